@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace stumpex {
+
+// The encodings our text files come in. A file without a byte-order mark is in the Windows
+// code page 1251, which stands for the system's 8-bit code page everywhere in this program.
+enum class TextEncoding { Windows1251, Utf8, Utf16LE, Utf16BE };
+
+struct DecodedText
+{
+    QString text;
+    TextEncoding encoding = TextEncoding::Windows1251;
+};
+
+// Looks at the byte-order mark (UTF-8, UTF-16 LE or BE) and decodes accordingly; without a mark
+// the bytes are Windows-1251. The mark itself is not part of the text.
+DecodedText DecodeText(QByteArrayView bytes);
+
+// Encodes text in the given encoding; the Unicode encodings get their byte-order mark.
+QByteArray EncodeText(QStringView text, TextEncoding encoding);
+
+// Windows-1251 in both directions. Characters the code page cannot hold become "?".
+QString DecodeWindows1251(QByteArrayView bytes);
+QByteArray EncodeWindows1251(QStringView text);
+
+} // namespace stumpex

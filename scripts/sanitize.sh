@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the tests and the fuzz targets with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs the tests, then each fuzzer for a short, bounded time
+# on its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DSTUMPEX_TESTS=ON -DSTUMPEX_SANITIZE=ON -DSTUMPEX_FUZZ=ON
+cmake --build build-sanitize
+ctest --test-dir build-sanitize --output-on-failure -j2
+
+seconds=${FUZZ_SECONDS:-20}
+for fuzzer in build-sanitize/bin/fuzz_*; do
+  name=$(basename "$fuzzer")
+  corpus=$(mktemp -d)
+  cp -r "tests/fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
+  echo "== $name for ${seconds}s"
+  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -timeout=5 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+  rm -rf "$corpus"
+done

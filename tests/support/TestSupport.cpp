@@ -1,0 +1,65 @@
+#include "support/TestSupport.h"
+
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace stumpex::test {
+
+TempFolder::TempFolder()
+{
+    if (!FDir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+QString TempFolder::Path(const QString& name) const
+{
+    return name.isEmpty() ? FDir.path() + QLatin1Char('/') : FDir.filePath(name);
+}
+
+QString TempFolder::Write(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = FDir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write a test file");
+    return path;
+}
+
+QByteArray TempFolder::Read(const QString& name) const
+{
+    QFile file(FDir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+MessageRecorder::MessageRecorder(MessageButton answer)
+{
+    SetMessageHandlerForTesting([this, answer](const MessageRequest& request) {
+        FRequests.push_back(request);
+        return answer;
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessageHandlerForTesting({});
+}
+
+QByteArray Cp1251(const QString& text)
+{
+    return EncodeWindows1251(text);
+}
+
+QByteArray Utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+} // namespace stumpex::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace stumpex::test {
+
+// A fresh folder for one test, removed afterwards.
+class TempFolder
+{
+public:
+    TempFolder();
+    QString Path(const QString& name = {}) const;
+    // Writes the bytes into the file (creating folders on the way) and returns its path.
+    QString Write(const QString& name, const QByteArray& bytes) const;
+    QByteArray Read(const QString& name) const;
+
+private:
+    QTemporaryDir FDir;
+};
+
+// Answers every message box with a fixed button and records what was asked, for as long as it lives.
+class MessageRecorder
+{
+public:
+    explicit MessageRecorder(MessageButton answer = MessageButton::Ok);
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    const std::vector<MessageRequest>& Requests() const { return FRequests; }
+
+private:
+    std::vector<MessageRequest> FRequests;
+};
+
+// Text in Windows-1251 / UTF-8 bytes, for building fixture files in tests.
+QByteArray Cp1251(const QString& text);
+QByteArray Utf8(const QString& text);
+
+} // namespace stumpex::test
