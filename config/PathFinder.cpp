@@ -1,0 +1,102 @@
+#include "PathFinder.h"
+
+#include "platform/Error.h"
+#include "platform/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <exception>
+#include <memory>
+
+namespace stumpex {
+
+TPathFinder* PathFinder = nullptr;
+
+namespace {
+
+const QChar Delimiter = QLatin1Char('/');
+
+QString WithDelimiter(const QString& dir)
+{
+    return dir.endsWith(Delimiter) ? dir : dir + Delimiter;
+}
+
+} // namespace
+
+TPathFinder::TPathFinder()
+{
+    InitPaths(GetCommonAppDataDir(), GetProgramDir());
+}
+
+TPathFinder::TPathFinder(const QString& commonAppDataDir, const QString& programDir)
+{
+    InitPaths(commonAppDataDir, programDir);
+}
+
+void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& programDir)
+{
+    if (commonAppDataDir.isEmpty())
+        throw Error(QStringLiteral("Каталог для хранения настроек программы не найден."));
+
+    const QString configDir = WithDelimiter(commonAppDataDir) + QStringLiteral("Stumpex/Config/");
+    CheckDirectory(configDir);
+    FIniFile = configDir + QStringLiteral("Stumpex.ini");
+
+    // The program folder is taken as it stands; only the closing delimiter is made sure of, so
+    // that every name below is a plain concatenation.
+    const QString dir = WithDelimiter(programDir);
+    FHelpFile = dir + QStringLiteral("Stumpex.chm");
+    FGPLHOTableFile = dir + QStringLiteral("GPLHOTable.cds");
+    FForestryTableFile = dir + QStringLiteral("ForestryTable.cds");
+    FSubForestryTableFile = dir + QStringLiteral("SubForestryTable.cds");
+    FSpicesTableFile = dir + QStringLiteral("SpicesTable.cds");
+    FCutNamesTableFile = dir + QStringLiteral("CutNamesTable.cds");
+    FForestTypeTableFile = dir + QStringLiteral("ForestTypeTable.cds");
+    FForestCategoryTableFile = dir + QStringLiteral("ForestCategoryTable.cds");
+    FTaxesRanksFile = dir + QStringLiteral("TaxesRanks.txt");
+    FTaxesDir = dir + QStringLiteral("Taxes/");
+}
+
+QString TPathFinder::GetCommonAppDataDir()
+{
+    // The per-user configuration folder stands for the machine-wide one of Windows: on Linux
+    // a program can't count on writing anywhere outside the user's home.
+    try {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString TPathFinder::GetProgramDir()
+{
+    // From /proc/self/exe, so the current folder of the process plays no part.
+    return WithDelimiter(QCoreApplication::applicationDirPath());
+}
+
+void TPathFinder::CheckDirectory(const QString& dir)
+{
+    if (QDir(dir).exists())
+        return;
+    // Start-up goes on without the folder: reads then find nothing and writes report their
+    // own errors, which tells the user more than stopping here would.
+    if (!QDir().mkpath(dir))
+        ShowError(QStringLiteral("Incorrect config path Stumpex"));
+}
+
+void CreatePathFinder()
+{
+    auto finder = std::make_unique<TPathFinder>();
+    delete PathFinder;
+    PathFinder = finder.release();
+}
+
+void FreePathFinder()
+{
+    delete PathFinder;
+    PathFinder = nullptr;
+}
+
+} // namespace stumpex

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+
+namespace stumpex {
+
+// One list of short texts that the user grows while editing (customers, positions, persons),
+// kept in one section of the settings file as N0=..., N1=... and offered by a combo box.
+// Entries keep their order and may repeat; finding an entry to edit or delete ignores letter
+// case (Cyrillic included) and takes the first match.
+class TStringTable
+{
+public:
+    TStringTable() = default;
+
+    // Replaces the list by the lines of section AName (keys are ignored: every line is one
+    // entry, the text after its first '='); a missing file or section gives an empty list.
+    // Remembers the file and section for Save. Changed is left as it is.
+    void LoadFromFile(const QString& AFileName, const QString& AName);
+    // Rewrites the file with section ATable holding the list (the file is read afresh, so
+    // whatever else was written to it survives; an empty list leaves the section out).
+    // Throws Error when the file can't be written; Changed then stays as it was.
+    void SaveToFile(const QString& AFileName, const QString& ATable);
+    // Saves to the remembered file and section, and only when something changed.
+    void Save();
+
+    void AddValue(const QString& Value);
+    void EditValue(const QString& OldValue, const QString& NewValue);
+    void DeleteValue(const QString& Value);
+
+    // Replaces the target's contents by the entries, in list order.
+    void AssignTo(QStringList& target) const;
+    // Replaces the items of a combo box; the text typed into an editable box is kept.
+    void AssignTo(QComboBox& target) const;
+
+    const QStringList& Values() const { return FTable; }
+    bool Changed() const { return FChanged; }
+
+private:
+    qsizetype IndexOf(const QString& value) const;
+
+    QStringList FTable;
+    bool FChanged = false;
+    QString FFileName;
+    QString FName;
+};
+
+} // namespace stumpex

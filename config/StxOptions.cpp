@@ -1,0 +1,49 @@
+#include "StxOptions.h"
+
+#include "platform/IniFile.h"
+
+namespace stumpex {
+
+namespace {
+
+const QString OptionsSection = QStringLiteral("Options");
+const QString TaxesSection = QStringLiteral("Taxes");
+const QString TaxesKey = QStringLiteral("Taxes");
+
+} // namespace
+
+void TStxOptions::LoadFromFile(const QString& AFileName)
+{
+    IniDocument document;
+    document.LoadFromFile(AFileName);
+    FTaxesList = document.SectionLines(TaxesSection);
+    FTaxesSelected = document.Value(OptionsSection, TaxesKey).value_or(QStringLiteral("Taxes.txt"));
+}
+
+void TStxOptions::SaveToFile(const QString& AFileName) const
+{
+    // Read afresh: other parts of the program write their own sections in between.
+    IniDocument document;
+    document.LoadFromFile(AFileName);
+    document.WriteString(OptionsSection, TaxesKey, FTaxesSelected);
+    document.SaveToFile(AFileName);
+}
+
+QString TStxOptions::TaxesFileName() const
+{
+    for (const QString& line : FTaxesList) {
+        if (QString::compare(DisplayName(line), FTaxesSelected, Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        return equals < 0 ? QString() : TrimControls(QStringView(line).mid(equals + 1));
+    }
+    return {};
+}
+
+QString TStxOptions::DisplayName(const QString& line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    return equals < 0 ? QString() : TrimControls(QStringView(line).left(equals));
+}
+
+} // namespace stumpex

@@ -56,7 +56,8 @@ public:
     QString ReadString(QStringView section, QStringView key, const QString& defaultValue = {}) const;
 
     // Replaces the value of an existing entry, or appends the entry to the section, or appends
-    // a new section at the end.
+    // a new section at the end. Names and values are trimmed as a reading would trim them, and a
+    // line break inside them is written as a blank, so that one entry always stays one line.
     void WriteString(QStringView section, QStringView key, const QString& value);
     // Removes every section of that name.
     void EraseSection(QStringView section);

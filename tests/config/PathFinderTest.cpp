@@ -1,1 +1,191 @@
+#include "config/FileUtils.h"
+#include "platform/Error.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace stumpex;
+using stumpex::test::MessageRecorder;
+using stumpex::test::TempFolder;
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : FName(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            FOld = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (FOld)
+            qputenv(FName, *FOld);
+        else
+            qunsetenv(FName);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* FName;
+    std::optional<QByteArray> FOld;
+};
+
+// Changes the process's current folder for one test.
+class ScopedCurrentDir
+{
+public:
+    explicit ScopedCurrentDir(const QString& dir) : FOld(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~ScopedCurrentDir() { QDir::setCurrent(FOld); }
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+private:
+    QString FOld;
+};
+
+} // namespace
+
+TEST(PathFinderTest, EveryPathIsItsFolderPlusItsName)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QString common = temp.Path(QStringLiteral("common"));
+    const QString program = QStringLiteral("/opt/apps/calc/");
+
+    const TPathFinder finder(common, program);
+
+    EXPECT_EQ(finder.IniFile(), common + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
+    EXPECT_EQ(finder.HelpFile(), program + QStringLiteral("Stumpex.chm"));
+    EXPECT_EQ(finder.GPLHOTableFile(), program + QStringLiteral("GPLHOTable.cds"));
+    EXPECT_EQ(finder.ForestryTableFile(), program + QStringLiteral("ForestryTable.cds"));
+    EXPECT_EQ(finder.SubForestryTableFile(), program + QStringLiteral("SubForestryTable.cds"));
+    EXPECT_EQ(finder.SpicesTableFile(), program + QStringLiteral("SpicesTable.cds"));
+    EXPECT_EQ(finder.CutNamesTableFile(), program + QStringLiteral("CutNamesTable.cds"));
+    EXPECT_EQ(finder.ForestTypeTableFile(), program + QStringLiteral("ForestTypeTable.cds"));
+    EXPECT_EQ(finder.ForestCategoryTableFile(), program + QStringLiteral("ForestCategoryTable.cds"));
+    EXPECT_EQ(finder.TaxesRanksFile(), program + QStringLiteral("TaxesRanks.txt"));
+    EXPECT_EQ(finder.TaxesDir(), program + QStringLiteral("Taxes/"));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST(PathFinderTest, TrailingDelimiterIsNotDoubled)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QString common = temp.Path(QStringLiteral("common"));
+
+    const TPathFinder withSlash(common + QLatin1Char('/'), QStringLiteral("/opt/calc/"));
+    const TPathFinder withoutSlash(common, QStringLiteral("/opt/calc"));
+
+    EXPECT_EQ(withSlash.IniFile(), common + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
+    EXPECT_EQ(withoutSlash.IniFile(), withSlash.IniFile());
+    EXPECT_EQ(withoutSlash.HelpFile(), QStringLiteral("/opt/calc/Stumpex.chm"));
+    EXPECT_EQ(withoutSlash.TaxesDir(), QStringLiteral("/opt/calc/Taxes/"));
+}
+
+TEST(PathFinderTest, FirstStartCreatesBothFolderLevelsSilently)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QString common = temp.Path(QStringLiteral("common"));
+    ASSERT_TRUE(QDir().mkpath(common));
+
+    const TPathFinder finder(common, QStringLiteral("/opt/calc/"));
+
+    EXPECT_TRUE(QFileInfo(common + QStringLiteral("/Stumpex/Config")).isDir());
+    EXPECT_TRUE(boxes.Requests().empty());
+    EXPECT_FALSE(QFileInfo::exists(finder.IniFile())); // only the folder, no settings file
+}
+
+TEST(PathFinderTest, ExistingFolderCausesNoMessageAndNoChange)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QString ini =
+        temp.Write(QStringLiteral("common/Stumpex/Config/Stumpex.ini"), "[Options]\r\nTaxes=A\r\n");
+    const QStringList before =
+        QDir(temp.Path(QStringLiteral("common/Stumpex/Config"))).entryList(QDir::AllEntries);
+
+    const TPathFinder finder(temp.Path(QStringLiteral("common")), QStringLiteral("/opt/calc/"));
+
+    EXPECT_EQ(finder.IniFile(), ini);
+    EXPECT_TRUE(boxes.Requests().empty());
+    EXPECT_EQ(QDir(temp.Path(QStringLiteral("common/Stumpex/Config"))).entryList(QDir::AllEntries), before);
+    EXPECT_EQ(temp.Read(QStringLiteral("common/Stumpex/Config/Stumpex.ini")),
+              QByteArray("[Options]\r\nTaxes=A\r\n"));
+}
+
+TEST(PathFinderTest, FolderThatCannotBeCreatedIsReportedAndStartGoesOn)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    // A regular file where the common folder should be: nothing can be created beneath it.
+    const QString blocker = temp.Write(QStringLiteral("blocker"), "not a folder");
+
+    std::optional<TPathFinder> finder;
+    ASSERT_NO_THROW(finder.emplace(blocker, QStringLiteral("/opt/calc/")));
+
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, QStringLiteral("Incorrect config path Stumpex"));
+    EXPECT_EQ(boxes.Requests()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(boxes.Requests()[0].buttons, static_cast<MessageButtons>(MessageButton::Ok));
+    EXPECT_EQ(finder->IniFile(), blocker + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
+    EXPECT_EQ(finder->TaxesDir(), QStringLiteral("/opt/calc/Taxes/"));
+}
+
+TEST(PathFinderTest, EmptyCommonFolderIsAnError)
+{
+    MessageRecorder boxes;
+    try {
+        TPathFinder finder(QString(), QStringLiteral("/opt/calc/"));
+        FAIL() << "no error for an empty configuration folder";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Каталог для хранения настроек программы не найден."));
+    }
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST(PathFinderTest, SystemFoldersFollowXdgConfigHomeAndTheExecutable)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QString configHome = temp.Path(QStringLiteral("xdg"));
+    ScopedEnv env("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    // Run from some other folder: the program folder must not follow it.
+    ScopedCurrentDir cwd(temp.Path());
+
+    const TPathFinder finder;
+
+    EXPECT_EQ(finder.IniFile(), configHome + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
+    EXPECT_TRUE(QFileInfo(configHome + QStringLiteral("/Stumpex/Config")).isDir());
+    const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    EXPECT_EQ(finder.HelpFile(), programDir + QStringLiteral("Stumpex.chm"));
+    EXPECT_EQ(finder.TaxesDir(), programDir + QStringLiteral("Taxes/"));
+    EXPECT_FALSE(finder.HelpFile().startsWith(temp.Path()));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST(PathFinderTest, GlobalFinderIsMadeAndFreed)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    ScopedEnv env("XDG_CONFIG_HOME", QFile::encodeName(temp.Path(QStringLiteral("xdg"))));
+
+    CreatePathFinder();
+    ASSERT_NE(PathFinder, nullptr);
+    EXPECT_EQ(PathFinder->IniFile(),
+              temp.Path(QStringLiteral("xdg")) + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
+    FreePathFinder();
+    EXPECT_EQ(PathFinder, nullptr);
+}
