@@ -52,18 +52,15 @@ struct MainWindow
     QTableView* lower = nullptr;
 };
 
-class ControlsStoreTest : public ::testing::Test
+class ControlsStoreTest : public stumpex::test::SettingsFileTest
 {
 protected:
-    QString Ini() const { return FTemp.Path(QStringLiteral("Stumpex.ini")); }
-    QString WriteIni(const QString& text) { return FTemp.Write(QStringLiteral("Stumpex.ini"), Cp1251(text)); }
-    QString IniText() const { return DecodeText(FTemp.Read(QStringLiteral("Stumpex.ini"))).text; }
+    QString Ini() const { return IniPath(); }
     std::optional<QString> Key(const QString& section, const QString& key) const
     {
         return IniKeyFile(Ini()).Read(section, key);
     }
 
-    TempFolder FTemp;
     MessageRecorder FBoxes;
 };
 
@@ -221,7 +218,7 @@ TEST_F(ControlsStoreTest, WindowWithoutGridNeverWritesGridHeight)
 
 TEST_F(ControlsStoreTest, WriteFailureShowsOneBoxNamingTheFileAndGoesOn)
 {
-    const QString ini = FTemp.Write(QStringLiteral("blocker"), "x") + QStringLiteral("/Stumpex.ini");
+    const QString ini = UnwritableIniPath();
     MainWindow main;
 
     TFormStateStore(ini, &main.window).Save();

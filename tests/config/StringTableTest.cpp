@@ -16,14 +16,8 @@ namespace {
 
 const QString Customers = QStringLiteral("CUSTOMERS");
 
-class StringTableTest : public ::testing::Test
+class StringTableTest : public stumpex::test::SettingsFileTest
 {
-protected:
-    QString WriteIni(const QString& text) { return FTemp.Write(QStringLiteral("Stumpex.ini"), Cp1251(text)); }
-    QString IniText() const { return DecodeText(FTemp.Read(QStringLiteral("Stumpex.ini"))).text; }
-    QString IniPath() const { return FTemp.Path(QStringLiteral("Stumpex.ini")); }
-
-    TempFolder FTemp;
 };
 
 } // namespace
@@ -191,8 +185,7 @@ TEST_F(StringTableTest, NumbersPastTenHaveNoLeadingZeros)
 TEST_F(StringTableTest, FailedWriteRaisesAndKeepsChanged)
 {
     // The file's folder is a regular file, so the file can't be written.
-    const QString blocker = FTemp.Write(QStringLiteral("blocker"), "x");
-    const QString ini = blocker + QStringLiteral("/Stumpex.ini");
+    const QString ini = UnwritableIniPath();
     TStringTable table;
     table.LoadFromFile(ini, Customers);
     table.AddValue(QStringLiteral("Иванов"));

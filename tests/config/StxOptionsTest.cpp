@@ -11,13 +11,8 @@ using stumpex::test::TempFolder;
 
 namespace {
 
-class StxOptionsTest : public ::testing::Test
+class StxOptionsTest : public stumpex::test::SettingsFileTest
 {
-protected:
-    QString WriteIni(const QString& text) { return FTemp.Write(QStringLiteral("Stumpex.ini"), Cp1251(text)); }
-    QString IniText() const { return DecodeText(FTemp.Read(QStringLiteral("Stumpex.ini"))).text; }
-
-    TempFolder FTemp;
 };
 
 } // namespace
@@ -102,18 +97,17 @@ TEST_F(StxOptionsTest, SaveIntoANewFileCreatesTheOptionsSection)
 {
     TStxOptions options;
     options.SetTaxesSelected(QStringLiteral("Таксы"));
-    options.SaveToFile(FTemp.Path(QStringLiteral("Stumpex.ini")));
+    options.SaveToFile(IniPath());
 
-    EXPECT_EQ(FTemp.Read(QStringLiteral("Stumpex.ini")),
+    EXPECT_EQ(IniBytes(),
               Cp1251(QStringLiteral("[Options]\r\nTaxes=Таксы\r\n\r\n")));
 }
 
 TEST_F(StxOptionsTest, FailedSaveRaisesAndKeepsTheChoice)
 {
-    const QString blocker = FTemp.Write(QStringLiteral("blocker"), "x");
     TStxOptions options;
     options.SetTaxesSelected(QStringLiteral("A"));
 
-    EXPECT_THROW(options.SaveToFile(blocker + QStringLiteral("/Stumpex.ini")), Error);
+    EXPECT_THROW(options.SaveToFile(UnwritableIniPath()), Error);
     EXPECT_EQ(options.TaxesSelected(), QStringLiteral("A"));
 }

@@ -52,6 +52,21 @@ MessageRecorder::~MessageRecorder()
     SetMessageHandlerForTesting({});
 }
 
+QString SettingsFileTest::WriteIni(const QString& text) const
+{
+    return FTemp.Write(QStringLiteral("Stumpex.ini"), Cp1251(text));
+}
+
+QString SettingsFileTest::IniText() const
+{
+    return DecodeText(IniBytes()).text;
+}
+
+QString SettingsFileTest::UnwritableIniPath() const
+{
+    return FTemp.Write(QStringLiteral("blocker"), "not a folder") + QStringLiteral("/Stumpex.ini");
+}
+
 QByteArray Cp1251(const QString& text)
 {
     return EncodeWindows1251(text);

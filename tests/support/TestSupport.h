@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <vector>
 
@@ -46,6 +48,21 @@ public:
 
 private:
     std::vector<MessageRequest> FRequests;
+};
+
+// A test that works on a settings file "Stumpex.ini" in a fresh folder.
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    QString IniPath() const { return FTemp.Path(QStringLiteral("Stumpex.ini")); }
+    // Writes the text in Windows-1251, as a settings file without a byte-order mark is.
+    QString WriteIni(const QString& text) const;
+    QByteArray IniBytes() const { return FTemp.Read(QStringLiteral("Stumpex.ini")); }
+    QString IniText() const;
+    // A settings file that can't be written: its folder is a regular file.
+    QString UnwritableIniPath() const;
+
+    TempFolder FTemp;
 };
 
 // Text in Windows-1251 / UTF-8 bytes, for building fixture files in tests.
