@@ -43,13 +43,6 @@ bool TTaxes::SameValue(const TTaxes& AValue) const
            FFireWood == AValue.FireWood() && FCrown == AValue.Crown();
 }
 
-double TVolume::Limited(double value)
-{
-    if (std::isnan(value) || value < 0.0)
-        return 0.0;
-    return std::fmin(value, std::numeric_limits<double>::max());
-}
-
 void TVolume::Assign(const TVolume& Source)
 {
     SetHasValue(Source.HasValue());
@@ -79,10 +72,7 @@ void TCostItem::SetHasValue(bool value)
 
 void TCostItem::SetTaxesCoef(double value)
 {
-    if (std::isnan(value) || value < 0.0)
-        FTaxesCoef = 0.0;
-    else
-        FTaxesCoef = std::fmin(value, MaxTaxesCoef);
+    FTaxesCoef = LimitedReal(value, 0.0, MaxTaxesCoef);
 }
 
 void TCostItem::Assign(const TCostItem& Source)

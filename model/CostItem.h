@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Limits.h"
 #include "platform/Money.h"
 
 namespace stumpex {
@@ -33,11 +34,11 @@ public:
     Money Crown() const { return Reported(FCrown); }
     bool HasValue() const { return FHasValue; }
 
-    void SetBig(Money value) { FBig = Limited(value); }
-    void SetMed(Money value) { FMed = Limited(value); }
-    void SetSml(Money value) { FSml = Limited(value); }
-    void SetFireWood(Money value) { FFireWood = Limited(value); }
-    void SetCrown(Money value) { FCrown = Limited(value); }
+    void SetBig(Money value) { FBig = LimitedMoney(value); }
+    void SetMed(Money value) { FMed = LimitedMoney(value); }
+    void SetSml(Money value) { FSml = LimitedMoney(value); }
+    void SetFireWood(Money value) { FFireWood = LimitedMoney(value); }
+    void SetCrown(Money value) { FCrown = LimitedMoney(value); }
     void SetHasValue(bool value) { FHasValue = value; }
 
     // The flag first, then the five rates as Source reports them.
@@ -47,7 +48,6 @@ public:
 
 private:
     Money Reported(Money stored) const { return FHasValue ? stored : Money::Zero(); }
-    static Money Limited(Money value) { return value < Money::Zero() ? Money::Zero() : value; }
 
     Money FBig;
     Money FCrown;
@@ -74,11 +74,11 @@ public:
     double Crown() const { return Reported(FCrown); }
     bool HasValue() const { return FHasValue; }
 
-    void SetBig(double value) { FBig = Limited(value); }
-    void SetMed(double value) { FMed = Limited(value); }
-    void SetSml(double value) { FSml = Limited(value); }
-    void SetFireWood(double value) { FFireWood = Limited(value); }
-    void SetCrown(double value) { FCrown = Limited(value); }
+    void SetBig(double value) { FBig = LimitedNonNegative(value); }
+    void SetMed(double value) { FMed = LimitedNonNegative(value); }
+    void SetSml(double value) { FSml = LimitedNonNegative(value); }
+    void SetFireWood(double value) { FFireWood = LimitedNonNegative(value); }
+    void SetCrown(double value) { FCrown = LimitedNonNegative(value); }
     void SetHasValue(bool value) { FHasValue = value; }
 
     // The flag first, then the five volumes as Source reports them.
@@ -91,7 +91,6 @@ public:
 
 private:
     double Reported(double stored) const { return FHasValue ? stored : 0.0; }
-    static double Limited(double value);
 
     double FBig = 0.0;
     double FCrown = 0.0;

@@ -1,5 +1,7 @@
 #include "Cut.h"
 
+#include "model/Limits.h"
+
 #include "platform/DayDate.h"
 #include "platform/Error.h"
 
@@ -16,12 +18,6 @@ int Limited(int value, int low, int high)
     return std::clamp(value, low, high);
 }
 
-double Limited(double value, double low, double high)
-{
-    if (std::isnan(value))
-        return low;
-    return std::clamp(value, low, high);
-}
 
 } // namespace
 
@@ -78,7 +74,7 @@ void TInfo::SetCutKind(int value)
 
 void TInfo::SetDiscount(double value)
 {
-    FDiscount = Limited(value, 0.0, MaxDiscount);
+    FDiscount = LimitedReal(value, 0.0, MaxDiscount);
 }
 
 void TInfo::SetForestCategory(int value)
@@ -93,7 +89,7 @@ void TInfo::SetForestType(int value)
 
 void TInfo::SetMainSpices(std::int32_t value)
 {
-    FMainSpices = Limited(value, 100100, 999999);
+    FMainSpices = Limited(value, MinSpicesCode, MaxSpicesCode);
 }
 
 void TInfo::SetTaxesRank(int value)
@@ -103,7 +99,7 @@ void TInfo::SetTaxesRank(int value)
 
 void TInfo::SetUserCoefficient(double value)
 {
-    FUserCoefficient = Limited(value, 0.0, std::numeric_limits<double>::max());
+    FUserCoefficient = LimitedNonNegative(value);
 }
 
 void TCut::Init()

@@ -93,8 +93,6 @@ private:
 class TInfo
 {
 public:
-    static constexpr double MaxDiscount = 49.9;
-
     TInfo() { Init(); }
 
     // Age 81, cut kind 1, category 3, forest type 2, rate class 1, main species 100100,

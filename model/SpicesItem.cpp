@@ -1,5 +1,7 @@
 #include "SpicesItem.h"
 
+#include "model/Limits.h"
+
 #include <cmath>
 #include <limits>
 
@@ -9,13 +11,6 @@ namespace {
 
 // Below this a volume counts as none when the average price is taken.
 constexpr double NoVolume = 0.00000001;
-
-double LimitedVolume(double value)
-{
-    if (std::isnan(value) || value < 0.0)
-        return 0.0;
-    return std::fmin(value, std::numeric_limits<double>::max());
-}
 
 } // namespace
 
@@ -42,17 +37,17 @@ void TSpicesItem::Assign(const TSpicesItem& Source)
 
 void TSpicesItem::SetActual(double value)
 {
-    FActual = LimitedVolume(value);
+    FActual = LimitedNonNegative(value);
 }
 
 void TSpicesItem::SetAllowed(double value)
 {
-    FAllowed = LimitedVolume(value);
+    FAllowed = LimitedNonNegative(value);
 }
 
 void TSpicesItem::SetPrice(Money value)
 {
-    FPrice = value < Money::Zero() ? Money::Zero() : value;
+    FPrice = LimitedMoney(value);
 }
 
 double TSpicesItem::Over() const

@@ -1,5 +1,7 @@
 #include "TaxesDiscount.h"
 
+#include "model/Limits.h"
+
 #include "platform/Error.h"
 #include "platform/NumberFormat.h"
 
@@ -13,9 +15,6 @@ namespace stumpex {
 
 namespace {
 
-constexpr std::int32_t MinSpicesCode = 100100;
-constexpr std::int32_t MaxSpicesCode = 999999;
-constexpr double MaxDiscount = 49.9;
 
 bool IsOneOf(std::int32_t code, std::span<const std::int32_t> codes)
 {
@@ -58,14 +57,6 @@ constexpr std::array<RipenessRow, 7> RipenessTable = {{
     {Ripe5, {5, 5, 5, 5}},
 }};
 
-// Nearer end of the range for values outside it; NaN is taken as the low end.
-double Limited(double value, double low, double high)
-{
-    if (std::isnan(value) || value < low)
-        return low;
-    return std::min(value, high);
-}
-
 // One sentence of the explanation: the text's "%1" is the factor written as "%1.4f" would.
 QString Piece(const QString& text, double factor)
 {
@@ -76,7 +67,7 @@ QString Piece(const QString& text, double factor)
 
 void TTaxesDiscount::SetDiscount(double value)
 {
-    FDiscount = Limited(value, 0.0, MaxDiscount);
+    FDiscount = LimitedReal(value, 0.0, MaxDiscount);
 }
 
 void TTaxesDiscount::SetMainSpices(std::int32_t value)
@@ -91,7 +82,7 @@ void TTaxesDiscount::SetSpices(std::int32_t value)
 
 void TTaxesDiscount::SetUserCoefficient(double value)
 {
-    FUserCoefficient = Limited(value, 0.0, std::numeric_limits<double>::max());
+    FUserCoefficient = LimitedNonNegative(value);
 }
 
 int TTaxesDiscount::RipeAge() const
