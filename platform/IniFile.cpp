@@ -121,10 +121,19 @@ std::optional<QByteArray> ReadFileBytes(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Не удается прочитать файл «%1».").arg(fileName));
-    // Read one byte past the limit: a device or a growing file may report a smaller size.
-    QByteArray bytes = file.read(MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Не удается прочитать файл «%1».").arg(fileName));
+    // Read in chunks up to one byte past the limit: a device or a growing file may report a
+    // smaller size, and asking for the whole limit at once would reserve it for every small file.
+    QByteArray bytes;
+    bytes.reserve(info.size());
+    constexpr qint64 Chunk = 64 * 1024;
+    while (bytes.size() <= MaxFileSize) {
+        const QByteArray chunk = file.read(std::min<qint64>(Chunk, MaxFileSize + 1 - bytes.size()));
+        if (file.error() != QFileDevice::NoError)
+            throw Error(QStringLiteral("Не удается прочитать файл «%1».").arg(fileName));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
     if (bytes.size() > MaxFileSize)
         throw tooLarge();
     return bytes;
