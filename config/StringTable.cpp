@@ -6,17 +6,6 @@
 
 namespace stumpex {
 
-namespace {
-
-// The text after the first '=', or nothing for a line without one.
-QString EntryOf(const QString& line)
-{
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    return equals < 0 ? QString() : TrimControls(QStringView(line).mid(equals + 1));
-}
-
-} // namespace
-
 void TStringTable::LoadFromFile(const QString& AFileName, const QString& AName)
 {
     FTable.clear();
@@ -30,7 +19,7 @@ void TStringTable::LoadFromFile(const QString& AFileName, const QString& AName)
     const QStringList lines = document.SectionLines(AName);
     FTable.reserve(lines.size());
     for (const QString& line : lines)
-        FTable.append(EntryOf(line));
+        FTable.append(IniLineValue(line));
 }
 
 void TStringTable::SaveToFile(const QString& AFileName, const QString& ATable)

@@ -34,16 +34,14 @@ QString TStxOptions::TaxesFileName() const
     for (const QString& line : FTaxesList) {
         if (QString::compare(DisplayName(line), FTaxesSelected, Qt::CaseInsensitive) != 0)
             continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        return equals < 0 ? QString() : TrimControls(QStringView(line).mid(equals + 1));
+        return IniLineValue(line);
     }
     return {};
 }
 
 QString TStxOptions::DisplayName(const QString& line)
 {
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    return equals < 0 ? QString() : TrimControls(QStringView(line).left(equals));
+    return IniLineName(line);
 }
 
 } // namespace stumpex

@@ -39,20 +39,6 @@ std::optional<std::int32_t> ReadNumber(QStringView text)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-struct Entry
-{
-    QStringView name;
-    QStringView value; // empty for a line without '='
-};
-
-Entry SplitEntry(const QString& line)
-{
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0)
-        return {QStringView(line).trimmed(), {}};
-    return {QStringView(line).left(eq).trimmed(), QStringView(line).mid(eq + 1).trimmed()};
-}
-
 } // namespace
 
 TTaxesRankStore::TTaxesRankStore(const QString& AFileName) : FFileName(AFileName)
@@ -84,7 +70,7 @@ std::uint8_t TTaxesRankStore::GetRank(int GID, int FID, int SFID, QStringView Co
     if (found < 0)
         return NotFound;
 
-    const std::optional<std::int32_t> rank = ReadNumber(SplitEntry(lines.at(found)).name);
+    const std::optional<std::int32_t> rank = ReadNumber(IniLineName(lines.at(found)));
     if (!rank || *rank < 0 || *rank >= NotFound)
         return NotFound;
     return static_cast<std::uint8_t>(*rank);
@@ -94,7 +80,7 @@ qsizetype TTaxesRankStore::FindRank(const QString& section, const QStringList& l
                                     std::int32_t compartment) const
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (InList(SplitEntry(lines.at(i)).value, compartment, section, lines.at(i)))
+        if (InList(IniLineValue(lines.at(i)), compartment, section, lines.at(i)))
             return i;
     }
     return -1;

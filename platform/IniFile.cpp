@@ -159,6 +159,18 @@ QString TrimControls(QStringView text)
     return text.sliced(begin, end - begin).toString();
 }
 
+QString IniLineName(QStringView line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    return equals < 0 ? QString() : TrimControls(line.first(equals));
+}
+
+QString IniLineValue(QStringView line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    return equals < 0 ? QString() : TrimControls(line.sliced(equals + 1));
+}
+
 // ---- IniDocument ----
 
 void IniDocument::Parse(QStringView text)

@@ -100,4 +100,9 @@ private:
 // Trims blanks and control characters (everything up to and including U+0020) at both ends.
 QString TrimControls(QStringView text);
 
+// The parts of a section line as SectionLines gives it: the name before its first '=' and the
+// value after it, trimmed; both empty for a line without '='.
+QString IniLineName(QStringView line);
+QString IniLineValue(QStringView line);
+
 } // namespace stumpex
