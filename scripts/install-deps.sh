@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation2
   xvfb xauth
+  python3-xlrd poppler-utils
 )
 
 missing=()
