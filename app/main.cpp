@@ -1,5 +1,9 @@
-// Program entry: the path finder first, then the windows in their order, then the event loop.
+// Program entry: the path finder first, then the modules and windows in their order, then the
+// event loop; everything is destroyed in the reverse order of its creation.
 #include "config/PathFinder.h"
+#include "data/CutItems.h"
+#include "data/ForestryItems.h"
+#include "data/SpicesItems.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
 #include "ui/Main.h"
@@ -9,7 +13,43 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <memory>
+
 using namespace stumpex;
+
+namespace {
+
+// Sets a global reference for the lifetime of its owner and clears it afterwards, so that
+// nothing reaches a module that is gone.
+template <typename T>
+class GlobalInstance
+{
+public:
+    GlobalInstance(T*& global, std::unique_ptr<T> instance) : FGlobal(global), FInstance(std::move(instance))
+    {
+        FGlobal = FInstance.get();
+    }
+    ~GlobalInstance() { FGlobal = nullptr; }
+    GlobalInstance(const GlobalInstance&) = delete;
+    GlobalInstance& operator=(const GlobalInstance&) = delete;
+    T& operator*() const { return *FInstance; }
+
+private:
+    T*& FGlobal;
+    std::unique_ptr<T> FInstance;
+};
+
+int RunProgram()
+{
+    GlobalInstance spices(DMSpices, std::make_unique<TDMSpices>());
+    GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
+    GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
+    GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
+    (*formMain).show();
+    return QApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -17,6 +57,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Stumpex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Таксомер"));
     QApplication::setApplicationVersion(QStringLiteral(STUMPEX_VERSION));
+
+    // Numbers, dates and sorting as a Russian user reads them, whatever the system's language.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     // Standard buttons and dialogs of Qt in Russian, whatever the system language.
     QTranslator qtTranslator;
@@ -31,15 +74,12 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    int result = 0;
-    {
-        TFormMain formMain;
-        FormMain = &formMain;
-        formMain.show();
-        result = QApplication::exec();
-        FormMain = nullptr;
+    int result = 1;
+    try {
+        result = RunProgram();
+    } catch (const Error& error) {
+        ShowError(error.Message());
     }
-
     FreePathFinder();
     return result;
 }

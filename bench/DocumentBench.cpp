@@ -1,0 +1,214 @@
+// How the open document scales: a document of 100,000 cuts and 1,000,000 species lines (half of
+// them valued by assortments) is saved, loaded and walked cut by cut with the lines of each cut
+// presented through the master link. Peak memory is reported with the file size; the peak of a
+// load alone is measured in a fresh process of this program ("--measure-load FILE"), so that the
+// document built for the other benchmarks does not count.
+#include "data/CutItems.h"
+#include "data/DataStore.h"
+#include "model/Cut.h"
+#include "platform/DataTable.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace stumpex;
+
+namespace {
+
+constexpr int CutCount = 100'000;
+constexpr int LinesPerCut = 10;
+
+// Peak resident memory of this process, in bytes.
+double PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0.0;
+}
+
+TCut MakeCut(int number)
+{
+    static const std::array<const char16_t*, 12> species = {
+        u"Сосна", u"Ель",   u"Берёза", u"Осина", u"Ольха черная", u"Дуб",
+        u"Граб",  u"Ясень", u"Клён",   u"Липа",  u"Ольха серая",  u"Пихта"};
+    TCut cut;
+    cut.Location().SetCompartment(QString::number(number % 300 + 1));
+    cut.Location().SetStand(QString::number(number % 40 + 1));
+    cut.Location().SetCut(QString::number(number % 9 + 1));
+    cut.Location().SetGPLHO(QStringLiteral("Гомельское"));
+    cut.Location().SetForestry(QStringLiteral("Речицкий опытный лесхоз"));
+    cut.Location().SetSubForestry(QStringLiteral("Бабчинское"));
+    cut.Ticket().SetCustomer(QStringLiteral("ООО «Лесопользователь %1»").arg(number % 500));
+    cut.Ticket().SetNumber(QStringLiteral("ЛБ-%1").arg(number));
+    cut.SetPersonName(QStringLiteral("Петров"));
+    cut.SetPersonPosition(QStringLiteral("Инженер лесного хозяйства"));
+    cut.SetNote(QStringLiteral("Проверка лесосеки № %1").arg(number));
+    for (int i = 0; i < LinesPerCut; ++i) {
+        auto line = std::make_unique<TSpicesItem>();
+        line->SetSpices(QString::fromUtf16(species[static_cast<std::size_t>(i)]));
+        line->SetSpicesID(100100 + 100 * i);
+        line->SetAllowed(10.0 + i);
+        line->SetActual(12.5 + i + number % 7);
+        line->SetPrice(Money::FromReal(1000.0 + number % 1000));
+        if (i % 2 == 0) {
+            TCostItem& cost = line->Cost();
+            cost.SetHasValue(true);
+            cost.Volume().SetBig(1.5 + i);
+            cost.Volume().SetMed(2.25);
+            cost.Volume().SetSml(3.125);
+            cost.Volume().SetFireWood(4.0);
+            cost.Volume().SetCrown(0.5);
+            cost.Taxes().SetBig(Money::FromReal(15.11));
+            cost.Taxes().SetMed(Money::FromReal(12.22));
+            cost.Taxes().SetSml(Money::FromReal(9.33));
+            cost.Taxes().SetFireWood(Money::FromReal(2.44));
+            cost.Taxes().SetCrown(Money::FromReal(1.55));
+        }
+        cut.AddItem(std::move(line));
+    }
+    return cut;
+}
+
+// The document and its file, made once for every benchmark of the run.
+struct Fixture
+{
+    QTemporaryDir Folder;
+    TDMCuts Document;
+    QString FileName;
+
+    Fixture()
+    {
+        Document.NewFile();
+        for (int number = 0; number < CutCount; ++number)
+            Document.AddCut(MakeCut(number));
+        FileName = Folder.filePath(QStringLiteral("bench.stx"));
+        Document.SaveToFile(FileName);
+    }
+
+    double FileBytes() const { return static_cast<double>(QFileInfo(FileName).size()); }
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void MemoryCounters(benchmark::State& state, double fileBytes)
+{
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["process_peak_MB"] = PeakResidentBytes() / 1e6;
+}
+
+void BM_SaveDocument(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    const QString target = fixture.Folder.filePath(QStringLiteral("saved.stx"));
+    for (auto _ : state)
+        fixture.Document.SaveToFile(target);
+    MemoryCounters(state, fixture.FileBytes());
+}
+
+void BM_LoadDocument(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    TDMCuts loaded;
+    for (auto _ : state) {
+        loaded.LoadFromFile(fixture.FileName);
+        benchmark::DoNotOptimize(loaded.NewID());
+    }
+    if (loaded.CutsTable().TotalCount() != CutCount ||
+        loaded.DMCutsSpices().Spices().TotalCount() != CutCount * LinesPerCut)
+        state.SkipWithError("the loaded document is not the saved one");
+    MemoryCounters(state, fixture.FileBytes());
+}
+
+// Every cut in turn, with its lines presented through the link and read.
+void BM_WalkCuts(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    TableCursor& cuts = fixture.Document.CutsTable().Cursor();
+    TableCursor& lines = fixture.Document.DMCutsSpices().Spices().Cursor();
+    std::int64_t presented = 0;
+    for (auto _ : state) {
+        for (cuts.First(); !cuts.Eof(); cuts.Next()) {
+            Money toPay;
+            for (lines.First(); !lines.Eof(); lines.Next())
+                toPay += lines.AsMoney(SpicesColumn::CostToPay);
+            presented += lines.RecordCount();
+            benchmark::DoNotOptimize(toPay);
+        }
+    }
+    if (presented != static_cast<std::int64_t>(state.iterations()) * CutCount * LinesPerCut)
+        state.SkipWithError("the walk did not present every line once");
+    // Seconds per cut switch (with its lines read), as the inverse of a rate.
+    state.counters["per_cut"] = benchmark::Counter(static_cast<double>(state.iterations()) * CutCount,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    MemoryCounters(state, Shared().FileBytes());
+}
+
+// Peak memory of loading the file in a process that does nothing else.
+void BM_LoadPeakMemory(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    double peak = 0.0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--measure-load"), fixture.FileName});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        peak = child.readAllStandardOutput().trimmed().toDouble();
+    }
+    state.counters["load_peak_MB"] = peak / 1e6;
+    state.counters["file_MB"] = fixture.FileBytes() / 1e6;
+    state.counters["peak_per_file_byte"] = peak / fixture.FileBytes();
+}
+
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkCuts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Loads the file and prints the peak resident memory in bytes.
+int MeasureLoad(const QString& fileName)
+{
+    TDMCuts document;
+    document.LoadFromFile(fileName);
+    std::printf("%.0f\n", PeakResidentBytes());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    if (argc == 3 && std::strcmp(argv[1], "--measure-load") == 0)
+        return MeasureLoad(QString::fromLocal8Bit(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,4 +1,52 @@
-int main()
+// stumpex-cli: the program's documents without its windows. A small dispatcher: the first
+// argument names the command, the rest belong to it.
+#include "cli/Command.h"
+#include "cli/DumpCommand.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <array>
+
+using namespace stumpex::cli;
+
+namespace {
+
+const std::array Commands{
+    Command{u"dump", u"ФАЙЛ.stx", u"вывести документ (лесосеки и породы) в формате JSON", &RunDump},
+};
+
+void PrintUsage(std::FILE* stream)
 {
-    return 0;
+    QString text = QStringLiteral("Использование:\n");
+    for (const Command& command : Commands)
+        text += QStringLiteral("  stumpex-cli %1 %2\n      %3\n")
+                    .arg(QString::fromUtf16(command.Name), QString::fromUtf16(command.Arguments),
+                         QString::fromUtf16(command.Description));
+    PrintText(stream, text);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() == 1 && (arguments.front() == u"--help" || arguments.front() == u"-h")) {
+        PrintUsage(stdout);
+        return ExitOk;
+    }
+    if (!arguments.isEmpty()) {
+        for (const Command& command : Commands) {
+            if (arguments.front() != QStringView(command.Name))
+                continue;
+            const int status = command.Run(arguments.mid(1));
+            if (status == ExitUsage)
+                PrintUsage(stderr);
+            return status;
+        }
+    }
+    PrintUsage(stderr);
+    return ExitUsage;
 }

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <exception>
@@ -21,6 +24,33 @@ const QChar Delimiter = QLatin1Char('/');
 QString WithDelimiter(const QString& dir)
 {
     return dir.endsWith(Delimiter) ? dir : dir + Delimiter;
+}
+
+// The settings a first start begins with, shipped in the program folder: they list the rate
+// tables that come with the program and choose one of them.
+const QLatin1String DefaultSettingsName("Stumpex.default.ini");
+// Far more than any settings file; a larger "default" is not one and is left alone.
+constexpr qint64 MaxDefaultSettingsSize = 1024 * 1024;
+
+// Gives a first start the shipped settings. Copied as bytes rather than with QFile::copy, so the
+// new file does not inherit the read-only rights an installed program folder may have. Any failure
+// only means a start without them: nothing is reported.
+void CopyDefaultSettings(const QString& defaultFile, const QString& iniFile)
+{
+    if (QFileInfo::exists(iniFile))
+        return;
+    const QFileInfo info(defaultFile);
+    if (!info.isFile() || info.size() > MaxDefaultSettingsSize)
+        return;
+    QFile source(defaultFile);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = source.read(MaxDefaultSettingsSize);
+    if (source.error() != QFileDevice::NoError)
+        return;
+    QSaveFile target(iniFile);
+    if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size())
+        target.commit();
 }
 
 } // namespace
@@ -47,7 +77,7 @@ void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& prog
     // The program folder is taken as it stands; only the closing delimiter is made sure of, so
     // that every name below is a plain concatenation.
     const QString dir = WithDelimiter(programDir);
-    FHelpFile = dir + QStringLiteral("Stumpex.chm");
+    FHelpFile = dir + QStringLiteral("help/index.html");
     FGPLHOTableFile = dir + QStringLiteral("GPLHOTable.cds");
     FForestryTableFile = dir + QStringLiteral("ForestryTable.cds");
     FSubForestryTableFile = dir + QStringLiteral("SubForestryTable.cds");
@@ -57,6 +87,8 @@ void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& prog
     FForestCategoryTableFile = dir + QStringLiteral("ForestCategoryTable.cds");
     FTaxesRanksFile = dir + QStringLiteral("TaxesRanks.txt");
     FTaxesDir = dir + QStringLiteral("Taxes/");
+
+    CopyDefaultSettings(dir + DefaultSettingsName, FIniFile);
 }
 
 QString TPathFinder::GetCommonAppDataDir()

@@ -10,7 +10,8 @@ namespace stumpex {
 //    on Linux the per-user configuration folder (~/.config, or $XDG_CONFIG_HOME);
 //  - program folder: the folder of the running executable, for everything that ships with the
 //    program and is only read.
-// Folder paths end with '/'.
+// Folder paths end with '/'. On a first start, when there is no settings file yet, the default
+// settings shipped in the program folder ("Stumpex.default.ini") are copied into its place.
 class TPathFinder
 {
 public:

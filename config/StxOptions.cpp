@@ -4,6 +4,8 @@
 
 namespace stumpex {
 
+TStxOptions* StxOptions = nullptr;
+
 namespace {
 
 const QString OptionsSection = QStringLiteral("Options");

@@ -39,4 +39,8 @@ private:
     QString FTaxesSelected;
 };
 
+// The one options object of the run: created and loaded by the main window, read by the timber
+// cost dialog and the options command.
+extern TStxOptions* StxOptions;
+
 } // namespace stumpex

@@ -1,1 +1,134 @@
 #pragma once
+
+#include "data/SpicesItems.h"
+#include "platform/DataSource.h"
+#include "platform/DataTable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace stumpex {
+
+class TCut;
+class TInfo;
+class TLocation;
+class TTicket;
+
+// Positions of the fields of the cuts table.
+namespace CutsColumn {
+inline constexpr int ID = 0;
+inline constexpr int GPLHOID = 1;
+inline constexpr int ForestryID = 2;
+inline constexpr int SubForestryID = 3;
+inline constexpr int Compartment = 4;
+inline constexpr int Stand = 5;
+inline constexpr int Cut = 6;
+inline constexpr int TicketNumber = 7;
+inline constexpr int TicketDate = 8;
+inline constexpr int Year = 9;
+inline constexpr int CalcDate = 10;
+inline constexpr int Customer = 11;
+inline constexpr int Allowed = 12;
+inline constexpr int Actual = 13;
+inline constexpr int Over = 14;
+inline constexpr int Cost = 15;
+inline constexpr int AverageCost = 16;
+inline constexpr int ToPay = 17;
+inline constexpr int GPLHO = 18;
+inline constexpr int Forestry = 19;
+inline constexpr int SubForestry = 20;
+inline constexpr int Position = 21;
+inline constexpr int Person = 22;
+inline constexpr int Note = 23;
+inline constexpr int CutKind = 24;        // "ID_CUTKIND"
+inline constexpr int ForestCategory = 25; // "ID_FORESTCATEGORY"
+inline constexpr int ForestType = 26;     // "ID_FORESTTYPE"
+inline constexpr int Age = 27;
+inline constexpr int TaxesRank = 28;
+inline constexpr int HardAccessed = 29;
+inline constexpr int Polluted = 30;
+inline constexpr int InspectionDate = 31;
+inline constexpr int Building = 32;
+inline constexpr int Discount = 33;
+inline constexpr int UserCoefficient = 34;
+inline constexpr int MainSpices = 35;
+inline constexpr int Count = 36;
+} // namespace CutsColumn
+
+// The thirty-six fields of the cuts table, in column order.
+std::vector<FieldDef> CutsFieldDefs();
+
+// The open document: the cuts table, one row per cut with its totals, and the species lines of
+// every cut in a lines module of its own, linked by ID so that it presents the lines of the
+// current cut. Turns cut records into rows and back, hands out cut identifiers and keeps the
+// document's state (open, file name, never saved, unsaved changes). The file itself is read and
+// written by TStreamCutFile.
+class TDMCuts
+{
+public:
+    // An empty, closed document.
+    TDMCuts();
+    ~TDMCuts();
+    TDMCuts(const TDMCuts&) = delete;
+    TDMCuts& operator=(const TDMCuts&) = delete;
+
+    DataTable& CutsTable() { return *FCutsTable; }
+    const DataTable& CutsTable() const { return *FCutsTable; }
+    DataSource& DSCuts() { return *FDSCuts; }
+    TDMSpices& DMCutsSpices() { return *FDMCutsSpices; }
+    const TDMSpices& DMCutsSpices() const { return *FDMCutsSpices; }
+    // The largest cut ID in the table; empty when there is no cut.
+    std::optional<std::int32_t> MaxID() const;
+
+    bool Changed() const { return FChanged; }
+    bool Opened() const { return FOpened; }
+    void SetOpened(bool Value);
+    const QString& FileName() const { return FFileName; }
+    bool NoName() const { return FNoName; }
+
+    // The next free identifier; throws Error once every identifier is taken.
+    std::int32_t NewID() const;
+    void AddCut(const TCut& Value);
+    // Does nothing when there is no current cut.
+    void EditCut(const TCut& Value);
+    // False, touching nothing, when there is no current cut.
+    bool GetCut(TCut& Value);
+    // Does nothing when there is no current cut.
+    void DeleteCut();
+    bool IsEmpty() const;
+
+    void NewFile();
+    // Throws Error when the file cannot be read; the document is then open, unnamed and holds
+    // what was read before the damage.
+    void LoadFromFile(const QString& AFileName);
+    // Throws Error when the file cannot be written; the document's state stays as it was and an
+    // existing file is untouched.
+    void SaveToFile(const QString& AFileName);
+
+private:
+    void FillRow(const TCut& Value);
+    void AddSpicesSet(std::int32_t AID, const TCut& Value);
+    void GetLocation(TLocation& Value) const;
+    void GetTicket(TTicket& Value) const;
+    void GetInfo(TInfo& Value) const;
+    void UpdateMaxID();
+
+    std::unique_ptr<DataTable> FCutsTable;
+    std::unique_ptr<DataSource> FDSCuts;
+    std::unique_ptr<TDMSpices> FDMCutsSpices;
+    std::int32_t FMaxID = 0;
+    bool FChanged = false;
+    QString FFileName;
+    bool FOpened = false;
+    bool FNoName = false;
+    RowValues FRow; // reused by every add and edit
+};
+
+// The open document; made at program start.
+extern TDMCuts* DMCuts;
+
+} // namespace stumpex

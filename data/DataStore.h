@@ -1,1 +1,169 @@
 #pragma once
+
+#include "platform/Money.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+
+class QIODevice;
+
+namespace stumpex {
+
+class DataTable;
+
+// Every record passes through one of these buffers between a table row and the file. They
+// mirror the file records; dates are kept as the file keeps them, days since 1899-12-30 as a
+// double. Init gives the defaults that a version-1 record, which lacks the characteristics and
+// the valuation, is read with.
+
+struct TLocationBuffer
+{
+    QString Compartment;
+    QString Cut;
+    QString Forestry;
+    std::int32_t ForestryID = 0;
+    QString GPLHO;
+    std::int32_t GPLHOID = 0;
+    QString Stand;
+    QString SubForestry;
+    std::int32_t SubForestryID = 0;
+};
+
+struct TTicketBuffer
+{
+    QString Customer;
+    double IssueDate = 0.0;
+    QString Number;
+    std::int32_t Year = 0;
+};
+
+struct TInfoBuffer
+{
+    std::uint16_t Age = 0;
+    bool AutoDiscount = false;
+    bool Building = false;
+    std::uint8_t CutKind = 0;
+    double Discount = 0.0;
+    std::uint8_t ForestCategory = 0;
+    std::uint8_t ForestType = 0;
+    bool HardAccessed = false;
+    double InspectionDate = 0.0;
+    std::int32_t MainSpices = 0;
+    bool Polluted = false;
+    std::uint8_t TaxesRank = 0;
+    double UserCoefficient = 0.0;
+
+    // The characteristics of a cut that has none recorded; inspected today.
+    void Init();
+};
+
+struct TCutBuffer
+{
+    double Actual = 0.0;
+    double Allowed = 0.0;
+    double CalcDate = 0.0;
+    std::int32_t ID = 0;
+    TInfoBuffer Info;
+    TLocationBuffer Location;
+    QString Note;
+    double Over = 0.0;
+    QString PersonName;
+    QString PersonPosition;
+    Money Price;
+    Money PriceAverage;
+    TTicketBuffer Ticket;
+    Money ToPay;
+
+    void Init();
+};
+
+struct TVolumeBuffer
+{
+    double Big = 0.0;
+    double Crown = 0.0;
+    double FireWood = 0.0;
+    bool HasValue = false;
+    double Med = 0.0;
+    double Sml = 0.0;
+};
+
+struct TTaxesBuffer
+{
+    Money Big;
+    Money Crown;
+    Money FireWood;
+    bool HasValue = false;
+    Money Med;
+    Money Sml;
+};
+
+struct TCostBuffer
+{
+    bool HasValue = false;
+    TTaxesBuffer Taxes;
+    TVolumeBuffer Volume;
+
+    // No valuation: the flag false, every volume and rate 0.
+    void Init();
+};
+
+struct TSpicesBuffer
+{
+    double Actual = 0.0;
+    double Allowed = 0.0;
+    TCostBuffer Cost;
+    std::int32_t ID = 0;
+    double Over = 0.0;
+    Money Price;
+    Money PriceAverage;
+    QString Spices;
+    std::int32_t SpicesID = 0;
+    Money ToPay;
+
+    void Init();
+};
+
+// Writes the cuts table and the species lines table of a document into a charge document file
+// (".stx") and reads them back. Made for one load or save on the two tables, which it does not
+// own; the lines table is expected to be linked to the cuts table, and the link is suspended
+// while the whole document is read or written.
+//
+// The file: a 32-byte header (magic "STX1", version), the cut records, the species line
+// records. Version 2 is written; versions 1 and 2 are read (an older version than 1 is read as
+// version 1), a newer one is refused rather than misread. Texts are Windows-1251.
+class TStreamCutFile
+{
+public:
+    static constexpr std::int32_t WrittenVersion = 2;
+
+    TStreamCutFile(DataTable& AMaster, DataTable& ADetails);
+
+    // Writes the document. The file is replaced only once it is written completely: a failure
+    // throws Error naming the file and leaves an existing file as it was.
+    void SaveFile(const QString& AFileName);
+    // The same onto a device; displayName names it in errors.
+    void SaveToDevice(QIODevice& device, const QString& displayName);
+
+    // Reads the document into the tables, which the caller has emptied. A file that does not
+    // start with the magic is read as nothing, without an error. A file that cannot be opened,
+    // an unknown version or a damaged file throws Error naming the file and what is wrong; the
+    // records read before the damage stay in the tables. Afterwards both tables stand on their
+    // first row.
+    void LoadFile(const QString& AFileName);
+    // The same from bytes in memory; displayName names them in errors.
+    void LoadFromBytes(QByteArrayView bytes, const QString& displayName);
+
+    // After a read: whether the bytes started with the magic, and the version in the header.
+    bool IsDocument() const { return FIsDocument; }
+    std::int32_t Version() const { return FVersion; }
+
+private:
+    DataTable& FDetails;
+    DataTable& FMaster;
+    std::int32_t FVersion = 0;
+    bool FIsDocument = false;
+};
+
+} // namespace stumpex

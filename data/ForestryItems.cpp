@@ -1,0 +1,210 @@
+#include "ForestryItems.h"
+
+#include "data/CatalogText.h"
+#include "data/ImportCatalogs.h"
+
+#include "config/PathFinder.h"
+#include "platform/Error.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TableFile.h"
+#include "platform/TextCodec.h"
+
+#include <QDir>
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace stumpex {
+
+TDMForestry* DMForestry = nullptr;
+
+namespace {
+
+// The text of an import file of forest types: UTF-8, or what a byte-order mark announces.
+QString DecodeUtf8File(const QByteArray& bytes)
+{
+    DecodedText decoded = DecodeText(bytes);
+    if (decoded.encoding != TextEncoding::Windows1251)
+        return std::move(decoded.text);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+TDMForestry::TDMForestry()
+{
+    Q_ASSERT(PathFinder);
+    const TPathFinder& paths = *PathFinder;
+    Create({paths.GPLHOTableFile(), paths.ForestryTableFile(), paths.SubForestryTableFile(),
+            paths.SpicesTableFile(), paths.CutNamesTableFile(), paths.ForestTypeTableFile(),
+            paths.ForestCategoryTableFile()},
+           paths.IniFile());
+}
+
+TDMForestry::TDMForestry(const QString& programDir, const QString& iniFile)
+{
+    const QDir dir(programDir);
+    std::array<QString, 7> files;
+    for (const CatalogSchema& schema : CatalogSchemas())
+        files[Index(schema.Id)] = dir.filePath(schema.FileName);
+    Create(files, iniFile);
+}
+
+TDMForestry::~TDMForestry()
+{
+    // A settings file that can't be written must not take the other lists, or the shut-down,
+    // with it: each failure is told and the next list is still saved.
+    for (TStringTable* list : {&FPersons, &FPositions, &FCustomers}) {
+        try {
+            list->Save();
+        } catch (const Error& error) {
+            ShowError(error.Message());
+        }
+    }
+}
+
+void TDMForestry::Create(const std::array<QString, 7>& files, const QString& iniFile)
+{
+    for (const CatalogSchema& schema : CatalogSchemas())
+        FTables[Index(schema.Id)] = MakeCatalogTable(schema.Id);
+    LoadTables(files);
+    LinkTables();
+    LoadNameLists(iniFile);
+}
+
+void TDMForestry::LoadTables(const std::array<QString, 7>& files)
+{
+    // A catalog that fails to load is told, and the others are still loaded: one damaged file
+    // should not leave every lookup list of the program empty.
+    QStringList errors;
+    for (const CatalogSchema& schema : CatalogSchemas()) {
+        try {
+            TableFile::Load(Table(schema.Id), files[Index(schema.Id)]);
+        } catch (const Error& error) {
+            errors.append(error.Message());
+        }
+    }
+    if (!errors.isEmpty())
+        ShowError(errors.join(u'\n'));
+}
+
+void TDMForestry::LinkTables()
+{
+    for (const CatalogSchema& schema : CatalogSchemas()) {
+        DataTable& table = Table(schema.Id);
+        table.SetIndexFieldNames(schema.IndexFieldNames);
+        if (schema.Master)
+            table.SetMaster(&Table(*schema.Master).Cursor(), schema.MasterFields);
+    }
+    FSpicesCloned = std::make_unique<TableCursor>(SpicesTable());
+    for (const CatalogSchema& schema : CatalogSchemas())
+        FSources[Index(schema.Id)] = std::make_unique<DataSource>(Table(schema.Id).Cursor());
+    FDSSpicesCloned = std::make_unique<DataSource>(*FSpicesCloned);
+
+    // Masters first, so each detail starts on the first row of its master's first row.
+    for (const CatalogSchema& schema : CatalogSchemas())
+        Table(schema.Id).Cursor().First();
+    FSpicesCloned->First();
+}
+
+void TDMForestry::LoadNameLists(const QString& iniFile)
+{
+    const std::pair<TStringTable*, QString> lists[] = {
+        {&FCustomers, u"CUSTOMERS"_s}, {&FPositions, u"POSITIONS"_s}, {&FPersons, u"PERSONS"_s}};
+    for (const auto& [list, section] : lists) {
+        try {
+            list->LoadFromFile(iniFile, section);
+        } catch (const Error& error) {
+            ShowError(error.Message());
+        }
+    }
+}
+
+bool TDMForestry::ForestryIsEmpty() const
+{
+    return FTables[Index(Catalog::Forestry)]->Cursor().IsEmpty();
+}
+
+TStringTable* TDMForestry::TableOf(int AIndex)
+{
+    switch (AIndex) {
+    case 1:
+    case 10:
+    case 100:
+        return &FCustomers;
+    case 2:
+    case 20:
+    case 200:
+        return &FPositions;
+    case 3:
+    case 30:
+    case 300:
+        return &FPersons;
+    default:
+        return nullptr;
+    }
+}
+
+void TDMForestry::SaveTable(DataTable& ATable)
+{
+    TableFile::Save(ATable, QDir::current().absoluteFilePath(ATable.objectName() + u".cds1"_s));
+}
+
+void TDMForestry::SaveTables()
+{
+    SaveTable(ForestTypeTable());
+}
+
+void TDMForestry::SaveTableTXT(const QString& AFileName, DataTable& ATable)
+{
+    CatalogText::Export(ATable, AFileName);
+}
+
+QString TDMForestry::ImportCutNames(const QString& AFileName)
+{
+    const std::vector<ForestTypeImportLine> lines =
+        ReadForestTypeImport(DecodeUtf8File(CatalogText::ReadFile(AFileName)), AFileName);
+
+    DataTable& table = ForestTypeTable();
+    const int id = table.FieldIndex(u"ID_FORESTTYPE");
+    const int name = table.FieldIndex(u"NAME");
+    const int shortName = table.FieldIndex(u"SHORT_NAME");
+    {
+        const ControlsFreeze freeze(table);
+        table.RemoveAll();
+        RowValues row = table.NewRow();
+        for (const ForestTypeImportLine& line : lines) {
+            row.Set(id, line.ID);
+            row.Set(name, line.Name);
+            row.Set(shortName, line.ShortName);
+            table.Append(row);
+        }
+        table.Cursor().First();
+    }
+    return u"Done"_s;
+}
+
+void TDMForestry::ImportSpices(const QString& AFileName)
+{
+    const QStringList lines = CatalogText::SplitLines(DecodeText(CatalogText::ReadFile(AFileName)).text);
+
+    DataTable& table = SpicesTable();
+    const int name = table.FieldIndex(u"Name");
+    const ControlsFreeze freeze(table);
+    table.RemoveAll();
+    RowValues row = table.NewRow();
+    for (const QString& line : lines) {
+        row.Set(name, line);
+        table.Append(row);
+    }
+    table.Cursor().First();
+}
+
+QString TDMForestry::ImportSource(const QString& AFileName)
+{
+    TImportCatalogs importer(GPLHOTable(), ForestryTable(), SubForestryTable());
+    importer.LoadFromFile(AFileName);
+    return importer.Message();
+}
+
+} // namespace stumpex

@@ -1,1 +1,107 @@
 #pragma once
+
+#include "data/CatalogSchemas.h"
+
+#include "config/StringTable.h"
+#include "platform/DataSource.h"
+#include "platform/DataTable.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+namespace stumpex {
+
+// The seven reference catalogs the dialogs offer in their lookup lists, and the three name lists
+// the cut dialog grows. The catalogs are loaded whole from the program folder when the module is
+// made and never written back there: edits live in memory, and the saves write copies (".cds1")
+// into the current folder. Associations, enterprises and districts are linked master to detail,
+// so the enterprises shown are those of the current association and the districts those of the
+// current enterprise.
+class TDMForestry
+{
+public:
+    // Catalog files from the global path finder, name lists from its settings file.
+    TDMForestry();
+    // Catalog files from programDir (their usual names), name lists from iniFile.
+    TDMForestry(const QString& programDir, const QString& iniFile);
+    // Saves the changed name lists (persons, positions, customers) and discards the catalogs.
+    ~TDMForestry();
+    TDMForestry(const TDMForestry&) = delete;
+    TDMForestry& operator=(const TDMForestry&) = delete;
+
+    DataTable& GPLHOTable() { return Table(Catalog::GPLHO); }
+    DataTable& ForestryTable() { return Table(Catalog::Forestry); }
+    DataTable& SubForestryTable() { return Table(Catalog::SubForestry); }
+    DataTable& SpicesTable() { return Table(Catalog::Spices); }
+    DataTable& CutNamesTable() { return Table(Catalog::CutNames); }
+    DataTable& ForestTypeTable() { return Table(Catalog::ForestType); }
+    DataTable& ForestCategoryTable() { return Table(Catalog::ForestCategory); }
+    DataTable& Table(Catalog catalog) { return *FTables[Index(catalog)]; }
+
+    DataSource& DSGPLHO() { return Source(Catalog::GPLHO); }
+    DataSource& DSForestry() { return Source(Catalog::Forestry); }
+    DataSource& DSSubForestry() { return Source(Catalog::SubForestry); }
+    DataSource& DSSpices() { return Source(Catalog::Spices); }
+    DataSource& DSCutNames() { return Source(Catalog::CutNames); }
+    DataSource& DSForestType() { return Source(Catalog::ForestType); }
+    DataSource& DSForestCategory() { return Source(Catalog::ForestCategory); }
+    DataSource& Source(Catalog catalog) { return *FSources[Index(catalog)]; }
+
+    // A second cursor over the species rows, in their order by name, with a position of its own:
+    // two species lookups (a cut's main species and a line's species) can point apart.
+    TableCursor& SpicesCloned() { return *FSpicesCloned; }
+    DataSource& DSSpicesCloned() { return *FDSSpicesCloned; }
+
+    TStringTable& Customers() { return FCustomers; }
+    TStringTable& Positions() { return FPositions; }
+    TStringTable& Persons() { return FPersons; }
+
+    // True when the enterprise catalog shows no row: the current association has no enterprises.
+    bool ForestryIsEmpty() const;
+    // The name list of a button code of the cut dialog: 1, 10, 100 customers; 2, 20, 200
+    // positions; 3, 30, 300 persons; null for any other code.
+    TStringTable* TableOf(int AIndex);
+
+    // Writes every row of a catalog, whatever its link or current row, in the table file format
+    // to "<table name>.cds1" in the current folder, replacing that file. Throws Error when it
+    // can't be written.
+    void SaveTable(DataTable& ATable);
+    // SaveTable on the forest-type catalog.
+    void SaveTables();
+    // Writes the rows the table shows as text (see CatalogText::Export); the table's cursor ends
+    // on its last row.
+    void SaveTableTXT(const QString& AFileName, DataTable& ATable);
+
+    // Rebuilds the forest-type catalog from a UTF-8 file of "code;name;short name" lines and
+    // returns "Done". A faulty file throws Error naming the line and leaves the catalog as it was.
+    QString ImportCutNames(const QString& AFileName);
+    // Rebuilds the species catalog from a file of names, one per line (byte-order mark or
+    // Windows-1251); the codes are left empty.
+    void ImportSpices(const QString& AFileName);
+    // Rebuilds the association, enterprise and district catalogs from a location import file and
+    // returns the count sentence of TImportCatalogs.
+    QString ImportSource(const QString& AFileName);
+
+private:
+    static std::size_t Index(Catalog catalog) { return static_cast<std::size_t>(catalog); }
+
+    void Create(const std::array<QString, 7>& files, const QString& iniFile);
+    void LoadTables(const std::array<QString, 7>& files);
+    void LinkTables();
+    void LoadNameLists(const QString& iniFile);
+
+    std::array<std::unique_ptr<DataTable>, 7> FTables;
+    std::unique_ptr<TableCursor> FSpicesCloned;
+    std::array<std::unique_ptr<DataSource>, 7> FSources;
+    std::unique_ptr<DataSource> FDSSpicesCloned;
+    TStringTable FCustomers;
+    TStringTable FPositions;
+    TStringTable FPersons;
+};
+
+// The one catalogs module of the program, made at start-up after the species lines module.
+extern TDMForestry* DMForestry;
+
+} // namespace stumpex

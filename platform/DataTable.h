@@ -74,7 +74,7 @@ struct Bookmark
 
 // A position over the rows a table presents. Every table has one cursor of its own (Cursor());
 // further cursors made on the same table see the same rows in the same order and keep their
-// own position.
+// own position. A further cursor may outlive its table but must not be used afterwards.
 class TableCursor
 {
 public:
@@ -95,10 +95,12 @@ public:
     bool MoveTo(int presentedIndex);
     void First();
     void Last();
-    void Next(); // past the last row: Eof() becomes true and the cursor stays on the last row
-    void Prior();
-    bool Eof() const { return FEof; }
-    bool Bof() const { return FBof; }
+    void Next();  // past the last row: Eof() becomes true and the cursor stays on the last row
+    void Prior(); // before the first row: Bof() becomes true and the cursor stays on the first row
+    // First sets Bof, Last sets Eof; a move to a row (or a new current row) clears both; with
+    // nothing presented both are true.
+    bool Eof() const;
+    bool Bof() const;
 
     // True when the cursor stands on a presented row.
     bool HasCurrent() const;
@@ -129,18 +131,31 @@ public:
 
     // Values of the presented row at a position, for views; the cursor does not move.
     FieldValue ValueAt(int presentedIndex, int field) const;
+    // Every value of that row at once into a row made by NewRow (reused by a caller reading many rows).
+    void ValuesAt(int presentedIndex, RowValues& values) const;
 
 private:
     friend class DataTable;
     std::uint32_t CurrentSlot() const; // throws Error without a current row
+    int Field(int field) const;        // checks the number of a field
+    int Field(int field, FieldType type) const;
+    // Brings the position up to date with the table: rows placed, link followed, current row
+    // still there and presented (else the first presented row).
+    void Resolve() const;
+    void Land(std::size_t position) const;
+    void LandFirst() const;
+    void Forget() const;
+    // Tells the views when the table's own cursor changed rows.
+    void Moved(std::uint32_t slot, std::uint64_t serial) const;
 
-    DataTable* FTable;
+    DataTable* FTable; // null once the table is gone
     mutable std::uint32_t FSlot = 0;
     mutable std::uint64_t FSerial = 0; // 0: no current row
-    mutable int FIndex = -1;           // cached position, valid while FOrderVersion matches
+    mutable std::size_t FPosition = 0; // cached place in the table's order, valid while FOrderVersion matches
     mutable std::uint64_t FOrderVersion = 0;
-    bool FEof = true;
-    bool FBof = true;
+    mutable std::uint64_t FLinkGeneration = 0; // the master link as last seen; a new one means the first row
+    mutable bool FEof = true;
+    mutable bool FBof = true;
 };
 
 class DataTable : public QObject
@@ -148,7 +163,8 @@ class DataTable : public QObject
     Q_OBJECT
 
 public:
-    // An empty table with these fields; names are unique, letter case ignored.
+    // An empty table with these fields; names are unique, letter case ignored. At most 64 fields,
+    // and a text field has a size of at least 1; anything else throws Error.
     explicit DataTable(std::vector<FieldDef> fields, QObject* parent = nullptr);
     ~DataTable() override;
 
@@ -187,7 +203,8 @@ public:
     // Links the table to the own cursor of a master table: only rows whose fields named in masterFields (";"
     // separated; the same names in both tables) equal those of the master's current row are
     // presented, and the table follows the master's moves, each move putting the cursor on the
-    // first presented row. A null master detaches. The master must outlive the link.
+    // first presented row. A null master detaches. The master cursor must outlive the link (when
+    // the master table goes, the table detaches itself). A wrong field or a circle throws Error.
     void SetMaster(TableCursor* master, const QString& masterFields);
     TableCursor* Master() const { return FMaster; }
     const QString& MasterFields() const { return FMasterFieldNames; }
@@ -214,6 +231,14 @@ signals:
 private:
     friend class TableCursor;
     struct Storage;
+
+    std::vector<int> ParseFieldNames(const QString& names) const;
+    bool ApplyKey(); // false when the order stays as it was
+    void DropMaster();
+    void OnMasterChanged();
+    void NotifyRows();
+    void NotifyRow(int presentedIndex);
+    void NotifyCurrent();
 
     std::vector<FieldDef> FFields;
     std::unique_ptr<Storage> FStorage;

@@ -17,6 +17,10 @@ inline constexpr MessageButtons operator|(MessageButton a, MessageButton b)
 {
     return static_cast<unsigned>(a) | static_cast<unsigned>(b);
 }
+inline constexpr MessageButtons operator|(MessageButtons a, MessageButton b)
+{
+    return a | static_cast<unsigned>(b);
+}
 
 struct MessageRequest
 {

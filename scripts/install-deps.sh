@@ -11,6 +11,7 @@ packages=(
   fonts-liberation2
   xvfb xauth
   python3-xlrd poppler-utils
+  libqt6svg6
 )
 
 missing=()

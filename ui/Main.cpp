@@ -1,14 +1,327 @@
-#include "Main.h"
+#include "ui/Main.h"
+
+#include "config/ControlsStore.h"
+#include "config/PathFinder.h"
+#include "config/StxOptions.h"
+#include "data/CutItems.h"
+#include "platform/DataGrid.h"
+#include "platform/Error.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <exception>
+
+// The icons are compiled into this static library; its resources need an explicit start.
+static void InitCommandIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace stumpex {
 
 TFormMain* FormMain = nullptr;
 
+namespace {
+
+const QString DocumentFilter = QStringLiteral("Файлы программы Таксомер (*.stx)|*.stx");
+
+QAction* NewAction(QObject* owner, const char* name, const QString& caption, const QString& icon = QString())
+{
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    if (!icon.isEmpty())
+        action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
+    // Icons are for the tool bar and the menus alike.
+    action->setIconVisibleInMenu(true);
+    return action;
+}
+
+} // namespace
+
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Таксомер"));
-    resize(900, 600);
+    resize(899, 540);
+    InitCommandIcons();
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateGrids();
+    setStatusBar(new QStatusBar(this));
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    RestoreLayout();
+
+    FOptions = std::make_unique<TStxOptions>();
+    StxOptions = FOptions.get();
+    RunCommand([this] { FOptions->LoadFromFile(PathFinder->IniFile()); });
+
+    UpdateView();
+}
+
+TFormMain::~TFormMain()
+{
+    // The options are written only when the options dialog is confirmed.
+    StxOptions = nullptr;
+    FOptions.reset();
+    SaveLayout();
+}
+
+void TFormMain::CreateActions()
+{
+    FileCreate = NewAction(this, "FileCreate", QStringLiteral("Создать"), QStringLiteral("create"));
+    FileOpen = NewAction(this, "FileOpen", QStringLiteral("Открыть ..."), QStringLiteral("open"));
+    FileSave = NewAction(this, "FileSave", QStringLiteral("Сохранить"), QStringLiteral("save"));
+    FileSaveAs = NewAction(this, "FileSaveAs", QStringLiteral("Сохранить как ..."));
+    FileClose = NewAction(this, "FileClose", QStringLiteral("Закрыть"));
+    FileExport = NewAction(this, "FileExport", QStringLiteral("Экспорт ..."), QStringLiteral("export"));
+    FileImport = NewAction(this, "FileImport", QStringLiteral("Импорт ..."));
+    FileSpices = NewAction(this, "FileSpices", QStringLiteral("Справочники ..."));
+    FileCompress = NewAction(this, "FileCompress", QStringLiteral("Сжать"));
+    FilePreview = NewAction(this, "FilePreview", QStringLiteral("Просмотр ..."), QStringLiteral("preview"));
+    FilePrint = NewAction(this, "FilePrint", QStringLiteral("Печать ..."), QStringLiteral("print"));
+    FileExit = NewAction(this, "FileExit", QStringLiteral("Выход"));
+    EditCut = NewAction(this, "EditCut", QStringLiteral("Свойства лесосеки ..."), QStringLiteral("edit"));
+    EditDelete = NewAction(this, "EditDelete", QStringLiteral("Удалить"), QStringLiteral("delete"));
+    InsertCut = NewAction(this, "InsertCut", QStringLiteral("Лесосека ..."), QStringLiteral("insert"));
+    ServiceOptions = NewAction(this, "ServiceOptions", QStringLiteral("Параметры ..."));
+    HelpContent = NewAction(this, "HelpContent", QStringLiteral("Справка"), QStringLiteral("help"));
+    HelpAbout = NewAction(this, "HelpAbout", QStringLiteral("О программе ..."));
+
+    // The hidden catalog commands are in the window's command list but in no menu.
+    addAction(FileImport);
+    addAction(FileSpices);
+    addAction(FileCompress);
+
+    auto wire = [this](QAction* action, void (TFormMain::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    };
+    wire(FileCreate, &TFormMain::OnFileCreate);
+    wire(FileOpen, &TFormMain::OnFileOpen);
+    wire(FileExit, &TFormMain::OnFileExit);
+    wire(EditDelete, &TFormMain::OnEditDelete);
+    wire(FileExport, &TFormMain::OnFileExport);
+    wire(FileImport, &TFormMain::OnFileImport);
+    wire(FileCompress, &TFormMain::OnFileCompress);
+    wire(HelpContent, &TFormMain::OnHelpContent);
+    wire(HelpAbout, &TFormMain::OnHelpAbout);
+    wire(ServiceOptions, &TFormMain::OnServiceOptions);
+    connect(FileSave, &QAction::triggered, this, [this] { RunCommand([this] { SaveDocument(); }); });
+    connect(FileSaveAs, &QAction::triggered, this, [this] { RunCommand([this] { SaveAs(); UpdateView(); }); });
+    connect(FileClose, &QAction::triggered, this, [this] { RunCommand([this] { CloseDocument(); }); });
+
+    auto wireHandler = [this](QAction* action, const std::function<void()>& call) {
+        connect(action, &QAction::triggered, this, [this, call] { RunCommand(call); });
+    };
+    wireHandler(InsertCut, [this] { if (InsertCutHandler) InsertCutHandler(); });
+    wireHandler(EditCut, [this] { if (EditCutHandler) EditCutHandler(); });
+    wireHandler(FilePrint, [this] { if (PrintCutHandler) PrintCutHandler(true); });
+    wireHandler(FilePreview, [this] { if (PrintCutHandler) PrintCutHandler(false); });
+    wireHandler(FileSpices, [this] { if (CatalogViewerHandler) CatalogViewerHandler(); });
+}
+
+void TFormMain::CreateMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport});
+    file->addSeparator();
+    file->addActions({FilePreview, FilePrint});
+    file->addSeparator();
+    file->addAction(FileExit);
+    menuBar()->addMenu(QStringLiteral("Правка"))->addActions({EditCut, EditDelete});
+    menuBar()->addMenu(QStringLiteral("Вставка"))->addAction(InsertCut);
+    menuBar()->addMenu(QStringLiteral("Сервис"))->addAction(ServiceOptions);
+    menuBar()->addMenu(QStringLiteral("Справка"))->addActions({HelpContent, HelpAbout});
+}
+
+void TFormMain::CreateToolBar()
+{
+    QToolBar* bar = addToolBar(QStringLiteral("Панель инструментов"));
+    bar->setObjectName(QStringLiteral("ActionToolBar1"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setIconSize(QSize(24, 24));
+    bar->addActions({FileCreate, FileOpen, FileSave});
+    bar->addSeparator();
+    bar->addActions({FilePrint, FilePreview});
+    bar->addSeparator();
+    bar->addActions({InsertCut, EditCut, EditDelete});
+}
+
+void TFormMain::UpdateView()
+{
+    const bool opened = DMCuts->Opened();
+    const bool hasCut = opened && !DMCuts->IsEmpty();
+    GridsSplitter->setVisible(opened);
+    InsertCut->setEnabled(opened);
+    EditCut->setEnabled(hasCut);
+    EditDelete->setEnabled(hasCut);
+    FilePreview->setEnabled(hasCut);
+    FilePrint->setEnabled(hasCut);
+    FileSave->setEnabled(opened);
+    FileSaveAs->setEnabled(opened);
+    FileClose->setEnabled(opened);
+    FileExport->setEnabled(opened);
+}
+
+void TFormMain::RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Error& error) {
+        ShowError(error.Message());
+        UpdateView();
+    } catch (const std::exception& error) {
+        ShowError(QString::fromLocal8Bit(error.what()));
+        UpdateView();
+    }
+}
+
+bool TFormMain::CloseDocument()
+{
+    if (DMCuts->Opened() && DMCuts->Changed()) {
+        MessageRequest question;
+        question.icon = MessageIcon::Question;
+        question.caption = QStringLiteral("Подтверждение");
+        question.text = QStringLiteral("Файл %1 не сохранен. Сохранить?").arg(DMCuts->FileName());
+        question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
+        question.defaultButton = MessageButton::No;
+        const MessageButton answer = ShowMessage(question);
+        if (answer == MessageButton::Cancel)
+            return false;
+        // The user asked for the changes to be kept: a save that did not happen keeps the
+        // document open rather than dropping the work.
+        if (answer == MessageButton::Yes && !SaveDocument())
+            return false;
+    }
+    DMCuts->SetOpened(false);
+    UpdateView();
+    return true;
+}
+
+bool TFormMain::SaveDocument()
+{
+    if (!DMCuts->Opened())
+        return true;
+    if (DMCuts->NoName()) {
+        const bool saved = SaveAs();
+        UpdateView();
+        return saved;
+    }
+    if (!DMCuts->Changed())
+        return true;
+    try {
+        DMCuts->SaveToFile(DMCuts->FileName());
+    } catch (const Error& error) {
+        MessageRequest box;
+        box.icon = MessageIcon::Error;
+        box.caption = QStringLiteral("Ошибка");
+        box.text = QStringLiteral("Ошибка сохранения файла: %1").arg(error.Message());
+        ShowMessage(box);
+        UpdateView();
+        return false;
+    }
+    UpdateView();
+    return true;
+}
+
+bool TFormMain::SaveAs()
+{
+    if (!DMCuts->Opened())
+        return false;
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.objectName = QStringLiteral("SaveDlg");
+    request.filter = DocumentFilter;
+    request.defaultSuffix = QStringLiteral("stx");
+    request.fileName = DMCuts->FileName();
+    request.overwritePrompt = true;
+    request.pathMustExist = true;
+    const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
+    if (!chosen)
+        return false;
+    DMCuts->SaveToFile(chosen->path);
+    return true;
+}
+
+void TFormMain::OpenDocument(const QString& AFileName)
+{
+    if (!CloseDocument())
+        return;
+    // A failed read leaves an open, unnamed document with what was read; the window shows it
+    // as such, so that what is in the tables can still be looked at and saved under a name.
+    try {
+        DMCuts->LoadFromFile(AFileName);
+    } catch (...) {
+        UpdateView();
+        throw;
+    }
+    UpdateView();
+}
+
+void TFormMain::OnFileCreate()
+{
+    if (!CloseDocument())
+        return;
+    DMCuts->NewFile();
+    UpdateView();
+}
+
+void TFormMain::OnFileOpen()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.objectName = QStringLiteral("OpenDLG");
+    request.filter = DocumentFilter;
+    request.defaultSuffix = QStringLiteral("stx");
+    request.pathMustExist = true;
+    request.fileMustExist = true;
+    const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
+    if (chosen)
+        OpenDocument(chosen->path);
+}
+
+void TFormMain::OnFileExit()
+{
+    if (!CloseDocument())
+        return;
+    close();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    RunCommand([this, &mayClose] { mayClose = CloseDocument(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormMain::OnEditDelete()
+{
+    if (DMCuts->IsEmpty())
+        return;
+    MessageRequest question;
+    question.icon = MessageIcon::Question;
+    question.caption = QStringLiteral("Подтверждение");
+    question.text = QStringLiteral("Удалить запись?");
+    question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
+    question.defaultButton = MessageButton::Cancel;
+    if (ShowMessage(question) != MessageButton::Yes)
+        return;
+    DMCuts->DeleteCut();
+    UpdateView();
 }
 
 } // namespace stumpex

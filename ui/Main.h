@@ -2,16 +2,103 @@
 
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
+
+class QAction;
+class QSplitter;
+class QStatusBar;
+
 namespace stumpex {
 
+class DataGrid;
+class TStxOptions;
+
 // The main window of the program: the cuts of the open document above, the species lines of
-// the current cut below.
+// the current cut below, and every command in the menu bar and the tool bar. The window holds
+// no document data; it drives the cuts module (DMCuts) and reads its state in UpdateView.
+//
+// Every command runs inside RunCommand: an error that the command does not handle itself ends
+// the command in an error box, so no exception ever leaves an event handler.
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    // Needs DMCuts (and, for the hidden catalog commands, DMForestry) and the PathFinder.
     explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Commands, named after what they do; menu items and tool bar buttons run the same action.
+    QAction* FileCreate = nullptr;
+    QAction* FileOpen = nullptr;
+    QAction* FileSave = nullptr;
+    QAction* FileSaveAs = nullptr;
+    QAction* FileClose = nullptr;
+    QAction* FileExport = nullptr;
+    QAction* FileImport = nullptr;
+    QAction* FileSpices = nullptr;
+    QAction* FileCompress = nullptr;
+    QAction* FilePreview = nullptr;
+    QAction* FilePrint = nullptr;
+    QAction* FileExit = nullptr;
+    QAction* EditCut = nullptr;
+    QAction* EditDelete = nullptr;
+    QAction* InsertCut = nullptr;
+    QAction* ServiceOptions = nullptr;
+    QAction* HelpContent = nullptr;
+    QAction* HelpAbout = nullptr;
+
+    DataGrid* MasterGrid = nullptr;
+    DataGrid* DetailsGrid = nullptr;
+    QSplitter* GridsSplitter = nullptr;
+
+    // Applies the visibility and enabling rules to the document state.
+    void UpdateView();
+
+    // Handlers of the commands that come with the cut dialog, the report and the catalog viewer;
+    // until they are set the commands exist with their enabling rules and do nothing.
+    std::function<void()> InsertCutHandler;
+    std::function<void()> EditCutHandler;
+    std::function<void(bool DoPrint)> PrintCutHandler;
+    std::function<void()> CatalogViewerHandler;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateGrids();
+    void RestoreLayout();
+    void SaveLayout();
+
+    // Runs a command; an error it does not catch is shown in the error box.
+    void RunCommand(const std::function<void()>& command);
+
+    // Asks to save unsaved changes and closes the document. Returns false when the calling
+    // command must stop: the user cancelled, or the save they asked for did not happen.
+    bool CloseDocument();
+    void OpenDocument(const QString& AFileName);
+    // Saves under the current name, or asks for one. Returns false when the document was not
+    // saved (an error, or the save dialog cancelled).
+    bool SaveDocument();
+    // Asks for a name and saves; false when cancelled. A failure to write throws.
+    bool SaveAs();
+
+    void OnFileCreate();
+    void OnFileOpen();
+    void OnFileExit();
+    void OnEditDelete();
+    void OnFileExport();
+    void OnFileImport();
+    void OnFileCompress();
+    void OnHelpContent();
+    void OnHelpAbout();
+    void OnServiceOptions();
+
+    std::unique_ptr<TStxOptions> FOptions;
 };
 
 extern TFormMain* FormMain;

@@ -66,7 +66,7 @@ TEST(PathFinderTest, EveryPathIsItsFolderPlusItsName)
     const TPathFinder finder(common, program);
 
     EXPECT_EQ(finder.IniFile(), common + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
-    EXPECT_EQ(finder.HelpFile(), program + QStringLiteral("Stumpex.chm"));
+    EXPECT_EQ(finder.HelpFile(), program + QStringLiteral("help/index.html"));
     EXPECT_EQ(finder.GPLHOTableFile(), program + QStringLiteral("GPLHOTable.cds"));
     EXPECT_EQ(finder.ForestryTableFile(), program + QStringLiteral("ForestryTable.cds"));
     EXPECT_EQ(finder.SubForestryTableFile(), program + QStringLiteral("SubForestryTable.cds"));
@@ -90,7 +90,7 @@ TEST(PathFinderTest, TrailingDelimiterIsNotDoubled)
 
     EXPECT_EQ(withSlash.IniFile(), common + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
     EXPECT_EQ(withoutSlash.IniFile(), withSlash.IniFile());
-    EXPECT_EQ(withoutSlash.HelpFile(), QStringLiteral("/opt/calc/Stumpex.chm"));
+    EXPECT_EQ(withoutSlash.HelpFile(), QStringLiteral("/opt/calc/help/index.html"));
     EXPECT_EQ(withoutSlash.TaxesDir(), QStringLiteral("/opt/calc/Taxes/"));
 }
 
@@ -170,7 +170,7 @@ TEST(PathFinderTest, SystemFoldersFollowXdgConfigHomeAndTheExecutable)
     EXPECT_EQ(finder.IniFile(), configHome + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
     EXPECT_TRUE(QFileInfo(configHome + QStringLiteral("/Stumpex/Config")).isDir());
     const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    EXPECT_EQ(finder.HelpFile(), programDir + QStringLiteral("Stumpex.chm"));
+    EXPECT_EQ(finder.HelpFile(), programDir + QStringLiteral("help/index.html"));
     EXPECT_EQ(finder.TaxesDir(), programDir + QStringLiteral("Taxes/"));
     EXPECT_FALSE(finder.HelpFile().startsWith(temp.Path()));
     EXPECT_TRUE(boxes.Requests().empty());
@@ -188,4 +188,57 @@ TEST(PathFinderTest, GlobalFinderIsMadeAndFreed)
               temp.Path(QStringLiteral("xdg")) + QStringLiteral("/Stumpex/Config/Stumpex.ini"));
     FreePathFinder();
     EXPECT_EQ(PathFinder, nullptr);
+}
+
+TEST(PathFinderTest, FirstStartTakesTheDefaultSettingsOfTheProgramFolder)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QByteArray defaults("\xEF\xBB\xBF[Options]\r\nTaxes=\xD0\x90\r\n\r\n[Taxes]\r\n\xD0\x90=a.txt\r\n");
+    temp.Write(QStringLiteral("program/Stumpex.default.ini"), defaults);
+    const QString common = temp.Path(QStringLiteral("common"));
+    const QString program = temp.Path(QStringLiteral("program"));
+
+    // First start: the default arrives byte for byte.
+    const TPathFinder first(common, program);
+    EXPECT_EQ(temp.Read(QStringLiteral("common/Stumpex/Config/Stumpex.ini")), defaults);
+
+    // Later starts keep the user's own settings.
+    temp.Write(QStringLiteral("common/Stumpex/Config/Stumpex.ini"), "[Options]\r\nTaxes=B\r\n");
+    const TPathFinder second(common, program);
+    EXPECT_EQ(temp.Read(QStringLiteral("common/Stumpex/Config/Stumpex.ini")),
+              QByteArray("[Options]\r\nTaxes=B\r\n"));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST(PathFinderTest, DefaultSettingsFromAReadOnlyProgramFolderGiveAWritableFile)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QString source = temp.Write(QStringLiteral("program/Stumpex.default.ini"), "[Taxes]\r\nA=a.txt\r\n");
+    QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    const TPathFinder finder(temp.Path(QStringLiteral("common")), temp.Path(QStringLiteral("program")));
+
+    EXPECT_EQ(temp.Read(QStringLiteral("common/Stumpex/Config/Stumpex.ini")), QByteArray("[Taxes]\r\nA=a.txt\r\n"));
+    EXPECT_TRUE(QFileInfo(finder.IniFile()).permission(QFileDevice::WriteOwner));
+}
+
+TEST(PathFinderTest, NoDefaultOrNoWayToCopyItIsNotAnError)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+
+    // No default in the program folder: no settings file appears.
+    const TPathFinder withoutDefault(temp.Path(QStringLiteral("common")), temp.Path(QStringLiteral("empty")));
+    EXPECT_FALSE(QFileInfo::exists(withoutDefault.IniFile()));
+
+    // A configuration folder that can't be made: only its own message, and start-up goes on.
+    temp.Write(QStringLiteral("program/Stumpex.default.ini"), "[Taxes]\r\nA=a.txt\r\n");
+    const QString blocker = temp.Write(QStringLiteral("blocker"), "not a folder");
+    std::optional<TPathFinder> blocked;
+    ASSERT_NO_THROW(blocked.emplace(blocker, temp.Path(QStringLiteral("program"))));
+    EXPECT_FALSE(QFileInfo::exists(blocked->IniFile()));
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].text, QStringLiteral("Incorrect config path Stumpex"));
 }

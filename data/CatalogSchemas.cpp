@@ -1,0 +1,111 @@
+#include "CatalogSchemas.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace stumpex {
+
+namespace {
+
+FieldDef Integer(const char16_t* name)
+{
+    return {QString::fromUtf16(name), FieldType::Integer, 0};
+}
+
+FieldDef Text(const char16_t* name, int size)
+{
+    return {QString::fromUtf16(name), FieldType::Text, size};
+}
+
+std::vector<CatalogSchema> MakeSchemas()
+{
+    std::vector<CatalogSchema> schemas;
+    schemas.push_back({Catalog::GPLHO,
+                       u"GPLHOTable"_s,
+                       u"GPLHOTable.cds"_s,
+                       u"GPLHO.txt"_s,
+                       u"ГПЛХО"_s,
+                       {Integer(u"GPLHOID"), Text(u"Name", 30)},
+                       {},
+                       std::nullopt,
+                       {}});
+    schemas.push_back({Catalog::Forestry,
+                       u"ForestryTable"_s,
+                       u"ForestryTable.cds"_s,
+                       u"Forestry.txt"_s,
+                       u"Лесхозы"_s,
+                       {Integer(u"GPLHOID"), Integer(u"ForestryID"), Text(u"Name", 50)},
+                       u"GPLHOID;Name"_s,
+                       Catalog::GPLHO,
+                       u"GPLHOID"_s});
+    schemas.push_back(
+        {Catalog::SubForestry,
+         u"SubForestryTable"_s,
+         u"SubForestryTable.cds"_s,
+         u"SubForestry.txt"_s,
+         u"Лесничества"_s,
+         {Integer(u"GPLHOID"), Integer(u"ForestryID"), Integer(u"SubForestryID"), Text(u"Name", 50)},
+         u"GPLHOID;ForestryID;Name"_s,
+         Catalog::Forestry,
+         u"GPLHOID;ForestryID"_s});
+    schemas.push_back({Catalog::Spices,
+                       u"SpicesTable"_s,
+                       u"SpicesTable.cds"_s,
+                       u"Spices.txt"_s,
+                       u"Породы"_s,
+                       {Integer(u"ID"), Text(u"Name", 20)},
+                       u"Name"_s,
+                       std::nullopt,
+                       {}});
+    schemas.push_back({Catalog::CutNames,
+                       u"CutNamesTable"_s,
+                       u"CutNamesTable.cds"_s,
+                       u"CutNames.txt"_s,
+                       u"Виды рубок леса"_s,
+                       {Integer(u"ID_CUTNAME"), Integer(u"ID_CUTGROUP"), Integer(u"ID_THINING"),
+                        Text(u"NAME", 302), Text(u"SHORT_NAME", 65)},
+                       {},
+                       std::nullopt,
+                       {}});
+    schemas.push_back({Catalog::ForestType,
+                       u"ForestTypeTable"_s,
+                       u"ForestTypeTable.cds"_s,
+                       u"ForestType.txt"_s,
+                       u"Типы леса"_s,
+                       {Integer(u"ID_FORESTTYPE"), Text(u"NAME", 22), Text(u"SHORT_NAME", 5)},
+                       {},
+                       std::nullopt,
+                       {}});
+    schemas.push_back({Catalog::ForestCategory,
+                       u"ForestCategoryTable"_s,
+                       u"ForestCategoryTable.cds"_s,
+                       u"ForestCategory.txt"_s,
+                       u"Категории лесов"_s,
+                       {Integer(u"ID_ForestCategory"), Text(u"Name", 33)},
+                       {},
+                       std::nullopt,
+                       {}});
+    return schemas;
+}
+
+} // namespace
+
+const std::vector<CatalogSchema>& CatalogSchemas()
+{
+    static const std::vector<CatalogSchema> schemas = MakeSchemas();
+    return schemas;
+}
+
+const CatalogSchema& SchemaOf(Catalog catalog)
+{
+    return CatalogSchemas().at(static_cast<std::size_t>(catalog));
+}
+
+std::unique_ptr<DataTable> MakeCatalogTable(Catalog catalog)
+{
+    const CatalogSchema& schema = SchemaOf(catalog);
+    auto table = std::make_unique<DataTable>(schema.Fields);
+    table->setObjectName(schema.TableName);
+    return table;
+}
+
+} // namespace stumpex

@@ -1,0 +1,53 @@
+#include "data/CutsList.h"
+
+#include "platform/CsvWriter.h"
+#include "platform/GridSheet.h"
+#include "platform/XlsWriter.h"
+
+#include <numeric>
+
+namespace stumpex {
+
+std::vector<GridColumn> CutsListColumns()
+{
+    auto column = [](const char* field, const QString& title, int width) {
+        return GridColumn{QLatin1String(field), title, width, QString(), FooterKind::None, QString()};
+    };
+    std::vector<GridColumn> columns{
+        column("Customer", QStringLiteral("Лесопользователь"), 200),
+        column("GPLHO", QStringLiteral("ГПЛХО"), 127),
+        column("Forestry", QStringLiteral("Лесхоз"), 152),
+        column("SubForestry", QStringLiteral("Лесничество"), 158),
+        column("Compartment", QStringLiteral("Квартал"), 0),
+        column("Stand", QStringLiteral("Выдел"), 64),
+        column("Cut", QStringLiteral("Лесосека"), 55),
+        column("TicketNumber", QStringLiteral("Номер"), 0),
+        column("TicketDate", QStringLiteral("Дата"), 68),
+        column("Year", QStringLiteral("Год"), 0),
+        column("InspectionDate", QStringLiteral("Дата осв."), 68),
+        column("CalcDate", QStringLiteral("Дата расчета"), 79),
+        column("ToPay", QStringLiteral("Доначислено"), 80),
+    };
+    GridColumn& toPay = columns.back();
+    toPay.DisplayFormat = QStringLiteral("#,##0.00");
+    toPay.Footer = FooterKind::Sum;
+    toPay.FooterFormat = QStringLiteral("#,##0.00");
+    return columns;
+}
+
+void ExportList(QAbstractItemModel& model, const std::vector<GridColumn>& columns, const QString& fileName,
+                ListFormat format)
+{
+    GridColumnsModel list;
+    list.SetColumns(columns);
+    list.SetSourceModel(&model);
+    std::vector<int> all(columns.size());
+    std::iota(all.begin(), all.end(), 0);
+    const Sheet sheet = GridSheet(list, all);
+    if (format == ListFormat::Xls)
+        WriteXls(sheet, fileName);
+    else
+        WriteCsv(sheet, fileName);
+}
+
+} // namespace stumpex

@@ -1,0 +1,386 @@
+#include "DocumentReader.h"
+
+#include "data/DataStore.h"
+#include "data/DocumentFormat.h"
+#include "data/DocumentRows.h"
+#include "platform/DataTable.h"
+#include "platform/DayDate.h"
+#include "platform/Error.h"
+#include "platform/TextCodec.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace stumpex {
+
+namespace {
+
+using namespace DocumentFormat;
+
+// What went wrong inside a record; the record loop adds where, and turns it into the Error.
+struct Damage
+{
+    QString What;
+};
+
+QString TruncatedText()
+{
+    return QStringLiteral("файл обрывается");
+}
+
+// Texts repeat a lot in a document (species names above all): one shared string per distinct
+// short text saves both the decoding and the memory of a million copies. One interner serves one
+// field; a field whose texts hardly repeat (notes, permit numbers) soon stops being looked up.
+class TextInterner
+{
+public:
+    QString Get(QByteArrayView raw)
+    {
+        if (raw.isEmpty())
+            return {};
+        if (!FActive || raw.size() > MaxInternedSize)
+            return DecodeText(raw).text;
+        const std::string_view key(raw.data(), static_cast<std::size_t>(raw.size()));
+        if (const auto found = FTexts.find(key); found != FTexts.end()) {
+            ++FHits;
+            return found->second;
+        }
+        QString text = DecodeText(raw).text;
+        if (FTexts.size() < MaxInterned)
+            FTexts.emplace(key, text);
+        else if (FHits < FTexts.size())
+            FActive = false;
+        return text;
+    }
+
+private:
+    static constexpr qsizetype MaxInternedSize = 64;
+    static constexpr std::size_t MaxInterned = 4096;
+    // The keys point into the bytes being read, which outlive the reader.
+    std::unordered_map<std::string_view, QString> FTexts;
+    std::size_t FHits = 0;
+    bool FActive = true;
+};
+
+// Little-endian values from a span of bytes; every read checks what is left first.
+class ByteReader
+{
+public:
+    explicit ByteReader(QByteArrayView bytes)
+        : FPos(reinterpret_cast<const unsigned char*>(bytes.data())), FEnd(FPos + bytes.size())
+    {
+    }
+
+    qsizetype Left() const { return FEnd - FPos; }
+
+    void Skip(qsizetype count)
+    {
+        Need(count);
+        FPos += count;
+    }
+    bool Matches(const char (&bytes)[4])
+    {
+        Need(4);
+        const bool same = std::memcmp(FPos, bytes, 4) == 0;
+        FPos += 4;
+        return same;
+    }
+    std::uint8_t UInt8()
+    {
+        Need(1);
+        return *FPos++;
+    }
+    bool Bool() { return UInt8() != 0; }
+    std::uint16_t UInt16() { return Raw<std::uint16_t>(); }
+    std::int32_t Int32() { return static_cast<std::int32_t>(Raw<std::uint32_t>()); }
+    double Double() { return std::bit_cast<double>(Raw<std::uint64_t>()); }
+    Money Currency() { return Money::FromUnits(static_cast<std::int64_t>(Raw<std::uint64_t>())); }
+
+    // A count of bytes, then the bytes. The count is checked against what is left before a
+    // single character is made, so a damaged count never asks for more than the file holds.
+    QString Text(TextInterner& texts)
+    {
+        const std::int32_t size = Int32();
+        if (size < 0)
+            throw Damage{QStringLiteral("отрицательная длина строки (%1)").arg(size)};
+        if (size > Left())
+            throw Damage{QStringLiteral("длина строки (%1 байт) больше, чем осталось в файле (%2 байт)")
+                             .arg(size)
+                             .arg(Left())};
+        const QByteArrayView raw(reinterpret_cast<const char*>(FPos), size);
+        FPos += size;
+        return texts.Get(raw);
+    }
+
+private:
+    void Need(qsizetype count) const
+    {
+        if (Left() < count)
+            throw Damage{TruncatedText()};
+    }
+
+    template <typename T> T Raw()
+    {
+        Need(sizeof(T));
+        const T value = qFromLittleEndian<T>(FPos);
+        FPos += sizeof(T);
+        return value;
+    }
+
+    const unsigned char* FPos;
+    const unsigned char* FEnd;
+};
+
+class DocumentReader
+{
+public:
+    DocumentReader(QByteArrayView bytes, const QString& displayName)
+        : FIn(bytes), FName(displayName), FToday(DaysFromDate(Today()))
+    {
+    }
+
+    std::optional<std::int32_t> Read(DataTable& cuts, DataTable& lines)
+    {
+        if (!ReadHeader())
+            return std::nullopt;
+        ReadCuts(cuts);
+        ReadLines(lines);
+        // Whatever follows the last record is not looked at.
+        return FVersion;
+    }
+
+private:
+    Error Damaged(const QString& what) const
+    {
+        return Error(QStringLiteral("Файл «%1» повреждён: %2.").arg(FName, what));
+    }
+
+    // Runs one read step; a damage found in it is reported with the place it was found, which is
+    // only put into words then.
+    template <typename Place, typename Step> void At(Place place, Step step)
+    {
+        try {
+            step();
+        } catch (const Damage& damage) {
+            throw Damaged(damage.What + QLatin1Char(' ') + place());
+        }
+    }
+
+    // False when the bytes are not a document at all.
+    bool ReadHeader()
+    {
+        bool document = false;
+        At([] { return QStringLiteral("в заголовке"); },
+           [&] {
+               document = FIn.Matches(Magic);
+               if (!document)
+                   return;
+               FIn.Int32(); // reserved
+               FVersion = FIn.Int32();
+               FIn.Skip(HeaderReserved);
+           });
+        if (!document)
+            return false;
+        if (FVersion > TStreamCutFile::WrittenVersion)
+            throw Error(QStringLiteral("Не удается прочитать файл «%1»: неизвестная версия документа (%2). "
+                                       "Возможно, он записан более новой программой.")
+                            .arg(FName)
+                            .arg(FVersion));
+        // Versions below 1 are never written; such a file is read as the oldest layout there is,
+        // with that layout's defaults.
+        FLayout = FVersion >= 2 ? 2 : 1;
+        return true;
+    }
+
+    std::int32_t ReadCount(const QString& section, const char (&marker)[4])
+    {
+        std::int32_t count = 0;
+        At([&] { return QStringLiteral("перед разделом %1").arg(section); },
+           [&] {
+               FIn.Matches(marker); // the marker is not examined
+               count = FIn.Int32();
+           });
+        if (count < 0)
+            throw Damaged(QStringLiteral("отрицательное число записей %1 (%2)").arg(section).arg(count));
+        return count;
+    }
+
+    // A count larger than the records present ends the read after the complete records.
+    void CheckMore(qsizetype index, qsizetype count, const QString& section) const
+    {
+        if (FIn.Left() == 0)
+            throw Damaged(QStringLiteral("записей %1 меньше, чем указано: %2 из %3")
+                              .arg(section)
+                              .arg(index)
+                              .arg(count));
+    }
+
+    void ReadCuts(DataTable& cuts)
+    {
+        const QString section = QStringLiteral("лесосек");
+        const std::int32_t count = ReadCount(section, CutsMarker);
+        cuts.RemoveAll();
+        TCutBuffer buffer;
+        RowValues row = cuts.NewRow();
+        for (std::int32_t i = 0; i < count; ++i) {
+            CheckMore(i, count, section);
+            At([&] { return QStringLiteral("в записи лесосеки %1 из %2").arg(i + 1).arg(count); },
+               [&] { ReadCut(buffer); });
+            CutRowFromBuffer(buffer, row);
+            cuts.Append(row);
+        }
+    }
+
+    void ReadLines(DataTable& lines)
+    {
+        const QString section = QStringLiteral("пород");
+        const std::int32_t count = ReadCount(section, SpicesMarker);
+        if (count == 0)
+            return;
+        lines.RemoveAll();
+        TSpicesBuffer buffer;
+        RowValues row = lines.NewRow();
+        for (std::int32_t i = 0; i < count; ++i) {
+            CheckMore(i, count, section);
+            At([&] { return QStringLiteral("в записи породы %1 из %2").arg(i + 1).arg(count); },
+               [&] { ReadLine(buffer); });
+            SpicesRowFromBuffer(buffer, row);
+            lines.Append(row);
+        }
+    }
+
+    void ReadCut(TCutBuffer& cut)
+    {
+        if (FLayout == 1)
+            cut.Init();
+        TLocationBuffer& location = cut.Location;
+        TTicketBuffer& ticket = cut.Ticket;
+        cut.ID = FIn.Int32();
+        location.GPLHOID = FIn.Int32();
+        location.ForestryID = FIn.Int32();
+        location.SubForestryID = FIn.Int32();
+        location.Compartment = FIn.Text(FTexts[Compartment]);
+        location.Stand = FIn.Text(FTexts[Stand]);
+        location.Cut = FIn.Text(FTexts[Cut]);
+        ticket.Number = FIn.Text(FTexts[Number]);
+        ticket.IssueDate = FIn.Double();
+        ticket.Year = FIn.Int32();
+        cut.CalcDate = FIn.Double();
+        ticket.Customer = FIn.Text(FTexts[Customer]);
+        cut.Allowed = FIn.Double();
+        cut.Actual = FIn.Double();
+        cut.Over = FIn.Double();
+        cut.Price = FIn.Currency();
+        cut.PriceAverage = FIn.Currency();
+        cut.ToPay = FIn.Currency();
+        location.GPLHO = FIn.Text(FTexts[GPLHO]);
+        location.Forestry = FIn.Text(FTexts[Forestry]);
+        location.SubForestry = FIn.Text(FTexts[SubForestry]);
+        cut.PersonPosition = FIn.Text(FTexts[PersonPosition]);
+        cut.PersonName = FIn.Text(FTexts[PersonName]);
+        cut.Note = FIn.Text(FTexts[Note]);
+
+        TInfoBuffer& info = cut.Info;
+        if (FLayout == 1) {
+            // An old cut was inspected when it was calculated, as far as anyone can tell now.
+            if (FToday > std::trunc(cut.CalcDate))
+                info.InspectionDate = cut.CalcDate;
+            return;
+        }
+        info.CutKind = FIn.UInt8();
+        info.ForestCategory = FIn.UInt8();
+        info.ForestType = FIn.UInt8();
+        info.Age = FIn.UInt16();
+        info.TaxesRank = FIn.UInt8();
+        info.HardAccessed = FIn.Bool();
+        info.Polluted = FIn.Bool();
+        info.InspectionDate = FIn.Double();
+        info.Building = FIn.Bool();
+        info.Discount = FIn.Double();
+        info.UserCoefficient = FIn.Double();
+        info.MainSpices = FIn.Int32();
+        info.AutoDiscount = FIn.Bool(); // the table has no field for it
+        FIn.Skip(RecordReserved);
+    }
+
+    void ReadLine(TSpicesBuffer& line)
+    {
+        if (FLayout == 1)
+            line.Init();
+        line.ID = FIn.Int32();
+        line.Spices = FIn.Text(FTexts[Spices]);
+        line.SpicesID = FIn.Int32();
+        line.Allowed = FIn.Double();
+        line.Actual = FIn.Double();
+        line.Over = FIn.Double();
+        line.Price = FIn.Currency();
+        line.PriceAverage = FIn.Currency();
+        line.ToPay = FIn.Currency();
+
+        if (FLayout == 1) {
+            // The first version filed hornbeam under a code the species catalog later gave up.
+            if (line.SpicesID == OldHornbeamCode && line.Spices == u"Граб")
+                line.SpicesID = HornbeamCode;
+            return;
+        }
+        TCostBuffer& cost = line.Cost;
+        // Only a 1 is followed by the valuation; any other flag byte has none.
+        if (FIn.UInt8() != 1) {
+            cost.Init();
+        } else {
+            cost.HasValue = cost.Volume.HasValue = cost.Taxes.HasValue = true;
+            cost.Volume.Big = FIn.Double();
+            cost.Volume.Med = FIn.Double();
+            cost.Volume.Sml = FIn.Double();
+            cost.Volume.FireWood = FIn.Double();
+            cost.Volume.Crown = FIn.Double();
+            cost.Taxes.Big = FIn.Currency();
+            cost.Taxes.Med = FIn.Currency();
+            cost.Taxes.Sml = FIn.Currency();
+            cost.Taxes.FireWood = FIn.Currency();
+            cost.Taxes.Crown = FIn.Currency();
+        }
+        FIn.Skip(RecordReserved);
+    }
+
+    ByteReader FIn;
+    QString FName;
+    double FToday;
+    std::int32_t FVersion = 0;
+    int FLayout = 2;
+    // One interner per text field of the records.
+    enum TextField
+    {
+        Compartment,
+        Stand,
+        Cut,
+        Number,
+        Customer,
+        GPLHO,
+        Forestry,
+        SubForestry,
+        PersonPosition,
+        PersonName,
+        Note,
+        Spices,
+        TextFieldCount
+    };
+    std::array<TextInterner, TextFieldCount> FTexts;
+};
+
+} // namespace
+
+std::optional<std::int32_t> ReadDocument(QByteArrayView bytes, const QString& displayName, DataTable& cuts,
+                                         DataTable& lines)
+{
+    DocumentReader reader(bytes, displayName);
+    return reader.Read(cuts, lines);
+}
+
+} // namespace stumpex

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace stumpex {
+
+class DataTable;
+
+// Reads the bytes of a charge document into the cuts table and the species lines table; the
+// caller has emptied both and suspended the link between them. Returns the version from the
+// header, or nothing when the bytes do not start with the magic (nothing is read then). A damaged
+// document or an unknown version throws Error naming displayName and what is wrong; the complete
+// records read before a damage stay.
+std::optional<std::int32_t> ReadDocument(QByteArrayView bytes, const QString& displayName, DataTable& cuts,
+                                         DataTable& lines);
+
+} // namespace stumpex

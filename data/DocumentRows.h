@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/DataStore.h"
+#include "platform/DataTable.h"
+
+#include <QDate>
+
+namespace stumpex {
+
+// What the document file and the tables exchange, one record at a time: a row of the cuts or
+// species lines table to its buffer and back, each value under its own field.
+
+// A date as the file keeps it: days since 1899-12-30, the time of day (the fraction) dropped.
+// A value no date can be made of (not a number, beyond the days a 32-bit count holds) is an
+// empty field.
+FieldValue DateFieldFromDays(double days);
+// An empty date is written as day 0.
+double DaysFromDate(const QDate& date);
+
+void CutRowFromBuffer(const TCutBuffer& buffer, RowValues& row);
+void CutBufferFromRow(const TableCursor& row, TCutBuffer& buffer);
+
+void SpicesRowFromBuffer(const TSpicesBuffer& buffer, RowValues& row);
+void SpicesBufferFromRow(const TableCursor& row, TSpicesBuffer& buffer);
+
+} // namespace stumpex

@@ -1,0 +1,213 @@
+#include "platform/FileDialogs.h"
+
+#include "support/AnswerDialog.h"
+#include "support/TestSupport.h"
+
+#include <QFileDialog>
+
+#include <gtest/gtest.h>
+
+using namespace stumpex;
+using stumpex::test::AnswerNextDialog;
+using stumpex::test::MessageRecorder;
+using stumpex::test::TempFolder;
+
+namespace {
+
+const QString ExportFilter = QStringLiteral("Файлы CSV (*.csv)|*.csv|Файлы Excel (*.xls)|*.xls");
+
+} // namespace
+
+TEST(FileFiltersTest, ParsesNamePatternPairs)
+{
+    struct Case
+    {
+        QString filter;
+        std::vector<FileFilter> expected;
+    };
+    const Case cases[] = {
+        {QString(), {}},
+        {QStringLiteral("Файлы программы Таксомер (*.stx)|*.stx"),
+         {{QStringLiteral("Файлы программы Таксомер (*.stx)"), {QStringLiteral("*.stx")}}}},
+        {ExportFilter,
+         {{QStringLiteral("Файлы CSV (*.csv)"), {QStringLiteral("*.csv")}},
+          {QStringLiteral("Файлы Excel (*.xls)"), {QStringLiteral("*.xls")}}}},
+        // several patterns of one filter, blanks around them
+        {QStringLiteral("Таблицы| *.txt ; *.csv"),
+         {{QStringLiteral("Таблицы"), {QStringLiteral("*.txt"), QStringLiteral("*.csv")}}}},
+        // a name without patterns at the end is dropped; blank patterns match every file
+        {QStringLiteral("Все|  |Лишнее"), {{QStringLiteral("Все"), {QStringLiteral("*")}}}},
+        // a filter without a name is named after its patterns
+        {QStringLiteral("|*.ini"), {{QStringLiteral("*.ini"), {QStringLiteral("*.ini")}}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<FileFilter> filters = ParseFileFilters(c.filter);
+        ASSERT_EQ(filters.size(), c.expected.size()) << c.filter.toStdString();
+        for (std::size_t i = 0; i < filters.size(); ++i) {
+            EXPECT_EQ(filters[i].name, c.expected[i].name) << c.filter.toStdString();
+            EXPECT_EQ(filters[i].patterns, c.expected[i].patterns) << c.filter.toStdString();
+        }
+    }
+}
+
+TEST(FileFiltersTest, QtFormCarriesThePatternsInTheLastBrackets)
+{
+    // Qt reads the patterns from the last brackets of the text: a name that already ends with them
+    // stays as it is; any other name gets them appended, even when it ends with brackets of its own.
+    EXPECT_EQ(QtNameFilter({QStringLiteral("Файлы CSV (*.csv)"), {QStringLiteral("*.csv")}}),
+              QStringLiteral("Файлы CSV (*.csv)"));
+    EXPECT_EQ(QtNameFilter({QStringLiteral("Копия файла справочника (cds)"), {QStringLiteral("*.cds1")}}),
+              QStringLiteral("Копия файла справочника (cds) (*.cds1)"));
+    EXPECT_EQ(QtNameFilter({QStringLiteral("Таблицы"), {QStringLiteral("*.txt"), QStringLiteral("*.csv")}}),
+              QStringLiteral("Таблицы (*.txt *.csv)"));
+}
+
+TEST(FileFiltersTest, SuffixFollowsTheChosenFilter)
+{
+    FileDialogRequest request;
+    request.filter = ExportFilter + QStringLiteral("|Все файлы|*.*");
+    request.defaultSuffix = QStringLiteral("CSV");
+    EXPECT_EQ(SuffixForFilter(request, 0), QStringLiteral("csv"));
+    EXPECT_EQ(SuffixForFilter(request, 1), QStringLiteral("xls"));
+    EXPECT_EQ(SuffixForFilter(request, 2), QStringLiteral("CSV")); // a wildcard has no extension to give
+    EXPECT_EQ(SuffixForFilter(request, 7), QStringLiteral("CSV"));
+
+    request.defaultSuffix.clear(); // without a default suffix nothing is ever appended
+    EXPECT_EQ(SuffixForFilter(request, 1), QString());
+
+    request.filter.clear();
+    request.defaultSuffix = QStringLiteral("txt");
+    EXPECT_EQ(SuffixForFilter(request, 0), QStringLiteral("txt"));
+}
+
+TEST(FileDialogRecorderTest, AnswersInTurnThenCancelsAndRecordsTheRequests)
+{
+    FileDialogRequest first;
+    first.kind = FileDialogKind::Save;
+    first.title = QStringLiteral("Экспорт доначислений");
+    first.filter = ExportFilter;
+    FileDialogRequest second;
+    second.fileName = QStringLiteral("b.stx");
+    {
+        FileDialogRecorder dialogs({FileDialogResult{QStringLiteral("/tmp/a.xls"), 1}});
+        const auto answer = ShowFileDialog(first);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->path, QStringLiteral("/tmp/a.xls"));
+        EXPECT_EQ(answer->filterIndex, 1);
+        EXPECT_FALSE(ShowFileDialog(second).has_value());
+
+        ASSERT_EQ(dialogs.Requests().size(), 2u);
+        EXPECT_EQ(dialogs.Requests()[0].kind, FileDialogKind::Save);
+        EXPECT_EQ(dialogs.Requests()[0].title, first.title);
+        EXPECT_EQ(dialogs.Requests()[0].filter, ExportFilter);
+        EXPECT_EQ(dialogs.Requests()[1].fileName, QStringLiteral("b.stx"));
+    }
+    // Once the recorder is gone the real dialog answers again: it opens and is cancelled here.
+    AnswerNextDialog([](QDialog* dialog) {
+        EXPECT_NE(qobject_cast<QFileDialog*>(dialog), nullptr);
+        dialog->reject();
+    });
+    EXPECT_FALSE(ShowFileDialog(first).has_value());
+}
+
+// The real dialog: what the request becomes in Qt's dialog, and what comes back.
+class RealFileDialogTest : public ::testing::Test
+{
+protected:
+    TempFolder FTemp;
+};
+
+TEST_F(RealFileDialogTest, SaveDialogTakesTheRequestAndGivesTheChosenFilter)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.objectName = QStringLiteral("ExportDlg");
+    request.title = QStringLiteral("Экспорт доначислений");
+    request.initialFolder = FTemp.Path();
+    request.fileName = QStringLiteral("Экспорт доначислений.csv");
+    request.filter = ExportFilter;
+    request.filterIndex = 1;
+    request.defaultSuffix = QStringLiteral("CSV");
+    request.overwritePrompt = true;
+
+    bool answered = false;
+    AnswerNextDialog([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        answered = true;
+        EXPECT_EQ(files->objectName(), QStringLiteral("ExportDlg"));
+        EXPECT_EQ(files->windowTitle(), request.title);
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(files->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_FALSE(files->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(files->nameFilters(),
+                  QStringList({QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Файлы Excel (*.xls)")}));
+        EXPECT_EQ(files->selectedNameFilter(), QStringLiteral("Файлы Excel (*.xls)"));
+        EXPECT_EQ(files->defaultSuffix(), QStringLiteral("xls"));
+        // Switching the filter switches the extension a bare name gets.
+        files->selectNameFilter(QStringLiteral("Файлы CSV (*.csv)"));
+        emit files->filterSelected(QStringLiteral("Файлы CSV (*.csv)"));
+        EXPECT_EQ(files->defaultSuffix(), QStringLiteral("csv"));
+        files->selectNameFilter(QStringLiteral("Файлы Excel (*.xls)"));
+        emit files->filterSelected(QStringLiteral("Файлы Excel (*.xls)"));
+        files->selectFile(QStringLiteral("отчет"));
+        dialog->accept(); // through QDialog: the file dialog keeps its own accept() protected
+    });
+    const auto answer = ShowFileDialog(request);
+
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->path, FTemp.Path(QStringLiteral("отчет.xls")));
+    EXPECT_EQ(answer->filterIndex, 1);
+}
+
+TEST_F(RealFileDialogTest, SaveIntoAMissingFolderIsRefusedWhenThePathMustExist)
+{
+    MessageRecorder messages;
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.initialFolder = FTemp.Path();
+    request.pathMustExist = true;
+
+    bool stayedOpen = false;
+    AnswerNextDialog([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(FTemp.Path(QStringLiteral("нет такой папки/x.stx")));
+        dialog->accept();
+        stayedOpen = files->isVisible();
+        files->reject();
+    });
+    EXPECT_FALSE(ShowFileDialog(request).has_value());
+
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(messages.Requests()[0].text.startsWith(QStringLiteral("Папка ")));
+    EXPECT_TRUE(messages.Requests()[0].text.contains(QStringLiteral("нет такой папки")));
+}
+
+TEST_F(RealFileDialogTest, OpenDialogWithoutFiltersAnswersTheExistingFile)
+{
+    const QString path = FTemp.Write(QStringLiteral("импорт.txt"), "1;2;3\n");
+    FileDialogRequest request;
+    request.title = QStringLiteral("Открыть файл импорта данных");
+    request.defaultSuffix = QStringLiteral("txt");
+    request.pathMustExist = true;
+    request.fileMustExist = true;
+    request.initialFolder = FTemp.Path();
+
+    AnswerNextDialog([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
+        files->selectFile(path);
+        dialog->accept();
+    });
+    const auto answer = ShowFileDialog(request);
+
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->path, path);
+    EXPECT_EQ(answer->filterIndex, 0);
+}

@@ -1,0 +1,321 @@
+#include "support/TestSupport.h"
+
+#include "config/PathFinder.h"
+#include "data/CutItems.h"
+#include "data/SpicesItems.h"
+#include "model/Cut.h"
+#include "platform/DataGrid.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QCloseEvent>
+#include <QFile>
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+using namespace stumpex;
+using stumpex::test::TempFolder;
+
+namespace {
+
+// Answers the message boxes in turn and records what was asked; a box beyond the script fails
+// the test and is answered Cancel.
+class ScriptedMessages
+{
+public:
+    explicit ScriptedMessages(std::deque<MessageButton> answers = {}) : FAnswers(std::move(answers))
+    {
+        SetMessageHandlerForTesting([this](const MessageRequest& request) {
+            FAsked.push_back(request);
+            if (FAnswers.empty()) {
+                ADD_FAILURE() << "unexpected message box: " << request.text.toStdString();
+                return MessageButton::Cancel;
+            }
+            const MessageButton answer = FAnswers.front();
+            FAnswers.pop_front();
+            return answer;
+        });
+    }
+    ~ScriptedMessages() { SetMessageHandlerForTesting({}); }
+
+    const std::vector<MessageRequest>& Asked() const { return FAsked; }
+    bool AllAnswered() const { return FAnswers.empty(); }
+
+private:
+    std::deque<MessageButton> FAnswers;
+    std::vector<MessageRequest> FAsked;
+};
+
+std::unique_ptr<TCut> CutFor(const QString& customer, double allowed, double actual, double price)
+{
+    auto cut = std::make_unique<TCut>();
+    cut->Ticket().SetCustomer(customer);
+    auto line = std::make_unique<TSpicesItem>();
+    line->SetSpices(QStringLiteral("Сосна"));
+    line->SetAllowed(allowed);
+    line->SetActual(actual);
+    line->SetPrice(Money::FromReal(price));
+    cut->AddItem(std::move(line));
+    return cut;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FPathFinder = std::make_unique<TPathFinder>(FTemp.Path(QStringLiteral("config")),
+                                                    FTemp.Path(QStringLiteral("program")));
+        PathFinder = FPathFinder.get();
+        FSpices = std::make_unique<TDMSpices>();
+        DMSpices = FSpices.get();
+        FCuts = std::make_unique<TDMCuts>();
+        DMCuts = FCuts.get();
+        FWindow = std::make_unique<TFormMain>();
+        FormMain = FWindow.get();
+    }
+
+    void TearDown() override
+    {
+        FormMain = nullptr;
+        FWindow.reset();
+        DMCuts = nullptr;
+        FCuts.reset();
+        DMSpices = nullptr;
+        FSpices.reset();
+        PathFinder = nullptr;
+        FPathFinder.reset();
+    }
+
+    // Asks the window to close, as the title bar does; true when it agreed.
+    bool TryClose()
+    {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(FWindow.get(), &event);
+        return event.isAccepted();
+    }
+
+    QString DocPath(const char* name) const { return FTemp.Path(QString::fromUtf8(name)); }
+
+    TempFolder FTemp;
+    std::unique_ptr<TPathFinder> FPathFinder;
+    std::unique_ptr<TDMSpices> FSpices;
+    std::unique_ptr<TDMCuts> FCuts;
+    std::unique_ptr<TFormMain> FWindow;
+};
+
+TEST_F(MainWindowTest, AtStartOnlyTheCommandsWithoutADocumentAreEnabled)
+{
+    TFormMain& w = *FWindow;
+    EXPECT_FALSE(w.GridsSplitter->isVisibleTo(&w));
+    for (QAction* enabled : {w.FileCreate, w.FileOpen, w.FileExit, w.ServiceOptions, w.HelpContent, w.HelpAbout})
+        EXPECT_TRUE(enabled->isEnabled()) << enabled->text().toStdString();
+    for (QAction* disabled : {w.FileSave, w.FileSaveAs, w.FileClose, w.FileExport, w.FilePreview, w.FilePrint,
+                              w.EditCut, w.EditDelete, w.InsertCut})
+        EXPECT_FALSE(disabled->isEnabled()) << disabled->text().toStdString();
+}
+
+TEST_F(MainWindowTest, MenusAndToolBarCarryTheCommandsInOrderWithIcons)
+{
+    TFormMain& w = *FWindow;
+    QStringList toolBar;
+    for (QAction* action : w.findChild<QToolBar*>(QStringLiteral("ActionToolBar1"))->actions())
+        toolBar << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    EXPECT_EQ(toolBar.join(u' '),
+              QStringLiteral("FileCreate FileOpen FileSave | FilePrint FilePreview | InsertCut EditCut EditDelete"));
+    for (QAction* withIcon : {w.FileCreate, w.FileOpen, w.FileSave, w.FilePrint, w.FilePreview, w.InsertCut,
+                              w.EditCut, w.EditDelete, w.FileExport, w.HelpContent})
+        EXPECT_FALSE(withIcon->icon().pixmap(16, 16).isNull()) << withIcon->objectName().toStdString();
+    for (QAction* withoutIcon : {w.FileSaveAs, w.FileClose, w.FileExit, w.ServiceOptions, w.HelpAbout})
+        EXPECT_TRUE(withoutIcon->icon().isNull()) << withoutIcon->objectName().toStdString();
+    // The hidden catalog commands are in no menu.
+    for (QAction* menu : w.menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            EXPECT_FALSE(item == w.FileImport || item == w.FileSpices || item == w.FileCompress);
+}
+
+TEST_F(MainWindowTest, CreateAddSaveCloseReopenDeleteAndExit)
+{
+    TFormMain& w = *FWindow;
+    const QString path = DocPath("Акт.stx");
+
+    w.FileCreate->trigger();
+    EXPECT_TRUE(w.GridsSplitter->isVisibleTo(&w));
+    EXPECT_TRUE(w.InsertCut->isEnabled());
+    EXPECT_FALSE(w.EditCut->isEnabled()) << "no cut yet";
+
+    DMCuts->AddCut(*CutFor(QStringLiteral("ООО «Бор»"), 10, 12, 500));
+    DMCuts->AddCut(*CutFor(QStringLiteral("ИП Дубов"), 5, 5, 100));
+    w.UpdateView();
+    EXPECT_TRUE(w.EditCut->isEnabled());
+    EXPECT_TRUE(w.EditDelete->isEnabled());
+    EXPECT_EQ(w.MasterGrid->ShownRowCount(), 2);
+
+    {
+        // A never-saved document: "Сохранить" asks for a name.
+        FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+        w.FileSave->trigger();
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].objectName, QStringLiteral("SaveDlg"));
+    }
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(DMCuts->Changed());
+    EXPECT_EQ(DMCuts->FileName(), path);
+
+    {
+        ScriptedMessages none;
+        w.FileClose->trigger(); // unchanged: nothing to ask
+        EXPECT_TRUE(none.Asked().empty());
+    }
+    EXPECT_FALSE(w.GridsSplitter->isVisibleTo(&w));
+    EXPECT_FALSE(w.EditCut->isEnabled()) << "the rows stay, but the document is closed";
+
+    {
+        FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+        w.FileOpen->trigger();
+    }
+    EXPECT_TRUE(DMCuts->Opened());
+    EXPECT_EQ(DMCuts->CutsTable().Cursor().RecordCount(), 2);
+
+    {
+        ScriptedMessages answers({MessageButton::No, MessageButton::Cancel, MessageButton::Yes});
+        w.EditDelete->trigger();
+        w.EditDelete->trigger();
+        EXPECT_EQ(DMCuts->CutsTable().Cursor().RecordCount(), 2) << "No and Cancel change nothing";
+        EXPECT_FALSE(DMCuts->Changed());
+        w.EditDelete->trigger();
+        EXPECT_EQ(answers.Asked().back().text, QStringLiteral("Удалить запись?"));
+        EXPECT_EQ(answers.Asked().back().defaultButton, MessageButton::Cancel);
+    }
+    EXPECT_EQ(DMCuts->CutsTable().Cursor().RecordCount(), 1);
+    EXPECT_TRUE(DMCuts->Changed());
+
+    {
+        // Exit asks once; Cancel keeps the program running with the document open.
+        ScriptedMessages answers({MessageButton::Cancel});
+        w.FileExit->trigger();
+        EXPECT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Файл %1 не сохранен. Сохранить?").arg(path));
+        EXPECT_EQ(answers.Asked()[0].defaultButton, MessageButton::No);
+        EXPECT_TRUE(DMCuts->Opened());
+        EXPECT_TRUE(DMCuts->Changed());
+    }
+    {
+        // Yes saves under the document's own name, then the window may close.
+        ScriptedMessages answers({MessageButton::Yes});
+        EXPECT_TRUE(TryClose());
+        EXPECT_FALSE(DMCuts->Opened());
+    }
+    TDMCuts reread;
+    reread.LoadFromFile(path);
+    EXPECT_EQ(reread.CutsTable().Cursor().RecordCount(), 1);
+}
+
+TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("А"), 1, 2, 3));
+    ScriptedMessages answers({MessageButton::No});
+    w.FileClose->trigger();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Файл  не сохранен. Сохранить?"));
+    EXPECT_EQ(answers.Asked()[0].caption, QStringLiteral("Подтверждение"));
+    EXPECT_FALSE(DMCuts->Opened());
+    // Create and exit after that ask nothing more.
+    w.FileCreate->trigger();
+    EXPECT_TRUE(TryClose());
+    EXPECT_EQ(answers.Asked().size(), 1u);
+}
+
+TEST_F(MainWindowTest, YesWithACancelledSaveDialogKeepsTheDocumentOpen)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("А"), 1, 2, 3));
+    ScriptedMessages answers({MessageButton::Yes});
+    FileDialogRecorder dialogs({std::nullopt});
+    EXPECT_FALSE(TryClose());
+    EXPECT_TRUE(DMCuts->Opened());
+    EXPECT_TRUE(DMCuts->Changed());
+    EXPECT_EQ(DMCuts->CutsTable().Cursor().RecordCount(), 1);
+}
+
+TEST_F(MainWindowTest, AFailedSaveAfterYesStopsTheCommandAndKeepsTheWork)
+{
+    TFormMain& w = *FWindow;
+    const QString path = DocPath("Акт.stx");
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("А"), 1, 2, 3));
+    DMCuts->SaveToFile(path);
+    DMCuts->AddCut(*CutFor(QStringLiteral("Б"), 1, 2, 3));
+
+    // The document's file becomes a folder's name: it can't be written any more.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+
+    ScriptedMessages answers({MessageButton::Yes, MessageButton::Ok});
+    w.FileCreate->trigger();
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_TRUE(answers.Asked()[1].text.startsWith(QStringLiteral("Ошибка сохранения файла: ")));
+    EXPECT_EQ(answers.Asked()[1].icon, MessageIcon::Error);
+    EXPECT_TRUE(DMCuts->Opened());
+    EXPECT_TRUE(DMCuts->Changed());
+    EXPECT_EQ(DMCuts->CutsTable().Cursor().RecordCount(), 2) << "create did not go on";
+}
+
+TEST_F(MainWindowTest, OpeningAFileWithoutTheMagicGivesAnEmptyDocumentNamedAfterIt)
+{
+    TFormMain& w = *FWindow;
+    const QString path = FTemp.Write(QStringLiteral("чужой.stx"), QByteArray("not a document"));
+    FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+    ScriptedMessages none;
+    w.FileOpen->trigger();
+    EXPECT_TRUE(DMCuts->Opened());
+    EXPECT_EQ(DMCuts->FileName(), path);
+    EXPECT_TRUE(DMCuts->IsEmpty());
+    EXPECT_TRUE(w.InsertCut->isEnabled());
+    EXPECT_FALSE(w.EditCut->isEnabled());
+}
+
+TEST_F(MainWindowTest, ADamagedDocumentIsReportedAndNothingCrashes)
+{
+    TFormMain& w = *FWindow;
+    QByteArray damaged("STX1");
+    damaged.append(QByteArray(4, '\0')).append(QByteArray("\x02\0\0\0", 4)).append(QByteArray(20, '\0'));
+    damaged.append("TBL1").append(QByteArray("\x05\0\0\0", 4)); // five cuts announced, none present
+    const QString path = FTemp.Write(QStringLiteral("повреждён.stx"), damaged);
+    FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+    ScriptedMessages answers({MessageButton::Ok});
+    w.FileOpen->trigger();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(answers.Asked()[0].text.contains(QStringLiteral("повреждён.stx"))) << answers.Asked()[0].text.toStdString();
+    EXPECT_TRUE(DMCuts->NoName());
+}
+
+TEST_F(MainWindowTest, GridLayoutsComeBackAfterARestart)
+{
+    FWindow->MasterGrid->SetColumnWidth(0, 333);
+    FWindow->MasterGrid->SetColumnVisible(2, false);
+    FWindow.reset(); // saves the layouts
+    FWindow = std::make_unique<TFormMain>();
+    EXPECT_EQ(FWindow->MasterGrid->ColumnWidth(0), 333);
+    EXPECT_FALSE(FWindow->MasterGrid->ColumnVisible(2));
+    const QString ini = QString::fromUtf8(FTemp.Read(QStringLiteral("config/Stumpex/Config/Stumpex.ini")));
+    EXPECT_TRUE(ini.contains(QStringLiteral("MasterGrid.Customer="))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("DetailsGrid.Spices="))) << ini.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The main window's commands besides the document commands: export, the hidden catalog
+// commands, help, the about box and the options.
+#include "ui/Main.h"
+
+#include "config/Options.h"
+#include "config/PathFinder.h"
+#include "config/StxOptions.h"
+#include "data/CutItems.h"
+#include "data/CutsList.h"
+#include "data/ForestryItems.h"
+#include "platform/DataGrid.h"
+#include "platform/Error.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+#include "ui/About.h"
+#include "ui/HelpViewer.h"
+
+#include <QFileInfo>
+
+namespace stumpex {
+
+void TFormMain::OnFileExport()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.objectName = QStringLiteral("ExportDlg");
+    request.title = QStringLiteral("Экспорт доначислений");
+    request.fileName = QStringLiteral("Экспорт доначислений.csv");
+    request.filter = QStringLiteral("Файлы CSV (*.csv)|*.csv|Файлы Excel (*.xls)|*.xls");
+    request.defaultSuffix = QStringLiteral("CSV");
+    request.overwritePrompt = true;
+    request.pathMustExist = true;
+    const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
+    if (!chosen)
+        return;
+
+    // The filter decides the format; a name typed without an extension gets the filter's.
+    const ListFormat format = chosen->filterIndex == 1 ? ListFormat::Xls : ListFormat::Csv;
+    QString fileName = chosen->path;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += format == ListFormat::Xls ? QStringLiteral(".xls") : QStringLiteral(".csv");
+
+    try {
+        std::vector<GridColumn> columns;
+        for (int column : MasterGrid->VisibleColumns())
+            columns.push_back(MasterGrid->Columns().at(static_cast<std::size_t>(column)));
+        ExportList(DMCuts->DSCuts(), columns, fileName, format);
+    } catch (const Error& error) {
+        ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));
+    }
+}
+
+void TFormMain::OnFileImport()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.objectName = QStringLiteral("ImportOpenDlg");
+    request.title = QStringLiteral("Открыть файл импорта данных");
+    request.defaultSuffix = QStringLiteral("txt");
+    request.pathMustExist = true;
+    request.fileMustExist = true;
+    const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
+    if (!chosen)
+        return;
+    const QString result = DMForestry->ImportCutNames(chosen->path);
+
+    MessageRequest question;
+    question.icon = MessageIcon::Question;
+    question.caption = QStringLiteral("Подтверждение");
+    question.text = QStringLiteral("Импорт завершен. %1. Сохранить?").arg(result);
+    question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
+    question.defaultButton = MessageButton::Yes;
+    if (ShowMessage(question) == MessageButton::Yes)
+        DMForestry->SaveTables();
+}
+
+void TFormMain::OnFileCompress()
+{
+    DMForestry->SaveTables();
+}
+
+void TFormMain::OnHelpContent()
+{
+    ShowHelp(this, PathFinder->HelpFile());
+}
+
+void TFormMain::OnHelpAbout()
+{
+    ShowAboutBox(this);
+}
+
+void TFormMain::OnServiceOptions()
+{
+    ShowOptions(*FOptions, PathFinder->IniFile());
+}
+
+} // namespace stumpex

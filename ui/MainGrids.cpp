@@ -1,0 +1,93 @@
+// The two grids of the main window: the cuts of the document and the lines of the current cut,
+// and their column layouts in the settings file.
+#include "ui/Main.h"
+
+#include "config/ControlsStore.h"
+#include "config/PathFinder.h"
+#include "data/CutItems.h"
+#include "data/CutsList.h"
+#include "platform/DataGrid.h"
+#include "platform/Error.h"
+#include "platform/MessageBoxes.h"
+
+#include <QSplitter>
+#include <QTableView>
+
+namespace stumpex {
+
+namespace {
+
+const QString LayoutSection = QStringLiteral("FormMain");
+
+std::vector<GridColumn> DetailsColumns()
+{
+    auto column = [](const char* field, const QString& title, int width, const char* format = "",
+                     FooterKind footer = FooterKind::None, const char* footerFormat = "") {
+        return GridColumn{QLatin1String(field), title, width, QLatin1String(format), footer,
+                          QLatin1String(footerFormat)};
+    };
+    return {
+        column("ID", QStringLiteral("ID"), 0),
+        column("Spices", QStringLiteral("Порода"), 101),
+        column("VolumeAllowed", QStringLiteral("Разрешено"), 80, "#,##0.###"),
+        column("VolumeActual", QStringLiteral("Заготовлено"), 80, "#,##0.###"),
+        column("VolumeOver", QStringLiteral("Превышение"), 80, "#,##0.###", FooterKind::Sum),
+        column("Cost", QStringLiteral("Цена"), 80, "#,##0.00"),
+        column("CostAverage", QStringLiteral("Средняя цена"), 80, "#,##0.0000"),
+        column("CostToPay", QStringLiteral("К оплате"), 80, "#,##0.0000", FooterKind::Sum, "#,##0.00"),
+    };
+}
+
+} // namespace
+
+void TFormMain::CreateGrids()
+{
+    GridsSplitter = new QSplitter(Qt::Vertical, this);
+    GridsSplitter->setObjectName(QStringLiteral("GridsSplitter"));
+    GridsSplitter->setHandleWidth(3);
+    GridsSplitter->setChildrenCollapsible(false);
+
+    MasterGrid = new DataGrid(GridsSplitter);
+    MasterGrid->setObjectName(QStringLiteral("MasterGrid"));
+    MasterGrid->SetColumns(CutsListColumns());
+    MasterGrid->SetModel(&DMCuts->DSCuts());
+    MasterGrid->resize(MasterGrid->width(), 200);
+    connect(MasterGrid, &DataGrid::RowActivated, this, [this] { EditCut->trigger(); });
+
+    DetailsGrid = new DataGrid(GridsSplitter);
+    DetailsGrid->setObjectName(QStringLiteral("DetailsGrid"));
+    DetailsGrid->SetColumns(DetailsColumns());
+    DetailsGrid->SetSortingEnabled(false);
+    DetailsGrid->SetFilterRowVisible(false);
+    TDMSpices& lines = DMCuts->DMCutsSpices();
+    DetailsGrid->SetModel(&lines.DSSpices());
+    // The report reads the lines of the current cut through a cursor of its own.
+    lines.CloneSpices();
+
+    GridsSplitter->addWidget(MasterGrid);
+    GridsSplitter->addWidget(DetailsGrid);
+    GridsSplitter->setSizes({200, 260});
+    setCentralWidget(GridsSplitter);
+}
+
+void TFormMain::RestoreLayout()
+{
+    const QString iniFile = PathFinder->IniFile();
+    TFormMainStore(iniFile, this).Load();
+    RunCommand([&] {
+        MasterGrid->RestoreLayout(iniFile, LayoutSection, QStringLiteral("MasterGrid"));
+        DetailsGrid->RestoreLayout(iniFile, LayoutSection, QStringLiteral("DetailsGrid"));
+    });
+}
+
+void TFormMain::SaveLayout()
+{
+    const QString iniFile = PathFinder->IniFile();
+    TFormMainStore(iniFile, this).Save();
+    RunCommand([&] {
+        MasterGrid->SaveLayout(iniFile, LayoutSection, QStringLiteral("MasterGrid"));
+        DetailsGrid->SaveLayout(iniFile, LayoutSection, QStringLiteral("DetailsGrid"));
+    });
+}
+
+} // namespace stumpex
