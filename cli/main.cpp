@@ -2,6 +2,7 @@
 // argument names the command, the rest belong to it.
 #include "cli/Command.h"
 #include "cli/DumpCommand.h"
+#include "cli/ExportCommand.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -14,6 +15,8 @@ namespace {
 
 const std::array Commands{
     Command{u"dump", u"ФАЙЛ.stx", u"вывести документ (лесосеки и породы) в формате JSON", &RunDump},
+    Command{u"export", u"ФАЙЛ.stx СПИСОК.csv|СПИСОК.xls",
+            u"записать список лесосек в файл CSV или в книгу Excel, как команда «Экспорт ...»", &RunExport},
 };
 
 void PrintUsage(std::FILE* stream)

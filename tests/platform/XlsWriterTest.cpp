@@ -2,6 +2,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/Error.h"
 #include "support/TestSupport.h"
+#include "support/XlsReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -23,99 +24,18 @@ using stumpex::SheetCell;
 using stumpex::SheetColumn;
 using stumpex::XlsBytes;
 using stumpex::test::TempFolder;
+using stumpex::test::HasXlrd;
+using stumpex::test::RunXlsReader;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// ---- Reading back with xlrd, a reader written independently of ours ----
-
-const QString Python = u"/usr/bin/python3"_s;
-
-// "cells FILE" prints every cell of every sheet as JSON: null for an empty cell, otherwise
-// [kind, value, number format, bold]; dates as ISO text through xlrd's own date conversion.
-// "stream FILE NAME" prints the length and MD5 of one stream of the compound document.
-// Whatever xlrd complains about on its log comes back in "log".
-constexpr char ReadScript[] = R"PY(
-import hashlib, io, json, sys
-import xlrd
-from xlrd import compdoc, xldate
-log = io.StringIO()
-mode, path = sys.argv[1], sys.argv[2]
-if mode == "stream":
-    with open(path, "rb") as f:
-        data = f.read()
-    stream = compdoc.CompDoc(data, logfile=log).get_named_stream(sys.argv[3])
-    print(json.dumps({"size": len(stream), "md5": hashlib.md5(stream).hexdigest(), "log": log.getvalue()}))
-    sys.exit(0)
-book = xlrd.open_workbook(path, formatting_info=True, logfile=log)
-sheets = []
-for sheet in book.sheets():
-    rows = []
-    for r in range(sheet.nrows):
-        row = []
-        for c in range(sheet.ncols):
-            cell = sheet.cell(r, c)
-            if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
-                row.append(None)
-                continue
-            xf = book.xf_list[cell.xf_index]
-            fmt = book.format_map[xf.format_key].format_str
-            bold = bool(book.font_list[xf.font_index].bold)
-            if cell.ctype == xlrd.XL_CELL_TEXT:
-                row.append(["text", cell.value, fmt, bold])
-            elif cell.ctype == xlrd.XL_CELL_NUMBER:
-                row.append(["number", cell.value, fmt, bold])
-            elif cell.ctype == xlrd.XL_CELL_DATE:
-                try:
-                    y, m, d, hh, mm, ss = xldate.xldate_as_tuple(cell.value, book.datemode)
-                    row.append(["date", "%04d-%02d-%02d" % (y, m, d), fmt, bold])
-                except xldate.XLDateAmbiguous:
-                    row.append(["early date", cell.value, fmt, bold])
-            else:
-                row.append(["other", repr(cell.value), fmt, bold])
-        rows.append(row)
-    widths = [sheet.colinfo_map[c].width if c in sheet.colinfo_map else 0 for c in range(sheet.ncols)]
-    sheets.append({"name": sheet.name, "rows": rows, "widths": widths})
-print(json.dumps({"sheets": sheets, "log": log.getvalue()}))
-)PY";
-
-bool HasXlrd()
-{
-    static const bool has = [] {
-        QProcess python;
-        python.start(Python, {u"-c"_s, u"import xlrd"_s});
-        return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
-               python.exitCode() == 0;
-    }();
-    return has;
-}
-
-#define SKIP_WITHOUT_XLRD()                                                                                  \
-    if (!HasXlrd())                                                                                          \
-    GTEST_SKIP() << "/usr/bin/python3 can't import xlrd (Debian package python3-xlrd), the independent "     \
-                    "reader"
-
-QJsonObject RunReader(const QStringList& arguments)
-{
-    QProcess python;
-    python.start(Python, QStringList{u"-c"_s, QString::fromUtf8(ReadScript)} + arguments);
-    const bool finished = python.waitForFinished(300000);
-    const QByteArray output = python.readAllStandardOutput();
-    EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(output, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    const QJsonObject result = json.object();
-    EXPECT_EQ(result.value(u"log"_s).toString(), QString()) << "xlrd complained";
-    return result;
-}
 
 // The only sheet of the workbook written for the sheet, as xlrd reads it.
 QJsonObject ReadBack(const Sheet& sheet, const TempFolder& temp)
 {
     const QString path = temp.Path(u"Экспорт доначислений.xls"_s);
     stumpex::WriteXls(sheet, path);
-    const QJsonArray sheets = RunReader({u"cells"_s, path}).value(u"sheets"_s).toArray();
+    const QJsonArray sheets = RunXlsReader({u"cells"_s, path}).value(u"sheets"_s).toArray();
     EXPECT_EQ(sheets.size(), 1);
     return sheets.first().toObject();
 }
@@ -659,7 +579,7 @@ TEST_P(CompoundStream, ReadsBackWhole)
 
     TempFolder temp;
     const QString path = temp.Write(u"stream.cfb"_s, stumpex::CompoundFileWithStream(u"Workbook"_s, stream));
-    const QJsonObject read = RunReader({u"stream"_s, path, u"Workbook"_s});
+    const QJsonObject read = RunXlsReader({u"stream"_s, path, u"Workbook"_s});
     // Streams under the mini-stream cutoff come back padded with zeros to it.
     QByteArray stored = stream;
     if (stored.size() < 4096)

@@ -318,4 +318,36 @@ TEST_F(MainWindowTest, GridLayoutsComeBackAfterARestart)
     EXPECT_TRUE(ini.contains(QStringLiteral("DetailsGrid.Spices="))) << ini.toStdString();
 }
 
+TEST_F(MainWindowTest, ExportGivesANameWithoutExtensionTheChosenFiltersOne)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("ООО «Бор»"), 10, 12, 500));
+    w.UpdateView();
+    {
+        FileDialogRecorder dialogs({FileDialogResult{DocPath("список"), 1}, FileDialogResult{DocPath("таблица"), 0}});
+        w.FileExport->trigger();
+        w.FileExport->trigger();
+        ASSERT_EQ(dialogs.Requests().size(), 2u);
+        EXPECT_EQ(dialogs.Requests()[0].title, QStringLiteral("Экспорт доначислений"));
+        EXPECT_EQ(dialogs.Requests()[0].fileName, QStringLiteral("Экспорт доначислений.csv"));
+    }
+    const QByteArray workbook = FTemp.Read(QStringLiteral("список.xls"));
+    EXPECT_TRUE(workbook.startsWith("\xD0\xCF\x11\xE0")) << "an Excel workbook, not text";
+    EXPECT_TRUE(FTemp.Read(QStringLiteral("таблица.csv")).startsWith("\xEF\xBB\xBF\"Лесопользователь\""));
+}
+
+TEST_F(MainWindowTest, AFailedExportIsReportedUnderItsOwnCaption)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    FileDialogRecorder dialogs({FileDialogResult{DocPath("нет папки/список.csv"), 0}});
+    ScriptedMessages answers({MessageButton::Ok});
+    w.FileExport->trigger();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].caption, QStringLiteral("Ошибка экспорта"));
+    EXPECT_EQ(answers.Asked()[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(DMCuts->Opened());
+}
+
 } // namespace

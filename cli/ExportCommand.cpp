@@ -1,0 +1,35 @@
+#include "cli/ExportCommand.h"
+
+#include "cli/Command.h"
+#include "data/CutItems.h"
+#include "data/CutsList.h"
+#include "platform/Error.h"
+
+#include <QFileInfo>
+
+namespace stumpex::cli {
+
+int RunExport(const QStringList& arguments)
+{
+    if (arguments.size() != 2)
+        return ExitUsage;
+    const QString& documentName = arguments[0];
+    const QString& outputName = arguments[1];
+    const QString suffix = QFileInfo(outputName).suffix().toLower();
+    if (suffix != u"csv" && suffix != u"xls") {
+        PrintText(stderr, QStringLiteral("Файл экспорта должен иметь расширение .csv или .xls: «%1».\n").arg(outputName));
+        return ExitUsage;
+    }
+    try {
+        TDMCuts document;
+        document.LoadFromFile(documentName);
+        ExportList(document.DSCuts(), CutsListColumns(), outputName,
+                   suffix == u"xls" ? ListFormat::Xls : ListFormat::Csv);
+    } catch (const Error& error) {
+        PrintText(stderr, error.Message() + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace stumpex::cli
