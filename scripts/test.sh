@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTUMPEX_TESTS=ON
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTUMPEX_TESTS=ON -DSTUMPEX_BENCHMARKS=ON
 cmake --build build-tests
 ctest --test-dir build-tests --output-on-failure -j2

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFont>
 #include <QIcon>
 #include <QMenuBar>
 #include <QSplitter>
@@ -52,6 +53,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Таксомер"));
     resize(899, 540);
     InitCommandIcons();
+    // The grids' column widths were laid out for a compact 8-point face; Liberation Sans stands in
+    // where Tahoma is missing.
+    QFont windowFont(QStringList{QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")}, 8);
+    setFont(windowFont);
 
     CreateActions();
     CreateMenus();
