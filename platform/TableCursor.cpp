@@ -336,10 +336,6 @@ FieldValue TableCursor::ValueAt(int presentedIndex, int field) const
     return s.rows.Value(s.order[s.rangeBegin + static_cast<std::size_t>(presentedIndex)], Field(field));
 }
 
-} // namespace stumpex
-
-namespace stumpex {
-
 void TableCursor::ValuesAt(int presentedIndex, RowValues& values) const
 {
     const DataTable::Storage& s = *FTable->FStorage;
