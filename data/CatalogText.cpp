@@ -1,5 +1,7 @@
 #include "CatalogText.h"
 
+#include "platform/FileBytes.h"
+
 #include "platform/DateText.h"
 #include "platform/Error.h"
 #include "platform/NumberFormat.h"
@@ -22,40 +24,14 @@ namespace {
 // enormous line still gives a message one can read.
 constexpr qsizetype QuotedLength = 80;
 
-Error TooLarge(const QString& fileName)
-{
-    return Error(u"Файл «%1» слишком велик: допускается не более %2 МБ."_s.arg(
-        fileName, QString::number(MaxFileSize / (1024 * 1024))));
-}
-
 } // namespace
 
 QByteArray ReadFile(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir())
+    std::optional<QByteArray> bytes = ReadFileUpTo(fileName, MaxFileSize);
+    if (!bytes)
         throw Error(u"Файл «%1» не найден."_s.arg(fileName));
-    if (info.size() > MaxFileSize)
-        throw TooLarge(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(u"Не удается прочитать файл «%1»."_s.arg(fileName));
-    // Read in chunks up to one byte past the limit: a device may report a smaller size than it
-    // delivers, and reserving the whole limit up front would cost that much for every small file.
-    QByteArray bytes;
-    bytes.reserve(info.size());
-    constexpr qint64 Chunk = 64 * 1024;
-    while (bytes.size() <= MaxFileSize) {
-        const QByteArray chunk = file.read(std::min<qint64>(Chunk, MaxFileSize + 1 - bytes.size()));
-        if (file.error() != QFileDevice::NoError)
-            throw Error(u"Не удается прочитать файл «%1»."_s.arg(fileName));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
-    if (bytes.size() > MaxFileSize)
-        throw TooLarge(fileName);
-    return bytes;
+    return *std::move(bytes);
 }
 
 QStringList SplitLines(QStringView text)

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "Error.h"
+#include "FileBytes.h"
 #include "NumberFormat.h"
 
 #include <QFile>
@@ -108,35 +109,7 @@ QString EntryLine(QStringView key, QStringView value)
 // The bytes of a file, or nothing when there is no file (a folder counts as no file).
 std::optional<QByteArray> ReadFileBytes(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir())
-        return std::nullopt;
-    const auto tooLarge = [&] {
-        return Error(QStringLiteral("Файл «%1» слишком велик: допускается не более %2 МБ.")
-                         .arg(fileName)
-                         .arg(MaxFileSize / (1024 * 1024)));
-    };
-    if (info.size() > MaxFileSize)
-        throw tooLarge();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Не удается прочитать файл «%1».").arg(fileName));
-    // Read in chunks up to one byte past the limit: a device or a growing file may report a
-    // smaller size, and asking for the whole limit at once would reserve it for every small file.
-    QByteArray bytes;
-    bytes.reserve(info.size());
-    constexpr qint64 Chunk = 64 * 1024;
-    while (bytes.size() <= MaxFileSize) {
-        const QByteArray chunk = file.read(std::min<qint64>(Chunk, MaxFileSize + 1 - bytes.size()));
-        if (file.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Не удается прочитать файл «%1».").arg(fileName));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
-    if (bytes.size() > MaxFileSize)
-        throw tooLarge();
-    return bytes;
+    return ReadFileUpTo(fileName, MaxFileSize);
 }
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes)

@@ -1,6 +1,7 @@
 // The data grid driven as the user drives it: footer sums and their place, sorting by title
 // clicks, the filter row, the current row shared with the table, the find dialog, column
 // layouts in the settings file and the export of the rows.
+#include "GridTestSupport.h"
 #include "platform/DataGrid.h"
 #include "platform/DataSource.h"
 #include "platform/DataTable.h"
@@ -31,38 +32,14 @@
 
 using namespace stumpex;
 using namespace Qt::StringLiterals;
+using stumpex::test::M;
+using stumpex::test::Ru;
+using stumpex::test::TypedModel;
 using stumpex::test::MessageRecorder;
 using stumpex::test::SettingsFileTest;
 
 namespace {
 
-QVariant M(long double roubles)
-{
-    return QVariant::fromValue(Money::FromReal(roubles));
-}
-
-// Plain blanks in an expectation stand for the locale's thousands separator.
-QString Ru(QString text)
-{
-    return text.replace(u' ', QLocale().groupSeparator());
-}
-
-std::unique_ptr<QStandardItemModel> TypedModel(const QStringList& fields,
-                                               const std::vector<std::vector<QVariant>>& rows)
-{
-    auto model =
-        std::make_unique<QStandardItemModel>(static_cast<int>(rows.size()), static_cast<int>(fields.size()));
-    model->setHorizontalHeaderLabels(fields);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            auto* item = new QStandardItem;
-            if (rows[r][c].isValid())
-                item->setData(rows[r][c], DataSource::ValueRole);
-            model->setItem(static_cast<int>(r), static_cast<int>(c), item);
-        }
-    }
-    return model;
-}
 
 GridColumn Column(const QString& field, const QString& title, int width, const QString& format = {},
                   FooterKind footer = FooterKind::None, const QString& footerFormat = {})

@@ -1,5 +1,6 @@
 // The non-visual parts of the data grid: the column model, the filter, the value order, the
 // find match and the layout values.
+#include "GridTestSupport.h"
 #include "platform/DataSource.h"
 #include "platform/GridColumnsModel.h"
 #include "platform/GridFindDialog.h"
@@ -20,38 +21,12 @@
 
 using namespace stumpex;
 using namespace Qt::StringLiterals;
+using stumpex::test::M;
+using stumpex::test::Ru;
+using stumpex::test::TypedModel;
 
 namespace {
 
-QVariant M(long double roubles)
-{
-    return QVariant::fromValue(Money::FromReal(roubles));
-}
-
-// A text as the Russian locale writes it: plain blanks in the expectation stand for the
-// locale's thousands separator.
-QString Ru(QString text)
-{
-    return text.replace(u' ', QLocale().groupSeparator());
-}
-
-// A model whose cells carry only typed values, as our table model gives them.
-std::unique_ptr<QStandardItemModel> TypedModel(const QStringList& fields,
-                                               const std::vector<std::vector<QVariant>>& rows)
-{
-    auto model =
-        std::make_unique<QStandardItemModel>(static_cast<int>(rows.size()), static_cast<int>(fields.size()));
-    model->setHorizontalHeaderLabels(fields);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            auto* item = new QStandardItem;
-            if (rows[r][c].isValid())
-                item->setData(rows[r][c], DataSource::ValueRole);
-            model->setItem(static_cast<int>(r), static_cast<int>(c), item);
-        }
-    }
-    return model;
-}
 
 GridColumn Column(const QString& field, const QString& title = {}, const QString& format = {})
 {
