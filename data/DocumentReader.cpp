@@ -3,6 +3,7 @@
 #include "data/DataStore.h"
 #include "data/DocumentFormat.h"
 #include "data/DocumentRows.h"
+#include "data/TableText.h"
 #include "platform/DataTable.h"
 #include "platform/DayDate.h"
 #include "platform/Error.h"
@@ -45,13 +46,13 @@ public:
         if (raw.isEmpty())
             return {};
         if (!FActive || raw.size() > MaxInternedSize)
-            return DecodeText(raw).text;
+            return Decode(raw);
         const std::string_view key(raw.data(), static_cast<std::size_t>(raw.size()));
         if (const auto found = FTexts.find(key); found != FTexts.end()) {
             ++FHits;
             return found->second;
         }
-        QString text = DecodeText(raw).text;
+        QString text = Decode(raw);
         if (FTexts.size() < MaxInterned)
             FTexts.emplace(key, text);
         else if (FHits < FTexts.size())
@@ -60,6 +61,17 @@ public:
     }
 
 private:
+    // A text stored with a byte-order mark may hold characters Windows-1251 lacks; the table
+    // keeps only what the document can carry, as for texts typed in, so that the rows, their
+    // order and the next save agree.
+    static QString Decode(QByteArrayView raw)
+    {
+        DecodedText decoded = DecodeText(raw);
+        if (decoded.encoding != TextEncoding::Windows1251)
+            return TableText(decoded.text);
+        return std::move(decoded.text);
+    }
+
     static constexpr qsizetype MaxInternedSize = 64;
     static constexpr std::size_t MaxInterned = 4096;
     // The keys point into the bytes being read, which outlive the reader.

@@ -92,7 +92,7 @@ TEST_F(CliDumpTest, PrintsEveryFieldOfBothTablesAsJson)
     birch.Spices = u"Берёза"_s;
 
     // A note in UTF-8 with control characters, quotes and a backslash.
-    const QString note = u"a\"b\\c\nd\te\u0001f ✓"_s;
+    const QString note = u"a\"b\\c\nd\te\u0001f ё"_s;
     QByteArray file = Document(2, {cut, other}, {pine, spruce, birch});
     {
         // Put the note's bytes in place of the first cut's note.

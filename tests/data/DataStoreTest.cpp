@@ -319,10 +319,14 @@ TEST_F(DataStoreTest, StringsAreReadByTheirByteOrderMark)
         QByteArray stored;
         QString read;
     };
+    // The table holds what a document can carry: the check mark, which Windows-1251 lacks,
+    // becomes "?" as it would for a text typed in, so the next save writes what the grid shows.
+    const QString kept = u"Лесхоз ?"_s;
     const Case cases[] = {
-        {"utf8", "\xEF\xBB\xBF" + text.toUtf8(), text},
-        {"utf16le", utf16le, text},
-        {"utf16be", utf16be, text},
+        {"utf8", "\xEF\xBB\xBF" + text.toUtf8(), kept},
+        {"utf8Cyrillic", "\xEF\xBB\xBF" + u"Лесхоз «Бор»"_s.toUtf8(), u"Лесхоз «Бор»"_s},
+        {"utf16le", utf16le, kept},
+        {"utf16be", utf16be, kept},
         {"cp1251", EncodeWindows1251(u"Лесхоз"), u"Лесхоз"_s},
         {"markOnly", QByteArray("\xEF\xBB\xBF"), QString()},
     };
