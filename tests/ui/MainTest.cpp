@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QCloseEvent>
 #include <QFile>
+#include <QHeaderView>
+#include <QTableView>
 #include <QSplitter>
 
 #include <gtest/gtest.h>
@@ -309,10 +311,17 @@ TEST_F(MainWindowTest, GridLayoutsComeBackAfterARestart)
 {
     FWindow->MasterGrid->SetColumnWidth(0, 333);
     FWindow->MasterGrid->SetColumnVisible(2, false);
+    FWindow->MasterGrid->View()->horizontalHeader()->moveSection(12, 0); // "Доначислено" first
+    FWindow->MasterGrid->SetSortKeys({GridSortKey{11, Qt::DescendingOrder}, GridSortKey{0, Qt::AscendingOrder}});
+    const std::vector<ColumnLayout> before = FWindow->MasterGrid->Layout();
     FWindow.reset(); // saves the layouts
     FWindow = std::make_unique<TFormMain>();
     EXPECT_EQ(FWindow->MasterGrid->ColumnWidth(0), 333);
     EXPECT_FALSE(FWindow->MasterGrid->ColumnVisible(2));
+    EXPECT_EQ(FWindow->MasterGrid->VisibleColumns().front(), 12);
+    EXPECT_EQ(FWindow->MasterGrid->SortKeys(),
+              (std::vector<GridSortKey>{GridSortKey{11, Qt::DescendingOrder}, GridSortKey{0, Qt::AscendingOrder}}));
+    EXPECT_EQ(FWindow->MasterGrid->Layout(), before);
     const QString ini = QString::fromUtf8(FTemp.Read(QStringLiteral("config/Stumpex/Config/Stumpex.ini")));
     EXPECT_TRUE(ini.contains(QStringLiteral("MasterGrid.Customer="))) << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("DetailsGrid.Spices="))) << ini.toStdString();
