@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTUMPEX_TESTS=OFF >/dev/null
-cmake --build build --target Stumpex
+cmake --build build  # the program, stumpex-cli and the shipped catalogs
 exec ./build/bin/Stumpex "$@"
