@@ -224,6 +224,36 @@ TEST_F(MainWindowTest, CreateAddSaveCloseReopenDeleteAndExit)
     EXPECT_EQ(reread.CutsTable().Cursor().RecordCount(), 1);
 }
 
+TEST_F(MainWindowTest, TheLowerGridShowsTheLinesOfTheCutPickedAbove)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    auto first = CutFor(QStringLiteral("Первый"), 10, 12, 500); // 50 a cubic metre, 2 over: 100
+    auto extra = std::make_unique<TSpicesItem>();
+    extra->SetSpices(QStringLiteral("Граб"));
+    extra->SetAllowed(4);
+    extra->SetActual(5);
+    extra->SetPrice(Money::FromReal(40)); // 10 a cubic metre, 1 over: 10
+    first->AddItem(std::move(extra));
+    DMCuts->AddCut(*first);
+    DMCuts->AddCut(*CutFor(QStringLiteral("Второй"), 5, 6, 50)); // 10 a cubic metre, 1 over: 10
+    w.UpdateView();
+
+    w.MasterGrid->SetCurrentRow(0);
+    ASSERT_EQ(w.DetailsGrid->ShownRowCount(), 2);
+    EXPECT_EQ(w.DetailsGrid->Model()->index(0, 1).data().toString(), QStringLiteral("Граб")) << "by species name";
+    const int toPay = 7; // "К оплате"
+    EXPECT_EQ(w.DetailsGrid->FooterText(toPay), QStringLiteral("110,00"));
+    EXPECT_EQ(w.MasterGrid->FooterText(12), QStringLiteral("120,00")) << "the charges of every cut";
+
+    w.MasterGrid->SetCurrentRow(1);
+    EXPECT_EQ(w.DetailsGrid->ShownRowCount(), 1);
+    EXPECT_EQ(w.DetailsGrid->FooterText(toPay), QStringLiteral("10,00"));
+    TCut current;
+    ASSERT_TRUE(DMCuts->GetCut(current));
+    EXPECT_EQ(current.Ticket().Customer(), QStringLiteral("Второй"));
+}
+
 TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore)
 {
     TFormMain& w = *FWindow;
