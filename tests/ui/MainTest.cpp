@@ -2,6 +2,7 @@
 
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
+#include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
 #include "model/Cut.h"
 #include "platform/DataGrid.h"
@@ -387,6 +388,44 @@ TEST_F(MainWindowTest, AFailedExportIsReportedUnderItsOwnCaption)
     EXPECT_EQ(answers.Asked()[0].caption, QStringLiteral("Ошибка экспорта"));
     EXPECT_EQ(answers.Asked()[0].icon, MessageIcon::Error);
     EXPECT_TRUE(DMCuts->Opened());
+}
+
+TEST_F(MainWindowTest, HiddenImportRebuildsTheForestTypesAndSavesACopyOnYes)
+{
+    TDMForestry forestry(QStringLiteral(STUMPEX_PROGRAM_DIR), PathFinder->IniFile());
+    // Copies of catalogs go to the current folder: a fresh one for this test, given back after it.
+    struct Scope
+    {
+        QString previousFolder = QDir::currentPath();
+        ~Scope()
+        {
+            QDir::setCurrent(previousFolder);
+            DMForestry = nullptr;
+        }
+    } scope;
+    DMForestry = &forestry;
+    QDir::setCurrent(FTemp.Path());
+    const QString importFile = FTemp.Write(QStringLiteral("типы.txt"), QStringLiteral("5;Аа;А\n7;Болотный;Бол\n").toUtf8());
+
+    {
+        FileDialogRecorder dialogs({FileDialogResult{importFile, 0}});
+        ScriptedMessages answers({MessageButton::No});
+        FWindow->FileImport->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Импорт завершен. Done. Сохранить?"));
+        EXPECT_EQ(answers.Asked()[0].defaultButton, MessageButton::Yes);
+        EXPECT_EQ(dialogs.Requests()[0].title, QStringLiteral("Открыть файл импорта данных"));
+    }
+    EXPECT_EQ(forestry.ForestTypeTable().TotalCount(), 2);
+    EXPECT_FALSE(QFile::exists(FTemp.Path(QStringLiteral("ForestTypeTable.cds1")))) << "No saves nothing";
+
+    {
+        FileDialogRecorder dialogs({FileDialogResult{importFile, 0}});
+        ScriptedMessages answers({MessageButton::Yes});
+        FWindow->FileImport->trigger();
+    }
+    EXPECT_TRUE(QFile::exists(FTemp.Path(QStringLiteral("ForestTypeTable.cds1"))));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(STUMPEX_PROGRAM_DIR "/ForestTypeTable.cds"))) << "the shipped file stays";
 }
 
 } // namespace
