@@ -5,6 +5,7 @@
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
 #include "platform/Error.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBoxes.h"
 #include "ui/Main.h"
 
@@ -14,6 +15,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <optional>
 
 using namespace stumpex;
 
@@ -39,14 +41,32 @@ private:
     std::unique_ptr<T> FInstance;
 };
 
-int RunProgram()
+// Writes what the owners of the settings file put into the batch, once, and ends the batch.
+void CommitSettings(std::optional<IniFileBatch>& settings)
 {
+    try {
+        settings->Commit();
+    } catch (const Error& error) {
+        ShowError(error.Message());
+    }
+    settings.reset();
+}
+
+// At start and at exit many owners read and write the settings file in turn (name lists, options,
+// window placement, grid layouts); each turn goes to one copy in memory, so the file is read and
+// written once each time, and a file that can't be read is reported once.
+int RunProgram(std::optional<IniFileBatch>& settings)
+{
+    settings.emplace(PathFinder->IniFile());
     GlobalInstance spices(DMSpices, std::make_unique<TDMSpices>());
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
+    CommitSettings(settings);
     (*formMain).show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    settings.emplace(PathFinder->IniFile());
+    return result; // the modules write into the batch as they go
 }
 
 } // namespace
@@ -76,7 +96,10 @@ int main(int argc, char* argv[])
 
     int result = 1;
     try {
-        result = RunProgram();
+        std::optional<IniFileBatch> settings;
+        result = RunProgram(settings);
+        if (settings)
+            CommitSettings(settings);
     } catch (const Error& error) {
         ShowError(error.Message());
     }

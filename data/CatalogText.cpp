@@ -1,6 +1,7 @@
 #include "CatalogText.h"
 
 #include "platform/FileBytes.h"
+#include "platform/FileWrite.h"
 
 #include "platform/DateText.h"
 #include "platform/Error.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -105,9 +105,7 @@ void Export(DataTable& table, const QString& fileName)
         }
     }
     const QByteArray bytes = EncodeWindows1251(text);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(u"Не удается записать файл «%1»."_s.arg(fileName));
+    WriteFileChecked(fileName, bytes);
 }
 
 void Read(DataTable& table, QStringView text, const QString& displayName)

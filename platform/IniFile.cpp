@@ -2,11 +2,12 @@
 
 #include "Error.h"
 #include "FileBytes.h"
+#include "FileWrite.h"
 #include "NumberFormat.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -106,17 +107,27 @@ QString EntryLine(QStringView key, QStringView value)
     return CleanPart(key) + u'=' + CleanPart(value);
 }
 
+IniFileBatch* ActiveBatch = nullptr;
+
+QString BatchKey(const QString& fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
 // The bytes of a file, or nothing when there is no file (a folder counts as no file).
 std::optional<QByteArray> ReadFileBytes(const QString& fileName)
 {
+    if (ActiveBatch && ActiveBatch->Covers(fileName))
+        return ActiveBatch->Read();
     return ReadFileUpTo(fileName, MaxFileSize);
 }
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Не удается записать файл «%1».").arg(fileName));
+    if (ActiveBatch && ActiveBatch->Covers(fileName))
+        ActiveBatch->Write(bytes);
+    else
+        WriteFileChecked(fileName, bytes);
 }
 
 } // namespace
@@ -258,6 +269,60 @@ const IniDocument::Section* IniDocument::FindSection(QStringView section) const
     const auto found = std::find_if(FSections.begin(), FSections.end(),
                                     [section](const Section& s) { return SameName(s.name, section); });
     return found == FSections.end() ? nullptr : &*found;
+}
+
+// ---- IniFileBatch ----
+
+IniFileBatch::IniFileBatch(const QString& fileName) : FFileName(fileName), FKey(BatchKey(fileName))
+{
+    if (ActiveBatch)
+        throw Error(QStringLiteral("Файл «%1» уже открыт для общей записи.").arg(ActiveBatch->FFileName));
+    ActiveBatch = this;
+}
+
+IniFileBatch::~IniFileBatch()
+{
+    ActiveBatch = nullptr;
+}
+
+bool IniFileBatch::Covers(const QString& fileName) const
+{
+    return fileName == FFileName || BatchKey(fileName) == FKey;
+}
+
+std::optional<QByteArray> IniFileBatch::Read()
+{
+    if (!FRead) {
+        FRead = true;
+        try {
+            FBytes = ReadFileUpTo(FFileName, MaxFileSize);
+        } catch (const Error&) {
+            FUnreadable = true;
+            throw;
+        }
+    }
+    if (FUnreadable)
+        return std::nullopt;
+    return FBytes;
+}
+
+void IniFileBatch::Write(const QByteArray& bytes)
+{
+    if (!FRead)
+        (void)Read();
+    // What can't be read is never replaced: the settings in it would be lost.
+    if (FUnreadable)
+        return;
+    FBytes = bytes;
+    FChanged = true;
+}
+
+void IniFileBatch::Commit()
+{
+    if (!FChanged)
+        return;
+    FChanged = false;
+    WriteFileChecked(FFileName, *FBytes);
 }
 
 // ---- IniKeyFile ----

@@ -97,6 +97,37 @@ private:
     QString FFileName;
 };
 
+// Holds one settings file in memory while many readers and writers take their turn at it, as at
+// the start and the end of the program: the file is read once, every IniDocument and IniKeyFile
+// of that file reads and writes the copy in memory, and Commit writes the file once, if anything
+// changed. A file that can't be read is reported to the first reader only (its Error); later
+// readers see no file, and the file is never written, so the settings it holds are not lost.
+// One batch at a time; writes not committed are dropped when the batch goes.
+class IniFileBatch
+{
+public:
+    explicit IniFileBatch(const QString& fileName);
+    ~IniFileBatch();
+    IniFileBatch(const IniFileBatch&) = delete;
+    IniFileBatch& operator=(const IniFileBatch&) = delete;
+
+    // Throws Error naming the file when it can't be written.
+    void Commit();
+
+    // For the readers and writers of the file.
+    bool Covers(const QString& fileName) const;
+    std::optional<QByteArray> Read();
+    void Write(const QByteArray& bytes);
+
+private:
+    QString FFileName;
+    QString FKey;
+    std::optional<QByteArray> FBytes;
+    bool FRead = false;
+    bool FUnreadable = false;
+    bool FChanged = false;
+};
+
 // Trims blanks and control characters (everything up to and including U+0020) at both ends.
 QString TrimControls(QStringView text);
 

@@ -1,10 +1,8 @@
 #include "platform/SheetExport.h"
 
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace stumpex {
 
@@ -22,16 +20,8 @@ void CheckSheetShape(const Sheet& sheet)
 
 void SaveExportFile(const QString& fileName, const QByteArray& bytes)
 {
-    // Written aside and moved into place on success, so a failure never leaves half a file
-    // where an older one was.
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return;
-    const QDir folder = QFileInfo(fileName).absoluteDir();
-    if (!folder.exists())
-        throw Error(QStringLiteral("Не удается записать файл «%1»: папка «%2» не найдена.")
-                        .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(folder.path())));
-    throw Error(QStringLiteral("Не удается записать файл «%1».").arg(QDir::toNativeSeparators(fileName)));
+    // A failure never leaves half a file where an older one was.
+    WriteFileChecked(fileName, bytes);
 }
 
 void WriteExportDevice(QIODevice& device, const QByteArray& bytes)

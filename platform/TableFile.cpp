@@ -2,9 +2,9 @@
 
 #include "platform/DataTable.h"
 #include "platform/Error.h"
+#include "platform/FileBytes.h"
+#include "platform/FileWrite.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <bit>
@@ -18,6 +18,10 @@ namespace {
 constexpr char Magic[4] = {'S', 'T', 'B', 'L'};
 constexpr std::uint16_t FormatVersion = 1;
 constexpr qsizetype FlushSize = 1 << 16;
+// The largest catalog of a whole country's forestry takes a few hundred kilobytes. A row may take
+// a single byte in the file and some sixty in memory, so this limit is what keeps a damaged or
+// foreign file from taking gigabytes.
+constexpr qint64 MaxTableFileSize = qint64(8) << 20;
 
 const QDate DayZero(1899, 12, 30);
 
@@ -263,8 +267,8 @@ void Save(DataTable& table, QIODevice& device)
         }
         const TableCursor& cursor = table.Cursor();
         const int rows = cursor.RecordCount();
-        out.Number(static_cast<std::uint32_t>(rows));
         const int fieldCount = table.FieldCount();
+        out.Number(static_cast<std::uint32_t>(rows));
         const auto flagBytes = static_cast<qsizetype>((fieldCount + 7) / 8);
         RowValues values = table.NewRow();
         QByteArray flags;
@@ -290,23 +294,21 @@ void Save(DataTable& table, QIODevice& device)
 
 void Save(DataTable& table, const QString& fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Не удается создать файл таблицы «%1».").arg(fileName));
-    try {
-        Save(table, file);
-    } catch (const Error& error) {
-        file.cancelWriting();
-        throw Error(
-            QStringLiteral("Не удается записать файл таблицы «%1». %2").arg(fileName, error.Message()));
-    }
-    if (!file.commit())
-        throw Error(QStringLiteral("Не удается записать файл таблицы «%1».").arg(fileName));
+    WriteFileChecked(
+        fileName,
+        [&](QIODevice& device) {
+            try {
+                Save(table, device);
+            } catch (const Error& error) {
+                throw Error(
+                    QStringLiteral("Не удается записать файл таблицы «%1». %2").arg(fileName, error.Message()));
+            }
+        },
+        QStringLiteral("Не удается записать файл таблицы «%1»: %2."));
 }
 
-void Load(DataTable& table, QIODevice& device, const QString& displayName)
+void LoadBytes(DataTable& table, const QByteArray& bytes, const QString& displayName)
 {
-    const QByteArray bytes = device.readAll();
     Reader in(bytes, displayName);
     const std::vector<FileField> fields = ReadSchema(in, table, displayName);
     const auto count = in.Number<std::uint32_t>();
@@ -316,12 +318,18 @@ void Load(DataTable& table, QIODevice& device, const QString& displayName)
     ReadRows(in, table, fields, count);
 }
 
+void Load(DataTable& table, QIODevice& device, const QString& displayName)
+{
+    LoadBytes(table, device.readAll(), displayName);
+}
+
 void Load(DataTable& table, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Не удается прочитать файл таблицы «%1».").arg(fileName));
-    Load(table, file, fileName);
+    const FileContent content = ReadRegularFile(fileName, MaxTableFileSize);
+    if (content.Problem != FileReadProblem::None)
+        throw Error(QStringLiteral("Не удается прочитать файл таблицы «%1»: %2.")
+                        .arg(fileName, FileReadProblemText(content.Problem, MaxTableFileSize)));
+    LoadBytes(table, content.Bytes, fileName);
 }
 
 } // namespace stumpex::TableFile

@@ -19,6 +19,7 @@
 #include <QToolBar>
 
 #include <exception>
+#include <new>
 
 // The icons are compiled into this static library; its resources need an explicit start.
 static void InitCommandIcons()
@@ -185,6 +186,9 @@ void TFormMain::RunCommand(const std::function<void()>& command)
         command();
     } catch (const Error& error) {
         ShowError(error.Message());
+        UpdateView();
+    } catch (const std::bad_alloc&) {
+        ShowError(QStringLiteral("Недостаточно памяти для выполнения команды."));
         UpdateView();
     } catch (const std::exception& error) {
         ShowError(QString::fromLocal8Bit(error.what()));
