@@ -4,9 +4,10 @@
 #include "data/CutItems.h"
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
-#include "platform/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/Main.h"
 
 #include <QApplication>
@@ -74,6 +75,7 @@ int RunProgram(std::optional<IniFileBatch>& settings)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    InstallMessageBoxes();
     QApplication::setApplicationName(QStringLiteral("Stumpex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Таксомер"));
     QApplication::setApplicationVersion(QStringLiteral(STUMPEX_VERSION));

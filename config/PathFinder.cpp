@@ -1,9 +1,9 @@
 #include "PathFinder.h"
 
-#include "platform/Error.h"
-#include "platform/FileBytes.h"
-#include "platform/FileWrite.h"
-#include "platform/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QDir>

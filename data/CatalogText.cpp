@@ -1,12 +1,12 @@
 #include "CatalogText.h"
 
-#include "platform/FileBytes.h"
-#include "platform/FileWrite.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
 
-#include "platform/DateText.h"
-#include "platform/Error.h"
-#include "platform/NumberFormat.h"
-#include "platform/TextCodec.h"
+#include "platform/text/DateText.h"
+#include "platform/values/Error.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "data/DocumentReader.h"
 #include "data/DocumentRows.h"
 #include "data/DocumentWriter.h"
-#include "platform/DataTable.h"
-#include "platform/DayDate.h"
-#include "platform/Error.h"
-#include "platform/FileBytes.h"
-#include "platform/FileWrite.h"
+#include "platform/table/DataTable.h"
+#include "platform/values/DayDate.h"
+#include "platform/values/Error.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
 
 #include <QDir>
 

@@ -1,13 +1,13 @@
 #include "ui/Main.h"
 
-#include "config/ControlsStore.h"
+#include "ui/ControlsStore.h"
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
-#include "platform/DataGrid.h"
-#include "platform/Error.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QAction>
 #include <QCloseEvent>

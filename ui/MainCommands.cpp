@@ -2,16 +2,16 @@
 // commands, help, the about box and the options.
 #include "ui/Main.h"
 
-#include "config/Options.h"
+#include "ui/Options.h"
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/ForestryItems.h"
-#include "platform/DataGrid.h"
-#include "platform/Error.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/text/MessageBoxes.h"
 #include "ui/About.h"
 #include "ui/HelpViewer.h"
 

@@ -2,13 +2,13 @@
 // and their column layouts in the settings file.
 #include "ui/Main.h"
 
-#include "config/ControlsStore.h"
+#include "ui/ControlsStore.h"
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/CutsList.h"
-#include "platform/DataGrid.h"
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/values/Error.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QSplitter>
 #include <QTableView>

@@ -3,7 +3,7 @@
 #include "DocumentTestSupport.h"
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

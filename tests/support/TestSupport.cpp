@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -5,9 +5,9 @@
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
 #include "model/Cut.h"
-#include "platform/DataGrid.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/text/MessageBoxes.h"
 #include "ui/Main.h"
 
 #include <QAction>
