@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -42,6 +43,23 @@ private:
     std::unique_ptr<T> FInstance;
 };
 
+// The document named on the command line ("stumpex ДОКУМЕНТ.stx", as a file manager starts the
+// program for a double click); empty when there is none. Qt has taken its own options out already.
+QString DocumentArgument()
+{
+    const QStringList arguments = QApplication::arguments().mid(1);
+    bool optionsEnd = false;
+    for (const QString& argument : arguments) {
+        if (!optionsEnd && argument == u"--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (optionsEnd || !argument.startsWith(u'-'))
+            return argument;
+    }
+    return {};
+}
+
 // Writes what the owners of the settings file put into the batch, once, and ends the batch.
 void CommitSettings(std::optional<IniFileBatch>& settings)
 {
@@ -65,6 +83,9 @@ int RunProgram(std::optional<IniFileBatch>& settings)
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
     CommitSettings(settings);
     (*formMain).show();
+    // Opened from the event loop, once the window is on the screen, as "Открыть ..." would.
+    if (const QString document = DocumentArgument(); !document.isEmpty())
+        QTimer::singleShot(0, &*formMain, [&formMain, document] { (*formMain).OpenDocumentAtStart(document); });
     const int result = QApplication::exec();
     settings.emplace(PathFinder->IniFile());
     return result; // the modules write into the batch as they go

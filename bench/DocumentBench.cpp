@@ -4,8 +4,14 @@
 // load alone is measured in a fresh process of this program ("--measure-load FILE"), so that the
 // document built for the other benchmarks does not count.
 #include "data/CutItems.h"
+#include "data/CutsList.h"
 #include "data/DataStore.h"
 #include "model/Cut.h"
+#include "platform/sheet/CsvWriter.h"
+#include "platform/sheet/GridColumnsModel.h"
+#include "platform/sheet/GridSheet.h"
+#include "platform/sheet/XlsWriter.h"
+#include "platform/sheet/XlsxWriter.h"
 #include "platform/table/DataTable.h"
 
 #include <QCoreApplication>
@@ -22,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 
 using namespace stumpex;
@@ -183,10 +190,56 @@ void BM_LoadPeakMemory(benchmark::State& state)
     state.counters["peak_per_file_byte"] = peak / fixture.FileBytes();
 }
 
+// The list of cuts written as the window's "Экспорт ..." writes it, from the grid's columns to the
+// file. CSV and the Excel 2007 workbook take all 100,000 cuts; an Excel 97-2003 workbook holds
+// 65,535 rows, so it gets the first 65,535 of them.
+void BM_ExportList(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    const auto format = static_cast<ListFormat>(state.range(0));
+    const std::vector<GridColumn> columns = CutsListColumns();
+    GridColumnsModel list;
+    list.SetColumns(columns);
+    list.SetSourceModel(&fixture.Document.DSCuts());
+    std::vector<int> all(columns.size());
+    std::iota(all.begin(), all.end(), 0);
+    const QString target = fixture.Folder.filePath(format == ListFormat::Csv   ? QStringLiteral("list.csv")
+                                                   : format == ListFormat::Xls ? QStringLiteral("list.xls")
+                                                                               : QStringLiteral("list.xlsx"));
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        Sheet sheet = GridSheet(list, all);
+        if (format == ListFormat::Xls)
+            sheet.Rows.resize(MaxXlsRows - 1);
+        rows = sheet.Rows.size();
+        switch (format) {
+        case ListFormat::Csv:
+            WriteCsv(sheet, target);
+            break;
+        case ListFormat::Xls:
+            WriteXls(sheet, target);
+            break;
+        case ListFormat::Xlsx:
+            WriteXlsx(sheet, target);
+            break;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(target).size()) / 1e6;
+    state.counters["process_peak_MB"] = PeakResidentBytes() / 1e6;
+}
+
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkCuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportList)
+    ->ArgName("format_csv0_xls1_xlsx2")
+    ->Arg(static_cast<int>(ListFormat::Csv))
+    ->Arg(static_cast<int>(ListFormat::Xls))
+    ->Arg(static_cast<int>(ListFormat::Xlsx))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Loads the file and prints the peak resident memory in bytes.
 int MeasureLoad(const QString& fileName)

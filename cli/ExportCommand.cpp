@@ -16,15 +16,18 @@ int RunExport(const QStringList& arguments)
     const QString& documentName = arguments[0];
     const QString& outputName = arguments[1];
     const QString suffix = QFileInfo(outputName).suffix().toLower();
-    if (suffix != u"csv" && suffix != u"xls") {
-        PrintText(stderr, QStringLiteral("Файл экспорта должен иметь расширение .csv или .xls: «%1».\n").arg(outputName));
+    if (suffix != u"csv" && suffix != u"xls" && suffix != u"xlsx") {
+        PrintText(stderr,
+                  QStringLiteral("Файл экспорта должен иметь расширение .csv, .xls или .xlsx: «%1».\n").arg(outputName));
         return ExitUsage;
     }
+    const ListFormat format = suffix == u"xlsx" ? ListFormat::Xlsx
+                              : suffix == u"xls" ? ListFormat::Xls
+                                                 : ListFormat::Csv;
     try {
         TDMCuts document;
         document.LoadFromFile(documentName);
-        ExportList(document.DSCuts(), CutsListColumns(), outputName,
-                   suffix == u"xls" ? ListFormat::Xls : ListFormat::Csv);
+        ExportList(document.DSCuts(), CutsListColumns(), outputName, format);
     } catch (const Error& error) {
         PrintText(stderr, error.Message() + QLatin1Char('\n'));
         return ExitFailed;

@@ -4,6 +4,7 @@
 #include "cli/ConvertCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/ExportCommand.h"
+#include "cli/FilesCommand.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -19,10 +20,11 @@ namespace {
 
 const std::array Commands{
     Command{u"dump", u"ФАЙЛ.stx", u"вывести документ (лесосеки и породы) в формате JSON", &RunDump},
-    Command{u"export", u"ФАЙЛ.stx СПИСОК.csv|СПИСОК.xls",
+    Command{u"export", u"ФАЙЛ.stx СПИСОК.csv|СПИСОК.xls|СПИСОК.xlsx",
             u"записать список лесосек в файл CSV или в книгу Excel, как команда «Экспорт ...»", &RunExport},
     Command{u"convert", u"СТАРЫЙ.stx НОВЫЙ.stx",
             u"открыть документ (версии 1 или 2) и сохранить его в версии 2; НОВЫЙ может быть СТАРЫМ", &RunConvert},
+    Command{u"files", u"", u"показать, где программа ищет свои файлы и все ли они на месте", &RunFiles},
 };
 
 // The arguments as text. A name that is not valid UTF-8 would otherwise turn into one with

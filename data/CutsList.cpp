@@ -3,6 +3,7 @@
 #include "platform/sheet/CsvWriter.h"
 #include "platform/sheet/GridSheet.h"
 #include "platform/sheet/XlsWriter.h"
+#include "platform/sheet/XlsxWriter.h"
 
 #include <numeric>
 
@@ -44,10 +45,17 @@ void ExportList(QAbstractItemModel& model, const std::vector<GridColumn>& column
     std::vector<int> all(columns.size());
     std::iota(all.begin(), all.end(), 0);
     const Sheet sheet = GridSheet(list, all);
-    if (format == ListFormat::Xls)
-        WriteXls(sheet, fileName);
-    else
+    switch (format) {
+    case ListFormat::Csv:
         WriteCsv(sheet, fileName);
+        break;
+    case ListFormat::Xls:
+        WriteXls(sheet, fileName);
+        break;
+    case ListFormat::Xlsx:
+        WriteXlsx(sheet, fileName);
+        break;
+    }
 }
 
 } // namespace stumpex

@@ -14,10 +14,10 @@ namespace stumpex {
 // widths and formats, and the footer sum of the charges.
 std::vector<GridColumn> CutsListColumns();
 
-enum class ListFormat { Csv, Xls };
+enum class ListFormat { Csv, Xls, Xlsx };
 
-// Writes every row of the model with these columns, in this order: a ";" separated text or an
-// Excel workbook. The window passes the columns its grid shows; the command line the list's own.
+// Writes every row of the model with these columns, in this order: a ";" separated text, an
+// Excel 97-2003 workbook or an Excel 2007 workbook. The window passes the columns its grid shows; the command line the list's own.
 // Throws Error when the file can't be written.
 void ExportList(QAbstractItemModel& model, const std::vector<GridColumn>& columns, const QString& fileName,
                 ListFormat format);

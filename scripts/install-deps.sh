@@ -7,10 +7,12 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-translations-l10n libgl-dev
   libgtest-dev libbenchmark-dev
+  libxlsxwriter-dev
   clang libclang-rt-14-dev
   fonts-liberation2
   xvfb xauth
-  python3-xlrd poppler-utils
+  python3-xlrd python3-openpyxl poppler-utils
+  dpkg-dev desktop-file-utils shared-mime-info
   libqt6svg6
 )
 

@@ -2,6 +2,7 @@
 
 #include "ui/ControlsStore.h"
 #include "config/PathFinder.h"
+#include "config/RecentDocuments.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
 #include "platform/widgets/DataGrid.h"
@@ -67,6 +68,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
     RestoreLayout();
+    setAcceptDrops(true);
 
     FOptions = std::make_unique<TStxOptions>();
     StxOptions = FOptions.get();
@@ -142,6 +144,9 @@ void TFormMain::CreateMenus()
     file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport});
     file->addSeparator();
     file->addActions({FilePreview, FilePrint});
+    file->addSeparator();
+    CreateRecentMenu();
+    file->addMenu(RecentMenu);
     file->addSeparator();
     file->addAction(FileExit);
     menuBar()->addMenu(QStringLiteral("Правка"))->addActions({EditCut, EditDelete});
@@ -260,6 +265,7 @@ bool TFormMain::SaveAs()
     if (!chosen)
         return false;
     DMCuts->SaveToFile(chosen->path);
+    RememberDocument(chosen->path);
     return true;
 }
 
@@ -276,6 +282,7 @@ void TFormMain::OpenDocument(const QString& AFileName)
         throw;
     }
     UpdateView();
+    RememberDocument(AFileName);
 }
 
 void TFormMain::OnFileCreate()

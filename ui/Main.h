@@ -6,12 +6,16 @@
 #include <memory>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
 class QSplitter;
 class QStatusBar;
 
 namespace stumpex {
 
 class DataGrid;
+class TRecentDocuments;
 class TStxOptions;
 
 // The main window of the program: the cuts of the open document above, the species lines of
@@ -49,12 +53,20 @@ public:
     QAction* HelpContent = nullptr;
     QAction* HelpAbout = nullptr;
 
+    // "Последние документы" in the "Файл" menu: one item a document, most recent first.
+    QMenu* RecentMenu = nullptr;
+
     DataGrid* MasterGrid = nullptr;
     DataGrid* DetailsGrid = nullptr;
     QSplitter* GridsSplitter = nullptr;
 
     // Applies the visibility and enabling rules to the document state.
     void UpdateView();
+
+    // Opens the document named on the program's command line, as "Открыть ..." opens a chosen
+    // file. A document that can't be read is reported as "Открыть ..." reports it, and the
+    // window stays with no document open.
+    void OpenDocumentAtStart(const QString& AFileName);
 
     // Handlers of the commands that come with the cut dialog, the report and the catalog viewer;
     // until they are set the commands exist with their enabling rules and do nothing.
@@ -65,6 +77,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A ".stx" file dropped on the window opens as "Открыть ..." opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
@@ -87,6 +102,14 @@ private:
     // Asks for a name and saves; false when cancelled. A failure to write throws.
     bool SaveAs();
 
+    // The recent documents: the menu follows the list; a document opened or saved under a name
+    // goes to the top of it (a settings file that can't be written is reported, the document
+    // stays open).
+    void CreateRecentMenu();
+    void UpdateRecentMenu();
+    void RememberDocument(const QString& AFileName);
+    void OnRecentDocument(const QString& AFileName);
+
     void OnFileCreate();
     void OnFileOpen();
     void OnFileExit();
@@ -99,6 +122,7 @@ private:
     void OnServiceOptions();
 
     std::unique_ptr<TStxOptions> FOptions;
+    std::unique_ptr<TRecentDocuments> FRecent;
 };
 
 extern TFormMain* FormMain;

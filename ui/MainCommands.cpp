@@ -26,7 +26,8 @@ void TFormMain::OnFileExport()
     request.objectName = QStringLiteral("ExportDlg");
     request.title = QStringLiteral("Экспорт доначислений");
     request.fileName = QStringLiteral("Экспорт доначислений.csv");
-    request.filter = QStringLiteral("Файлы CSV (*.csv)|*.csv|Файлы Excel (*.xls)|*.xls");
+    request.filter = QStringLiteral(
+        "Файлы CSV (*.csv)|*.csv|Файлы Excel (*.xls)|*.xls|Книга Excel 2007 (*.xlsx)|*.xlsx");
     request.defaultSuffix = QStringLiteral("CSV");
     request.overwritePrompt = true;
     request.pathMustExist = true;
@@ -35,15 +36,23 @@ void TFormMain::OnFileExport()
         return;
 
     // The filter decides the format; a name typed without an extension gets the filter's.
-    const ListFormat format = chosen->filterIndex == 1 ? ListFormat::Xls : ListFormat::Csv;
+    const ListFormat format = chosen->filterIndex == 2   ? ListFormat::Xlsx
+                              : chosen->filterIndex == 1 ? ListFormat::Xls
+                                                         : ListFormat::Csv;
     QString fileName = chosen->path;
     if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += format == ListFormat::Xls ? QStringLiteral(".xls") : QStringLiteral(".csv");
+        fileName += format == ListFormat::Xlsx  ? QStringLiteral(".xlsx")
+                    : format == ListFormat::Xls ? QStringLiteral(".xls")
+                                                : QStringLiteral(".csv");
 
     try {
         std::vector<GridColumn> columns;
-        for (int column : MasterGrid->VisibleColumns())
-            columns.push_back(MasterGrid->Columns().at(static_cast<std::size_t>(column)));
+        for (int column : MasterGrid->VisibleColumns()) {
+            // The workbook's columns as wide as the user left them in the grid.
+            GridColumn shown = MasterGrid->Columns().at(static_cast<std::size_t>(column));
+            shown.Width = MasterGrid->ColumnWidth(column);
+            columns.push_back(shown);
+        }
         ExportList(DMCuts->DSCuts(), columns, fileName, format);
     } catch (const Error& error) {
         ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));

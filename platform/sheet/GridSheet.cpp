@@ -27,7 +27,8 @@ Sheet GridSheet(const GridColumnsModel& model, const std::vector<int>& columns)
     Sheet sheet;
     for (int column : columns)
         sheet.Columns.push_back(
-            SheetColumn{model.headerData(column, Qt::Horizontal).toString(), model.Column(column).DisplayFormat});
+            SheetColumn{model.headerData(column, Qt::Horizontal).toString(), model.Column(column).DisplayFormat,
+                        model.Column(column).Width});
     const int rows = model.rowCount();
     sheet.Rows.reserve(static_cast<std::size_t>(rows));
     for (int row = 0; row < rows; ++row) {

@@ -27,6 +27,8 @@ struct SheetColumn
     // Display pattern of the column's numbers as the grid uses it ("#,##0.00", "0.000"); empty
     // for texts and plain numbers. A workbook writer turns it into a number format.
     QString Format;
+    // Width in pixels as the grid shows the column; 0 for the writer's default.
+    int Width = 0;
 };
 
 struct Sheet

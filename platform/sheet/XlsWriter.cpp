@@ -524,6 +524,16 @@ void WriteXls(const Sheet& sheet, QIODevice& device)
     WriteExportDevice(device, XlsBytes(sheet));
 }
 
+std::optional<double> ExcelDaySerial(const QDate& date)
+{
+    return ExcelDateSerial(date);
+}
+
+QString ExcelSheetName(const QString& name)
+{
+    return SheetName(name);
+}
+
 void WriteXls(const Sheet& sheet, const QString& fileName)
 {
     SaveExportFile(fileName, XlsBytes(sheet));

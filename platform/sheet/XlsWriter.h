@@ -3,8 +3,11 @@
 #include "platform/sheet/SheetExport.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QIODevice>
 #include <QString>
+
+#include <optional>
 
 namespace stumpex {
 
@@ -21,6 +24,14 @@ void WriteXls(const Sheet& sheet, const QString& fileName);
 
 // The workbook's record stream alone, before it is put into its compound document.
 QByteArray XlsWorkbookStream(const Sheet& sheet);
+
+// A name Excel takes for a worksheet: forbidden characters replaced, at most 31 characters, "Лист1"
+// for an empty one.
+QString ExcelSheetName(const QString& name);
+
+// A date as Excel's day number (1900 date system, with its 29 February 1900); nothing for a date
+// before 1900 or after 9999, which a workbook can't show as a date.
+std::optional<double> ExcelDaySerial(const QDate& date);
 
 // A grid's number display pattern as an Excel number format; empty for the general format.
 QString ExcelNumberFormat(const QString& gridFormat);

@@ -6,8 +6,10 @@
 #include "platform/values/Error.h"
 #include "support/TestSupport.h"
 #include "support/XlsReadBack.h"
+#include "support/XlsxReadBack.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -144,11 +146,68 @@ TEST_F(CutsListExport, CommandLineWritesTheVeryFilesOfTheWindow)
     }
 }
 
+TEST_F(CutsListExport, Excel2007WorkbookGivesEveryCellTypedUnderFrozenTitles)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    const QString path = FTemp.Path(u"Экспорт доначислений.xlsx"_s);
+    ExportList(FDocument.DSCuts(), CutsListColumns(), path, ListFormat::Xlsx);
+    const QJsonArray sheets = RunXlsxReader(path).value(u"sheets"_s).toArray();
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonObject sheet = sheets[0].toObject();
+    EXPECT_EQ(sheet.value(u"freeze"_s).toString(), u"A2"_s);
+
+    const auto text = [](const QString& value) { return QJsonArray{u"text"_s, value, u"General"_s, false}; };
+    const auto date = [](const char* iso) { return QJsonArray{u"date"_s, QString::fromLatin1(iso), u"DD.MM.YYYY"_s, false}; };
+    const auto number = [](double value, const QString& format) { return QJsonArray{u"number"_s, value, format, false}; };
+    QJsonArray titles;
+    for (const QString& title : ExpectedTitles)
+        titles.append(QJsonArray{u"text"_s, title, u"General"_s, true});
+    const QJsonArray expected{
+        titles,
+        QJsonArray{text(u"ООО «Бор»; цех \"Восток\""_s), text(u"Гродненское ГПЛХО"_s), text(u"Новогрудский лесхоз"_s),
+                   text(u"Любчанское лесничество"_s), text(u"12"_s), text(u"7а"_s), text(u"3"_s), text(u"АБ-17"_s),
+                   date("2025-03-04"), number(2025, u"General"_s), date("2026-05-19"), date("2026-05-20"),
+                   number(200, u"#,##0.00"_s)},
+        QJsonArray{text(u"ИП Ёлкин"_s), text(u"Гродненское ГПЛХО"_s), text(u"Новогрудский лесхоз"_s),
+                   text(u"Любчанское лесничество"_s), text(u"101"_s), text(u"7а"_s), text(u"3"_s), text(u"АБ-17"_s),
+                   date("2025-03-04"), number(2025, u"General"_s), date("2026-05-31"), date("2026-06-01"),
+                   number(6.1725, u"#,##0.00"_s)},
+    };
+    const QJsonArray rows = sheet.value(u"rows"_s).toArray();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        ASSERT_EQ(row.size(), expected[r].toArray().size()) << "row " << r;
+        for (qsizetype c = 0; c < row.size(); ++c)
+            EXPECT_EQ(QJsonDocument(row[c].toArray()).toJson(QJsonDocument::Compact),
+                      QJsonDocument(expected[r].toArray()[c].toArray()).toJson(QJsonDocument::Compact))
+                << "cell (" << r << ", " << c << ")";
+    }
+    // The widths of the list's columns: "Лесопользователь" at 200 pixels is the widest.
+    const QJsonArray widths = sheet.value(u"widths"_s).toArray();
+    ASSERT_EQ(widths.size(), 13);
+    EXPECT_NEAR(widths[0].toDouble() * 7, 200, 7);
+    EXPECT_NEAR(widths[12].toDouble() * 7, 80, 7);
+}
+
+TEST_F(CutsListExport, CommandLineWritesTheSameExcel2007CellsAsTheWindow)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    const QString byWindow = FTemp.Path(u"окно.xlsx"_s);
+    const QString byCli = FTemp.Path(u"cli.xlsx"_s);
+    ExportList(FDocument.DSCuts(), CutsListColumns(), byWindow, ListFormat::Xlsx);
+    ASSERT_EQ(RunCli({u"export"_s, FDocumentPath, byCli}), 0);
+    // The workbooks carry the time they were made, so their cells are compared, not their bytes.
+    const QJsonObject window = RunXlsxReader(byWindow);
+    EXPECT_EQ(window.value(u"sheets"_s).toArray()[0].toObject().value(u"rows"_s).toArray().size(), 3);
+    EXPECT_EQ(RunXlsxReader(byCli), window);
+}
+
 TEST_F(CutsListExport, CommandLineRefusesAnUnknownFormatAndAMissingDocument)
 {
     QString err;
     EXPECT_EQ(RunCli({u"export"_s, FDocumentPath, FTemp.Path(u"список.txt"_s)}, &err), 2);
-    EXPECT_TRUE(err.contains(u".csv или .xls"_s)) << err.toStdString();
+    EXPECT_TRUE(err.contains(u".csv, .xls или .xlsx"_s)) << err.toStdString();
     EXPECT_EQ(RunCli({u"export"_s, FTemp.Path(u"нет.stx"_s), FTemp.Path(u"список.csv"_s)}, &err), 1);
     EXPECT_TRUE(err.contains(u"нет.stx"_s)) << err.toStdString();
     EXPECT_FALSE(QFile::exists(FTemp.Path(u"список.csv"_s)));

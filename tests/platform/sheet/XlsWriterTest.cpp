@@ -366,7 +366,7 @@ TEST(XlsWriter, UsedRangeCoversTitlesAndRows)
 {
     for (const auto& [rows, columns] : {std::pair{0, 0}, {0, 3}, {2, 1}, {5000, 10}}) {
         Sheet sheet;
-        sheet.Columns.assign(columns, SheetColumn{u"Столбец"_s, {}});
+        sheet.Columns.assign(columns, SheetColumn{u"Столбец"_s, {}, 0});
         sheet.Rows.assign(rows, std::vector<SheetCell>(columns, Number(1)));
         const QByteArray stream = stumpex::XlsWorkbookStream(sheet);
         const std::vector<Record> records = Records(stream);
@@ -482,7 +482,7 @@ Sheet RowsSheet(int rows)
 Sheet ColumnsSheet(int columns)
 {
     Sheet sheet;
-    sheet.Columns.assign(columns, SheetColumn{u"Столбец"_s, {}});
+    sheet.Columns.assign(columns, SheetColumn{u"Столбец"_s, {}, 0});
     return sheet;
 }
 

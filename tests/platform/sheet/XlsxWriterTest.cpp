@@ -1,0 +1,183 @@
+// Excel 2007 workbooks read back with openpyxl: every cell with its type, number format and
+// weight, the frozen row of titles and the column widths; lists beyond the old row limit; and a
+// failure that leaves the old file as it was.
+#include "platform/sheet/XlsWriter.h"
+#include "platform/sheet/XlsxWriter.h"
+#include "platform/values/Error.h"
+#include "support/TestSupport.h"
+#include "support/XlsxReadBack.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace stumpex;
+using stumpex::test::RunXlsxReader;
+using stumpex::test::TempFolder;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+SheetCell Text(const QString& text)
+{
+    return {text, text};
+}
+
+SheetCell Number(double value, const QString& shown)
+{
+    return {value, shown};
+}
+
+SheetCell Date(const QDate& date)
+{
+    return {date, date.toString(u"dd.MM.yyyy"_s)};
+}
+
+QJsonValue Cell(const QString& kind, const QJsonValue& value, const QString& format, bool bold = false)
+{
+    return QJsonArray{kind, value, format, bold};
+}
+
+QString Json(const QJsonValue& value)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject OnlySheet(const QString& fileName)
+{
+    const QJsonArray sheets = RunXlsxReader(fileName).value(u"sheets"_s).toArray();
+    EXPECT_EQ(sheets.size(), 1);
+    return sheets.first().toObject();
+}
+
+} // namespace
+
+TEST(XlsxWriter, EveryCellComesBackWithItsTypeAndFormatUnderBoldFrozenTitles)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    const QString money = u"#,##0.00"_s;
+    const QString volume = u"#,##0.###"_s;
+    Sheet sheet;
+    sheet.Name = u"Лесосеки: 2025/26"_s;
+    sheet.Columns = {{u"Лесопользователь"_s, {}, 200}, {u"Дата"_s, {}, 68}, {u"Год"_s, {}, 0},
+                     {u"Доначислено"_s, money, 80}, {u"Превышение"_s, volume, 80}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    sheet.Rows = {
+        {Text(u"ООО «Бор»; \"кавычки\"\nвторая строка"_s), Date(QDate(2025, 3, 4)), Number(2025, u"2025"_s),
+         Number(1234567.89, u"1 234 567,89"_s), Number(2.125, u"2,125"_s)},
+        // An empty cell stays empty; a date before 1900 and a number that isn't finite keep the
+        // text the grid shows.
+        {SheetCell{}, Date(QDate(1899, 12, 30)), Number(nan, u"НЕ ЧИСЛО"_s), Number(-0.5, u"-0,50"_s),
+         Number(0, u"0"_s)},
+        {Text(u"ИП Дубов"_s), Date(QDate(1900, 3, 1)), Number(1999, u"1999"_s), Number(0.01, u"0,01"_s),
+         Number(1e-3, u"0,001"_s)},
+    };
+    TempFolder temp;
+    const QString path = temp.Path(u"Экспорт доначислений.xlsx"_s);
+    WriteXlsx(sheet, path);
+
+    const QJsonObject read = OnlySheet(path);
+    EXPECT_EQ(read.value(u"name"_s).toString(), u"Лесосеки_ 2025_26"_s);
+    EXPECT_EQ(read.value(u"freeze"_s).toString(), u"A2"_s) << "the titles stay in view";
+
+    const QString moneyFormat = ExcelNumberFormat(money);
+    const QString volumeFormat = ExcelNumberFormat(volume);
+    const QString general = u"General"_s;
+    const QString dateFormat = u"DD.MM.YYYY"_s;
+    const std::vector<std::vector<QJsonValue>> expected{
+        {Cell(u"text"_s, u"Лесопользователь"_s, general, true), Cell(u"text"_s, u"Дата"_s, general, true),
+         Cell(u"text"_s, u"Год"_s, general, true), Cell(u"text"_s, u"Доначислено"_s, general, true),
+         Cell(u"text"_s, u"Превышение"_s, general, true)},
+        {Cell(u"text"_s, u"ООО «Бор»; \"кавычки\"\nвторая строка"_s, general),
+         Cell(u"date"_s, u"2025-03-04"_s, dateFormat), Cell(u"number"_s, 2025, general),
+         Cell(u"number"_s, 1234567.89, moneyFormat), Cell(u"number"_s, 2.125, volumeFormat)},
+        {QJsonValue(), Cell(u"text"_s, u"30.12.1899"_s, general), Cell(u"text"_s, u"НЕ ЧИСЛО"_s, general),
+         Cell(u"number"_s, -0.5, moneyFormat), Cell(u"number"_s, 0, volumeFormat)},
+        {Cell(u"text"_s, u"ИП Дубов"_s, general), Cell(u"date"_s, u"1900-03-01"_s, dateFormat),
+         Cell(u"number"_s, 1999, general), Cell(u"number"_s, 0.01, moneyFormat),
+         Cell(u"number"_s, 1e-3, volumeFormat)},
+    };
+    const QJsonArray rows = read.value(u"rows"_s).toArray();
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        const QJsonArray row = rows[static_cast<qsizetype>(r)].toArray();
+        ASSERT_EQ(row.size(), static_cast<qsizetype>(expected[r].size())) << "row " << r;
+        for (std::size_t c = 0; c < expected[r].size(); ++c)
+            EXPECT_EQ(Json(row[static_cast<qsizetype>(c)]), Json(expected[r][c])) << "cell (" << r << ", " << c << ")";
+    }
+
+    // Widths in characters of the default font, 7 pixels each: within one character of the grid's.
+    const QJsonArray widths = read.value(u"widths"_s).toArray();
+    ASSERT_EQ(widths.size(), 5);
+    for (int column : {0, 1, 3, 4}) {
+        const int pixels = sheet.Columns[static_cast<std::size_t>(column)].Width;
+        EXPECT_NEAR(widths[column].toDouble() * 7, pixels, 7) << "column " << column;
+    }
+    EXPECT_GT(widths[0].toDouble(), widths[3].toDouble());
+}
+
+TEST(XlsxWriter, AListBeyondTheOldRowLimitIsWrittenWhole)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    Sheet sheet;
+    sheet.Columns = {{u"Номер"_s, {}, 0}, {u"Лесосека"_s, {}, 0}};
+    const int count = MaxXlsRows + 4464; // 70,000 rows
+    for (int i = 1; i <= count; ++i)
+        sheet.Rows.push_back({Number(i, QString::number(i)), Text(u"Лесосека %1"_s.arg(i))});
+    TempFolder temp;
+    const QString path = temp.Path(u"большой.xlsx"_s);
+    WriteXlsx(sheet, path);
+    const QJsonArray rows = OnlySheet(path).value(u"rows"_s).toArray();
+    ASSERT_EQ(rows.size(), count + 1);
+    for (int i = 1; i <= count; ++i) {
+        const QJsonArray row = rows[i].toArray();
+        if (row[0].toArray()[1].toInt() != i || row[1].toArray()[1].toString() != u"Лесосека %1"_s.arg(i)) {
+            ADD_FAILURE() << "row " << i << " reads " << Json(row).toStdString();
+            break;
+        }
+    }
+}
+
+TEST(XlsxWriter, AFailureLeavesTheOldFileAsItWasAndNoTemporaryFile)
+{
+    TempFolder temp;
+    const QByteArray old("the old export");
+    const QString path = temp.Write(u"список.xlsx"_s, old);
+
+    Sheet tooLong;
+    tooLong.Columns = {{u"Примечание"_s, {}, 0}};
+    tooLong.Rows = {{Text(QString(MaxXlsxTextLength + 1, u'я'))}};
+    Sheet ragged;
+    ragged.Columns = {{u"А"_s, {}, 0}, {u"Б"_s, {}, 0}};
+    ragged.Rows = {{Text(u"одна ячейка"_s)}};
+    for (const Sheet* sheet : {&tooLong, &ragged}) {
+        try {
+            WriteXlsx(*sheet, path);
+            ADD_FAILURE() << "no error for a sheet the workbook can't hold";
+        } catch (const Error& error) {
+            EXPECT_FALSE(error.Message().isEmpty());
+        }
+        EXPECT_EQ(temp.Read(u"список.xlsx"_s), old);
+    }
+
+    Sheet fine;
+    fine.Columns = {{u"А"_s, {}, 0}};
+    fine.Rows = {{Text(u"текст"_s)}};
+    const QString missing = temp.Path(u"нет папки/список.xlsx"_s);
+    try {
+        WriteXlsx(fine, missing);
+        ADD_FAILURE() << "no error for a missing folder";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.Message().contains(u"список.xlsx"_s)) << error.Message().toStdString();
+    }
+    EXPECT_EQ(QDir(temp.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"список.xlsx"_s});
+
+    // And a sheet that fits replaces the old file whole.
+    WriteXlsx(fine, path);
+    EXPECT_TRUE(temp.Read(u"список.xlsx"_s).startsWith("PK\x03\x04"));
+}

@@ -1,0 +1,79 @@
+#include "support/XlsxReadBack.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace stumpex::test {
+
+namespace {
+
+const QString Python = u"/usr/bin/python3"_s;
+
+constexpr char ReadScript[] = R"PY(
+import datetime, json, sys, warnings
+import openpyxl
+from openpyxl.utils import get_column_letter
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    book = openpyxl.load_workbook(sys.argv[1])
+    sheets = []
+    for sheet in book.worksheets:
+        rows = []
+        for row in sheet.iter_rows(min_row=1, max_row=sheet.max_row, max_col=sheet.max_column):
+            out = []
+            for cell in row:
+                if cell.value is None:
+                    out.append(None)
+                    continue
+                bold = bool(cell.font and cell.font.b)
+                if isinstance(cell.value, datetime.datetime):
+                    out.append(["date", cell.value.date().isoformat(), cell.number_format, bold])
+                elif isinstance(cell.value, str):
+                    out.append(["text", cell.value, cell.number_format, bold])
+                elif isinstance(cell.value, (int, float)):
+                    out.append(["number", cell.value, cell.number_format, bold])
+                else:
+                    out.append(["other", repr(cell.value), cell.number_format, bold])
+            rows.append(out)
+        widths = []
+        for c in range(1, sheet.max_column + 1):
+            letter = get_column_letter(c)
+            dim = sheet.column_dimensions.get(letter) if letter in sheet.column_dimensions else None
+            widths.append(dim.width if dim is not None and dim.customWidth else None)
+        sheets.append({"name": sheet.title, "freeze": sheet.freeze_panes, "rows": rows, "widths": widths})
+print(json.dumps({"sheets": sheets, "warnings": [str(w.message) for w in caught]}))
+)PY";
+
+} // namespace
+
+bool HasOpenpyxl()
+{
+    static const bool has = [] {
+        QProcess python;
+        python.start(Python, {u"-c"_s, u"import openpyxl"_s});
+        return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
+               python.exitCode() == 0;
+    }();
+    return has;
+}
+
+QJsonObject RunXlsxReader(const QString& fileName)
+{
+    QProcess python;
+    python.start(Python, QStringList{u"-c"_s, QString::fromUtf8(ReadScript), fileName});
+    const bool finished = python.waitForFinished(600000);
+    const QByteArray output = python.readAllStandardOutput();
+    EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(output, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonObject result = json.object();
+    EXPECT_TRUE(result.value(u"warnings"_s).toArray().isEmpty())
+        << "openpyxl warned: " << QJsonDocument(result.value(u"warnings"_s).toArray()).toJson().toStdString();
+    return result;
+}
+
+} // namespace stumpex::test
