@@ -47,7 +47,7 @@ int RunFiles(const QStringList& arguments)
             {QStringLiteral("таксы"), paths.TaxesDir(), true},
         };
         QString text = QStringLiteral("Папка программы: %1\n")
-                           .arg(QDir::toNativeSeparators(QFileInfo(paths.HelpFile()).absolutePath()));
+                           .arg(QDir::toNativeSeparators(QFileInfo(paths.TaxesRanksFile()).absolutePath()));
         // The settings file is made from the shipped defaults on the first start.
         text += QStringLiteral("настройки        %1  %2\n")
                     .arg(QFileInfo(paths.IniFile()).isFile() ? QStringLiteral("есть") : QStringLiteral("НЕТ"),

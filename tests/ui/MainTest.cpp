@@ -365,16 +365,21 @@ TEST_F(MainWindowTest, ExportGivesANameWithoutExtensionTheChosenFiltersOne)
     DMCuts->AddCut(*CutFor(QStringLiteral("ООО «Бор»"), 10, 12, 500));
     w.UpdateView();
     {
-        FileDialogRecorder dialogs({FileDialogResult{DocPath("список"), 1}, FileDialogResult{DocPath("таблица"), 0}});
+        FileDialogRecorder dialogs({FileDialogResult{DocPath("список"), 1}, FileDialogResult{DocPath("таблица"), 0},
+                                    FileDialogResult{DocPath("книга"), 2}});
         w.FileExport->trigger();
         w.FileExport->trigger();
-        ASSERT_EQ(dialogs.Requests().size(), 2u);
+        w.FileExport->trigger();
+        ASSERT_EQ(dialogs.Requests().size(), 3u);
+        EXPECT_EQ(dialogs.Requests()[0].filter,
+                  QStringLiteral("Файлы CSV (*.csv)|*.csv|Файлы Excel (*.xls)|*.xls|Книга Excel 2007 (*.xlsx)|*.xlsx"));
         EXPECT_EQ(dialogs.Requests()[0].title, QStringLiteral("Экспорт доначислений"));
         EXPECT_EQ(dialogs.Requests()[0].fileName, QStringLiteral("Экспорт доначислений.csv"));
     }
     const QByteArray workbook = FTemp.Read(QStringLiteral("список.xls"));
     EXPECT_TRUE(workbook.startsWith("\xD0\xCF\x11\xE0")) << "an Excel workbook, not text";
     EXPECT_TRUE(FTemp.Read(QStringLiteral("таблица.csv")).startsWith("\xEF\xBB\xBF\"Лесопользователь\""));
+    EXPECT_TRUE(FTemp.Read(QStringLiteral("книга.xlsx")).startsWith("PK\x03\x04")) << "an Excel 2007 workbook";
 }
 
 TEST_F(MainWindowTest, AFailedExportIsReportedUnderItsOwnCaption)
