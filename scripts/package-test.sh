@@ -66,7 +66,7 @@ echo "== document type"
 mime=$work/mime
 mkdir -p "$mime/packages"
 cp "$root/usr/share/mime/packages/stumpex.xml" "$mime/packages/"
-update-mime-database "$mime"
+XDG_DATA_DIRS=$work update-mime-database "$mime"
 [ -f "$mime/application/x-stumpex-document.xml" ] || fail "update-mime-database did not take the document type"
 grep -q 'STX1' "$mime/magic" || fail "the magic of the document type is missing"
 grep -q 'x-stumpex-document:\*\.stx' "$mime/globs" || fail "the pattern *.stx is missing"

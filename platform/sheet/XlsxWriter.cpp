@@ -62,13 +62,38 @@ struct WorkbookCloser
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookCloser>;
 
+// The library's failure in the user's words; its own English text for the rare rest.
+Error WorkbookError(lxw_error result)
+{
+    QString reason;
+    switch (result) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        reason = QStringLiteral("недостаточно памяти");
+        break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        reason = QStringLiteral("не удается записать временный файл (нет места на диске или доступа к временной папке)");
+        break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        reason = QStringLiteral("не удается записать сжатые данные книги (нет места на диске?)");
+        break;
+    default:
+        reason = QString::fromUtf8(lxw_strerror(result));
+        break;
+    }
+    return Error(QStringLiteral("Не удается составить книгу Excel: %1.").arg(reason));
+}
+
 void Check(lxw_error result)
 {
     if (result != LXW_NO_ERROR)
-        throw Error(QStringLiteral("Не удается составить книгу Excel: %1.").arg(QString::fromUtf8(lxw_strerror(result))));
+        throw WorkbookError(result);
 }
 
-// What libxlsxwriter takes as a name: the file system's encoding, kept alive for the call.
+// Texts, sheet names and number formats go to libxlsxwriter as UTF-8.
 QByteArray Utf8(const QString& text)
 {
     return text.toUtf8();
@@ -150,7 +175,7 @@ void WriteWorkbook(const Sheet& sheet, const QString& path, const QString& tempD
 
     const lxw_error closed = workbook_close(workbook.release());
     if (closed != LXW_NO_ERROR)
-        throw Error(QStringLiteral("Не удается составить книгу Excel: %1.").arg(QString::fromUtf8(lxw_strerror(closed))));
+        throw WorkbookError(closed);
 }
 
 } // namespace
