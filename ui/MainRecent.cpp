@@ -75,7 +75,13 @@ void TFormMain::CreateRecentMenu()
     RecentMenu = new QMenu(QStringLiteral("Последние документы"), this);
     RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
     FRecent = std::make_unique<TRecentDocuments>(PathFinder->IniFile());
-    RunCommand([this] { FRecent->Load(); });
+    // Made with the menus, before the grids: an error is shown here, not through RunCommand,
+    // whose UpdateView needs the grids.
+    try {
+        FRecent->Load();
+    } catch (const Error& error) {
+        ShowError(error.Message());
+    }
     UpdateRecentMenu();
 }
 
