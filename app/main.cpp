@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
 #include "ui/Main.h"
+#include "ui/ReportPrint.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -45,6 +46,9 @@ int RunProgram()
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
+    // The cut dialog comes between the main window and the report holder.
+    GlobalInstance reportPrint(FormReportPrint, std::make_unique<TFormReportPrint>(*cuts));
+    (*formMain).PrintCutHandler = &PrintCut;
     (*formMain).show();
     return QApplication::exec();
 }
