@@ -21,7 +21,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
+#include <QScreen>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -153,6 +156,7 @@ void TFormReportPrint::Preview(const ChargeReport& report, const std::vector<Lai
         }
     });
 
+    int toolBarWidth = 0;
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         bar->addSeparator();
         QAction* pdf = bar->addAction(ExportPdfTitle + QStringLiteral(" ..."));
@@ -161,6 +165,7 @@ void TFormReportPrint::Preview(const ChargeReport& report, const std::vector<Lai
         QAction* rtf = bar->addAction(ExportRtfTitle + QStringLiteral(" ..."));
         rtf->setObjectName(QStringLiteral("ExportRtfAction"));
         connect(rtf, &QAction::triggered, &dialog, [this, &report] { ExportRtf(report); });
+        toolBarWidth = bar->sizeHint().width();
     }
     // The dialog fits the page into its width when it opens; the report is read at 100 %.
     if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
@@ -169,7 +174,11 @@ void TFormReportPrint::Preview(const ChargeReport& report, const std::vector<Lai
             widget->setZoomFactor(1.0);
         });
     }
-    dialog.resize(900, 1000);
+    // Wide enough for every tool bar button and a page at 100 %, as far as the screen allows.
+    QSize size(std::max(900, toolBarWidth + 40), 1000);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
     dialog.exec();
 }
 
