@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -100,6 +102,29 @@ TEST_F(ReportPagesTest, PdfTextHoldsTheWholeFormInOrder)
     for (const QString& title : {u"Объемдревесинылесорубочномубилету,м.куб."_s, u"Средняятаксоваястоимость,руб./м.куб."_s,
                                  u"Стоимостьподлежащаядоплате,руб."_s})
         EXPECT_TRUE(joined.contains(title.mid(0, 5))) << title.toStdString();
+}
+
+TEST_F(ReportPagesTest, PdfEmbedsItsSerifFont)
+{
+    FDocument.Add(u"ООО «Лес»"_s, Line(u"Ель"_s, 1, 2, 3));
+    const QString pdffonts = QStandardPaths::findExecutable(u"pdffonts"_s);
+    if (pdffonts.isEmpty())
+        GTEST_SKIP() << "pdffonts (poppler-utils) is not installed";
+    TempFolder temp;
+    const QString path = temp.Write(u"report.pdf"_s, ReportPdf(LayOutReport(FDocument.Report()), u"Отчет"_s));
+    QProcess process;
+    process.start(pdffonts, {path});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    // A header, a rule, then one line per font ending in: emb sub uni object generation.
+    ASSERT_GE(lines.size(), 3) << lines.join(u'\n').toStdString();
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList columns = lines[i].split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(columns.size(), 6) << lines[i].toStdString();
+        EXPECT_TRUE(columns.front().contains(u"Serif"_s)) << lines[i].toStdString();
+        EXPECT_EQ(columns[columns.size() - 5], u"yes"_s) << "not embedded: " << lines[i].toStdString();
+        EXPECT_EQ(columns[columns.size() - 3], u"yes"_s) << "no Unicode map: " << lines[i].toStdString();
+    }
 }
 
 TEST_F(ReportPagesTest, CutWithoutLinesPrintsHeaderZeroTotalsAndFooter)
