@@ -58,7 +58,9 @@ public:
         }
     }
 
-    // One table row: cells given by their right edges (twips from the left margin) and texts.
+    // One table row: cells given by their right edges (twips from the left margin) and texts. The
+    // header row is an ordinary row: like the printed report, the table does not repeat it on the
+    // pages that follow.
     struct RowCell
     {
         int Right;
@@ -69,8 +71,6 @@ public:
     {
         FOut.append("\\trowd\\trgaph30\\trleft0");
         FOut.append("\\trrh" + QByteArray::number(minHeight));
-        if (header)
-            FOut.append("\\trhdr");
         for (const RowCell& cell : cells) {
             if (framed)
                 FOut.append("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"

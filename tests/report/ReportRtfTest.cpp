@@ -119,6 +119,8 @@ TEST(ReportRtfTest, EachReportAfterTheFirstStartsANewPage)
     document.Add(u"Третий"_s);
     const QByteArray rtf = ReportRtf({first, second, document.Report()});
     EXPECT_EQ(rtf.count("\\page"), 2);
+    // Like the printed report, a word processor must not repeat the table header on later pages.
+    EXPECT_FALSE(rtf.contains("\\trhdr"));
     TempFolder temp;
     const std::optional<QString> text = RtfText(rtf, temp);
     if (!text)
