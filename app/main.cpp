@@ -9,6 +9,7 @@
 #include "platform/text/MessageBoxes.h"
 #include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/Main.h"
+#include "ui/ProgramIdentity.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -76,9 +77,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     InstallMessageBoxes();
-    QApplication::setApplicationName(QStringLiteral("Stumpex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Таксомер"));
-    QApplication::setApplicationVersion(QStringLiteral(STUMPEX_VERSION));
+    SetProgramIdentity();
 
     // Numbers, dates and sorting as a Russian user reads them, whatever the system's language.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -52,7 +52,11 @@ void TFormMain::CreateGrids()
     MasterGrid->SetColumns(CutsListColumns());
     MasterGrid->SetModel(&DMCuts->DSCuts());
     MasterGrid->resize(MasterGrid->width(), 200);
-    connect(MasterGrid, &DataGrid::RowActivated, this, [this] { EditCut->trigger(); });
+    connect(MasterGrid, &DataGrid::RowActivated, this, [this] {
+        if (EditCut->isEnabled())
+            EditCut->trigger();
+    });
+    connect(MasterGrid, &DataGrid::CurrentRowChanged, this, [this] { UpdateView(); });
 
     DetailsGrid = new DataGrid(GridsSplitter);
     DetailsGrid->setObjectName(QStringLiteral("DetailsGrid"));

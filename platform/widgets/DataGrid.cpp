@@ -33,11 +33,13 @@ constexpr int MaxColumnWidth = 10000;
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), FColumns(new GridColumnsModel(this)), FProxy(new GridSortFilterModel(this)),
       FView(new QTableView(this)), FHeader(new GridHeader(FView)), FFilterRow(new GridFilterRow(FHeader)),
-      FFooter(new GridFooter(FView, FColumns, this)), FScrollBar(new QScrollBar(Qt::Horizontal, this))
+      FFooter(nullptr), FScrollBar(new QScrollBar(Qt::Horizontal, this))
 {
     FProxy->SetColumnsModel(FColumns);
     FView->setHorizontalHeader(FHeader);
     FView->setModel(FProxy);
+    // Made after the view has its header: the footer follows the header it finds.
+    FFooter = new GridFooter(FView, FColumns, FProxy, this);
     FView->setObjectName(QStringLiteral("GridView"));
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -86,6 +88,11 @@ DataGrid::DataGrid(QWidget* parent)
     connect(FView, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit RowActivated(FProxy->mapToSource(index).row()); });
     connect(FProxy, &QAbstractItemModel::modelReset, this, &DataGrid::OnShownRowsReset);
+    // Rows a filter takes away may take the current row with them, without a word from the view.
+    connect(FProxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::ReportCurrentRow);
+    connect(FProxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::ReportCurrentRow);
+    connect(FProxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::ReportCurrentRow);
+    connect(FProxy, &QAbstractItemModel::modelReset, this, &DataGrid::ReportCurrentRow);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -380,6 +387,13 @@ int DataGrid::ShownRowCount() const
     return FProxy->rowCount();
 }
 
+int DataGrid::ShownRow(int row) const
+{
+    if (row < 0 || row >= FColumns->rowCount())
+        return -1;
+    return FProxy->mapFromSource(FColumns->index(row, 0)).row();
+}
+
 int DataGrid::ModelRow(int shownRow) const
 {
     if (shownRow < 0 || shownRow >= FProxy->rowCount())
@@ -405,12 +419,30 @@ void DataGrid::SelectShownRow(int shownRow, int column)
     FView->scrollTo(index);
 }
 
-void DataGrid::OnViewCurrentChanged(const QModelIndex& current)
+void DataGrid::OnViewCurrentChanged(const QModelIndex&)
 {
-    const int row = current.isValid() ? FProxy->mapToSource(current).row() : -1;
     if (!FSyncing)
         PushCurrentToTable();
+    ReportCurrentRow();
+}
+
+void DataGrid::ReportCurrentRow()
+{
+    const int row = CurrentRow();
+    if (row == FReportedRow)
+        return;
+    FReportedRow = row;
     emit CurrentRowChanged(row);
+}
+
+void DataGrid::SetRowsHidden(bool hidden)
+{
+    FProxy->SetHideAll(hidden);
+}
+
+bool DataGrid::RowsHidden() const
+{
+    return FProxy->HideAll();
 }
 
 void DataGrid::PushCurrentToTable()
