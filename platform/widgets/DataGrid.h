@@ -37,6 +37,8 @@ class DataGrid : public QWidget
 
 public:
     static constexpr int DefaultColumnWidth = 64;
+    // The key that puts the focus into the filter row (Enter there goes back to the rows).
+    static constexpr QKeyCombination FilterRowKey{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F};
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
