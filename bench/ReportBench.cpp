@@ -3,7 +3,7 @@
 // the PDF bytes, through the same data class, layout and paint routine as the window.
 #include "data/CutItems.h"
 #include "model/Cut.h"
-#include "platform/DataTable.h"
+#include "platform/table/DataTable.h"
 #include "report/ChargeReport.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"

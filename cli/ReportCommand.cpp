@@ -2,9 +2,9 @@
 
 #include "cli/Command.h"
 #include "data/CutItems.h"
-#include "platform/Error.h"
-#include "platform/NumberFormat.h"
-#include "platform/SheetExport.h"
+#include "platform/values/Error.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/FileWrite.h"
 #include "report/ChargeReport.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
@@ -98,7 +98,7 @@ int RunReport(const QStringList& arguments)
         const QByteArray bytes = parsed->Rtf
                                      ? ReportRtf(reports)
                                      : ReportPdf(LayOutReports(reports), QStringLiteral("Расчет доначислений"));
-        SaveExportFile(parsed->Output, bytes);
+        WriteFileChecked(parsed->Output, bytes);
     } catch (const Error& error) {
         PrintText(stderr, error.Message() + QLatin1Char('\n'));
         return ExitFailed;

@@ -2,9 +2,9 @@
 
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
-#include "platform/DataTable.h"
-#include "platform/DateText.h"
-#include "platform/NumberFormat.h"
+#include "platform/table/DataTable.h"
+#include "platform/text/DateText.h"
+#include "platform/text/NumberFormat.h"
 
 namespace stumpex {
 

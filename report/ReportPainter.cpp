@@ -1,6 +1,6 @@
 #include "report/ReportPainter.h"
 
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <QBuffer>
 #include <QPageLayout>

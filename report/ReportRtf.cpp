@@ -2,7 +2,7 @@
 
 #include "report/ChargeReport.h"
 #include "report/ReportLayout.h"
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
 #include "model/Cut.h"
-#include "platform/Error.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
-#include "platform/SheetExport.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/text/FileWrite.h"
 #include "report/ChargeReport.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
@@ -190,7 +190,7 @@ void TFormReportPrint::ExportPdf(const std::vector<LaidOutPage>& pages)
     if (!path)
         return;
     try {
-        SaveExportFile(*path, ReportPdf(pages, FTitle));
+        WriteFileChecked(*path, ReportPdf(pages, FTitle));
     } catch (const Error& error) {
         ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));
     }
@@ -204,7 +204,7 @@ void TFormReportPrint::ExportRtf(const ChargeReport& report)
     if (!path)
         return;
     try {
-        SaveExportFile(*path, ReportRtf({report}));
+        WriteFileChecked(*path, ReportRtf({report}));
     } catch (const Error& error) {
         ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));
     }

@@ -3,7 +3,7 @@
 #include "ReportTestSupport.h"
 #include "support/TestSupport.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
 #include "model/Cut.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/text/MessageBoxes.h"
 #include "ui/Main.h"
 #include "ui/ReportPrint.h"
 
