@@ -6,6 +6,8 @@
 #include "data/SpicesItems.h"
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
+#include "ui/CutCommands.h"
+#include "ui/ItemProperty.h"
 #include "ui/Main.h"
 
 #include <QApplication>
@@ -45,6 +47,8 @@ int RunProgram()
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
+    GlobalInstance formItem(FormItemProperty, std::make_unique<TFormItemProperty>(FormMain));
+    WireCutCommands(*formMain, *formItem);
     (*formMain).show();
     return QApplication::exec();
 }
