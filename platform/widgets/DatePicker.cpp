@@ -40,4 +40,9 @@ void DatePicker::changeEvent(QEvent* event)
     QDateEdit::changeEvent(event);
 }
 
+bool DatePicker::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
 } // namespace stumpex

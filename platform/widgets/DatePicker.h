@@ -20,6 +20,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Tab leaves the box, as in every other field; the day, month and year are stepped through
+    // with the arrow keys or by typing.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool FNoDate = false;

@@ -2,7 +2,10 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -35,4 +38,21 @@ TEST(DatePicker, OtherLocalesAlsoGetFourDigitYears)
     picker.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     picker.SetDate(QDate(2023, 3, 5));
     EXPECT_EQ(picker.text(), u"3/5/2023"_s);
+}
+
+TEST(DatePicker, TabLeavesTheBoxInsteadOfSteppingThroughItsParts)
+{
+    QWidget window;
+    auto* picker = new DatePicker(&window);
+    auto* after = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(picker);
+    layout->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    picker->setFocus(Qt::TabFocusReason);
+    picker->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
 }
