@@ -30,7 +30,7 @@ TFormItemProperty* FormItemProperty = nullptr;
 
 namespace {
 
-const QString MissingMark = QStringLiteral("LookupList { border: 1px solid #c00000; }");
+const QString MissingMark = QStringLiteral("QComboBox { border: 2px solid #c00000; }");
 
 QString RankStatus(const QString& status)
 {

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace stumpex {
 
 namespace {
@@ -118,7 +120,6 @@ void TFormItemProperty::CreateControls()
     OkBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
     connect(OkBtn, &QPushButton::clicked, this, &TFormItemProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormItemProperty::reject);
 
@@ -227,7 +228,6 @@ QWidget* TFormItemProperty::CreateParametersPage()
     TaxesRankEdit = MakeRangedEdit(infoGroup, "TaxesRankEdit", QStringLiteral(",0;(,0)"), 1, 5, true);
     TaxesRankCheckBtn = new QPushButton(QStringLiteral("Проверить ..."), infoGroup);
     TaxesRankCheckBtn->setObjectName(QStringLiteral("TaxesRankCheckBtn"));
-    TaxesRankCheckBtn->setAutoDefault(false);
     RankCheckedL = MakeStatusLabel(infoGroup, "RankCheckedL");
     PollutedEdit = new QCheckBox(QStringLiteral("Наличие загрязнения от 15 до 40 Ки/кв.км и более"), infoGroup);
     PollutedEdit->setObjectName(QStringLiteral("PollutedEdit"));
@@ -306,6 +306,12 @@ QWidget* TFormItemProperty::CreateSpicesPage()
         {QStringLiteral("CostToPay"), QStringLiteral("Доплата"), 73, QStringLiteral("#0.0000"), FooterKind::Sum,
          QStringLiteral("#,##0.00")},
     });
+    // The widths are minimums: a title never shows cut short at a larger font.
+    for (int column = 0; column < SpicesGrid->ColumnCount(); ++column) {
+        const GridColumn& definition = SpicesGrid->Columns().at(static_cast<std::size_t>(column));
+        const int needed = SpicesGrid->fontMetrics().horizontalAdvance(definition.Title) + 16;
+        SpicesGrid->SetColumnWidth(column, std::max(definition.Width, needed));
+    }
     if (DMSpices)
         SpicesGrid->SetModel(&DMSpices->DSSpices());
     SpicesAddBtn = new QPushButton(QStringLiteral("Добавить"), spicesGroup);
@@ -314,8 +320,6 @@ QWidget* TFormItemProperty::CreateSpicesPage()
     SpicesEditBtn->setObjectName(QStringLiteral("SpicesEditBtn"));
     SpicesDeleteBtn = new QPushButton(QStringLiteral("Удалить"), spicesGroup);
     SpicesDeleteBtn->setObjectName(QStringLiteral("SpicesDeleteBtn"));
-    for (QPushButton* button : {SpicesAddBtn, SpicesEditBtn, SpicesDeleteBtn})
-        button->setAutoDefault(false);
     auto* spicesButtons = new QVBoxLayout;
     spicesButtons->addWidget(SpicesAddBtn);
     spicesButtons->addWidget(SpicesEditBtn);

@@ -92,7 +92,6 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
 
     GetTaxesBtn = new QPushButton(QStringLiteral("Получить таксы"), this);
     GetTaxesBtn->setObjectName(QStringLiteral("GetTaxesBtn"));
-    GetTaxesBtn->setAutoDefault(false);
     InfoLabel = MakeLabel(this, QStringLiteral("Скидка или надбавка к таксам:"));
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     LoadTaxesStatusL = MakeStatusLabel(this, "LoadTaxesStatusL");
@@ -110,7 +109,6 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     OkBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(volumes);

@@ -61,8 +61,6 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    for (QPushButton* button : {AddBtn, EditBtn, DeleteBtn, CancelBtn})
-        button->setAutoDefault(false);
     ErrorL = MakeStatusLabel(this, "ErrorL", true);
     ErrorL->hide();
 
