@@ -12,7 +12,8 @@ class NumericEdit;
 // Small helpers that the dialogs share for building their controls the same way.
 
 // A numeric box named after its role, with a display pattern; whole numbers when `integers`.
-NumericEdit* MakeNumericEdit(QWidget* parent, const char* name, const QString& pattern, bool integers = false);
+NumericEdit* MakeNumericEdit(QWidget* parent, const char* name, const QString& pattern,
+                             bool integers = false);
 // The same with an enforced range.
 NumericEdit* MakeRangedEdit(QWidget* parent, const char* name, const QString& pattern, double minimum,
                             double maximum, bool integers = false);

@@ -45,14 +45,18 @@ TFormItemProperty::TFormItemProperty(QWidget* parent) : QDialog(parent)
 
     if (DMForestry) {
         GPLHOEdit->SetSource(&DMForestry->DSGPLHO(), QStringLiteral("GPLHOID"), QStringLiteral("Name"));
-        ForestryEdit->SetSource(&DMForestry->DSForestry(), QStringLiteral("ForestryID"), QStringLiteral("Name"));
+        ForestryEdit->SetSource(&DMForestry->DSForestry(), QStringLiteral("ForestryID"),
+                                QStringLiteral("Name"));
         SubForestryEdit->SetSource(&DMForestry->DSSubForestry(), QStringLiteral("SubForestryID"),
                                    QStringLiteral("Name"));
-        CutKindEdit->SetSource(&DMForestry->DSCutNames(), QStringLiteral("ID_CUTNAME"), QStringLiteral("SHORT_NAME"));
+        CutKindEdit->SetSource(&DMForestry->DSCutNames(), QStringLiteral("ID_CUTNAME"),
+                               QStringLiteral("SHORT_NAME"));
         ForestCategoryEdit->SetSource(&DMForestry->DSForestCategory(), QStringLiteral("ID_FORESTCATEGORY"),
                                       QStringLiteral("NAME"));
-        ForestTypeEdit->SetSource(&DMForestry->DSForestType(), QStringLiteral("ID_FORESTTYPE"), QStringLiteral("NAME"));
-        MainSpicesEdit->SetSource(&DMForestry->DSSpicesCloned(), QStringLiteral("ID"), QStringLiteral("Name"));
+        ForestTypeEdit->SetSource(&DMForestry->DSForestType(), QStringLiteral("ID_FORESTTYPE"),
+                                  QStringLiteral("NAME"));
+        MainSpicesEdit->SetSource(&DMForestry->DSSpicesCloned(), QStringLiteral("ID"),
+                                  QStringLiteral("Name"));
 
         DMForestry->Customers().AssignTo(*CustomerEditBox);
         DMForestry->Positions().AssignTo(*PositionBox);
@@ -67,7 +71,8 @@ TFormItemProperty::TFormItemProperty(QWidget* parent) : QDialog(parent)
             if (!LocationMissingL->text().isEmpty())
                 ShowLocationMissing();
         });
-    connect(TaxesRankCheckBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CheckTaxesRank(); }); });
+    connect(TaxesRankCheckBtn, &QPushButton::clicked, this,
+            [this] { Guarded([this] { CheckTaxesRank(); }); });
     connect(SpicesAddBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SpicesAdd(); }); });
     connect(SpicesEditBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SpicesEdit(); }); });
     connect(SpicesDeleteBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SpicesDelete(); }); });
@@ -224,8 +229,9 @@ void TFormItemProperty::ShowLocationMissing()
         if (!box->HasKey())
             missing << name;
     }
-    LocationMissingL->setText(missing.isEmpty() ? QString()
-                                                : QStringLiteral("Не выбрано: %1").arg(missing.join(QStringLiteral(", "))));
+    LocationMissingL->setText(missing.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("Не выбрано: %1").arg(missing.join(QStringLiteral(", "))));
 }
 
 void TFormItemProperty::OnGPLHOPicked()
@@ -301,10 +307,20 @@ void TFormItemProperty::SpicesDelete()
 QComboBox* TFormItemProperty::BoxOfTag(int tag) const
 {
     switch (tag) {
-    case 1: case 10: case 100: return CustomerEditBox;
-    case 2: case 20: case 200: return PositionBox;
-    case 3: case 30: case 300: return PersonBox;
-    default: return nullptr;
+    case 1:
+    case 10:
+    case 100:
+        return CustomerEditBox;
+    case 2:
+    case 20:
+    case 200:
+        return PositionBox;
+    case 3:
+    case 30:
+    case 300:
+        return PersonBox;
+    default:
+        return nullptr;
     }
 }
 
@@ -324,7 +340,8 @@ void TFormItemProperty::AddCustomerBtnClick()
     if (!box || !list)
         return;
     const QString text = box->currentText();
-    const bool typed = !text.isEmpty() && (box->currentIndex() < 0 || box->itemText(box->currentIndex()) != text);
+    const bool typed =
+        !text.isEmpty() && (box->currentIndex() < 0 || box->itemText(box->currentIndex()) != text);
     QString value = typed ? text : QStringLiteral("Новая строка");
     if (!ShowSimpleProperty(0, value, this))
         return;

@@ -90,7 +90,9 @@ QToolButton* TFormItemProperty::NameListButton(const char* name, int tag, const 
     button->setToolTip(hint);
     button->setAccessibleName(hint);
     const int action = tag < 10 ? 0 : tag < 100 ? 1 : 2;
-    button->setText(action == 0 ? QStringLiteral("+") : action == 1 ? QStringLiteral("…") : QStringLiteral("−"));
+    button->setText(action == 0   ? QStringLiteral("+")
+                    : action == 1 ? QStringLiteral("…")
+                                  : QStringLiteral("−"));
     if (action == 0)
         connect(button, &QToolButton::clicked, this, &TFormItemProperty::AddCustomerBtnClick);
     else if (action == 1)
@@ -188,8 +190,10 @@ QWidget* TFormItemProperty::CreateCutPage()
     SpeedButton6 = NameListButton("SpeedButton6", 300, QStringLiteral("Удалить"));
     CalcDateBox = DateBox(personGroup, "CalcDateBox");
     auto* personGrid = new QGridLayout(personGroup);
-    AddRow(personGrid, 0, QStringLiteral("Должность:"), PositionBox, Buttons({SpeedButton1, SpeedButton2, SpeedButton3}));
-    AddRow(personGrid, 1, QStringLiteral("Фамилия:"), PersonBox, Buttons({SpeedButton4, SpeedButton5, SpeedButton6}));
+    AddRow(personGrid, 0, QStringLiteral("Должность:"), PositionBox,
+           Buttons({SpeedButton1, SpeedButton2, SpeedButton3}));
+    AddRow(personGrid, 1, QStringLiteral("Фамилия:"), PersonBox,
+           Buttons({SpeedButton4, SpeedButton5, SpeedButton6}));
     AddRow(personGrid, 2, QStringLiteral("Дата:"), CalcDateBox);
     personGrid->setColumnStretch(1, 1);
 
@@ -205,11 +209,11 @@ QWidget* TFormItemProperty::CreateCutPage()
     layout->addLayout(left, 1);
     layout->addLayout(right, 1);
 
-    QWidget* order[] = {CustomerEditBox, AddCustomerBtn, EditCustomerBtn, DeleteCustomerBtn, GPLHOEdit,
-                        ForestryEdit,    SubForestryEdit, CompartmentEdit, StandEdit,        CutEdit,
-                        TicketNumberEdit, TicketDateEdit, YearEdit,        PositionBox,      SpeedButton1,
-                        SpeedButton2,    SpeedButton3,   PersonBox,       SpeedButton4,     SpeedButton5,
-                        SpeedButton6,    CalcDateBox};
+    QWidget* order[] = {CustomerEditBox,  AddCustomerBtn,  EditCustomerBtn, DeleteCustomerBtn, GPLHOEdit,
+                        ForestryEdit,     SubForestryEdit, CompartmentEdit, StandEdit,         CutEdit,
+                        TicketNumberEdit, TicketDateEdit,  YearEdit,        PositionBox,       SpeedButton1,
+                        SpeedButton2,     SpeedButton3,    PersonBox,       SpeedButton4,      SpeedButton5,
+                        SpeedButton6,     CalcDateBox};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     return page;
@@ -229,7 +233,8 @@ QWidget* TFormItemProperty::CreateParametersPage()
     TaxesRankCheckBtn = new QPushButton(QStringLiteral("Проверить ..."), infoGroup);
     TaxesRankCheckBtn->setObjectName(QStringLiteral("TaxesRankCheckBtn"));
     RankCheckedL = MakeStatusLabel(infoGroup, "RankCheckedL");
-    PollutedEdit = new QCheckBox(QStringLiteral("Наличие загрязнения от 15 до 40 Ки/кв.км и более"), infoGroup);
+    PollutedEdit =
+        new QCheckBox(QStringLiteral("Наличие загрязнения от 15 до 40 Ки/кв.км и более"), infoGroup);
     PollutedEdit->setObjectName(QStringLiteral("PollutedEdit"));
     HardAccessedEdit = new QCheckBox(QStringLiteral("Труднодоступная лесосека"), infoGroup);
     HardAccessedEdit->setObjectName(QStringLiteral("HardAccessedEdit"));
@@ -277,10 +282,9 @@ QWidget* TFormItemProperty::CreateParametersPage()
     layout->addLayout(left, 3);
     layout->addLayout(right, 2);
 
-    QWidget* order[] = {CutKindEdit,  ForestCategoryEdit, ForestTypeEdit,   MainSpicesEdit,
-                        AgeEdit,      TaxesRankEdit,      TaxesRankCheckBtn, PollutedEdit,
-                        HardAccessedEdit, BuildingEdit,   DiscountEdit,     UserCoefficientEdit,
-                        InspectionDateEdit};
+    QWidget* order[] = {CutKindEdit,   ForestCategoryEdit,  ForestTypeEdit,    MainSpicesEdit,   AgeEdit,
+                        TaxesRankEdit, TaxesRankCheckBtn,   PollutedEdit,      HardAccessedEdit, BuildingEdit,
+                        DiscountEdit,  UserCoefficientEdit, InspectionDateEdit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     return page;
@@ -290,21 +294,38 @@ QWidget* TFormItemProperty::CreateSpicesPage()
 {
     auto* page = new QWidget;
 
-    auto* spicesGroup = new QGroupBox(QStringLiteral("Сведения о заготовке древесины и сумме доплаты "), page);
+    auto* spicesGroup =
+        new QGroupBox(QStringLiteral("Сведения о заготовке древесины и сумме доплаты "), page);
     SpicesGrid = new DataGrid(spicesGroup);
     SpicesGrid->setObjectName(QStringLiteral("SpicesGrid"));
     SpicesGrid->SetFilterRowVisible(false);
     SpicesGrid->SetSortingEnabled(false);
     SpicesGrid->SetColumns({
         {QStringLiteral("Spices"), QStringLiteral("Порода"), 92, {}, FooterKind::None, {}},
-        {QStringLiteral("VolumeAllowed"), QStringLiteral("Объем"), 54, QStringLiteral("#,##0.###"), FooterKind::Sum, {}},
-        {QStringLiteral("VolumeActual"), QStringLiteral("Заготовлено"), 73, QStringLiteral("#,##0.###"), FooterKind::Sum, {}},
-        {QStringLiteral("VolumeOver"), QStringLiteral("Сверх"), 63, QStringLiteral("#,##0.###"), FooterKind::Sum, {}},
-        {QStringLiteral("Cost"), QStringLiteral("Цена"), 63, QStringLiteral("#0.00"), FooterKind::Sum, QStringLiteral("#0.00")},
-        {QStringLiteral("CostAverage"), QStringLiteral("Средняя"), 73, QStringLiteral("#0.0000"), FooterKind::Sum,
-         QStringLiteral("#,##0.00")},
-        {QStringLiteral("CostToPay"), QStringLiteral("Доплата"), 73, QStringLiteral("#0.0000"), FooterKind::Sum,
-         QStringLiteral("#,##0.00")},
+        {QStringLiteral("VolumeAllowed"),
+         QStringLiteral("Объем"),
+         54,
+         QStringLiteral("#,##0.###"),
+         FooterKind::Sum,
+         {}},
+        {QStringLiteral("VolumeActual"),
+         QStringLiteral("Заготовлено"),
+         73,
+         QStringLiteral("#,##0.###"),
+         FooterKind::Sum,
+         {}},
+        {QStringLiteral("VolumeOver"),
+         QStringLiteral("Сверх"),
+         63,
+         QStringLiteral("#,##0.###"),
+         FooterKind::Sum,
+         {}},
+        {QStringLiteral("Cost"), QStringLiteral("Цена"), 63, QStringLiteral("#0.00"), FooterKind::Sum,
+         QStringLiteral("#0.00")},
+        {QStringLiteral("CostAverage"), QStringLiteral("Средняя"), 73, QStringLiteral("#0.0000"),
+         FooterKind::Sum, QStringLiteral("#,##0.00")},
+        {QStringLiteral("CostToPay"), QStringLiteral("Доплата"), 73, QStringLiteral("#0.0000"),
+         FooterKind::Sum, QStringLiteral("#,##0.00")},
     });
     // The widths are minimums: a title never shows cut short at a larger font.
     for (int column = 0; column < SpicesGrid->ColumnCount(); ++column) {

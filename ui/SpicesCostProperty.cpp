@@ -61,9 +61,9 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     // fourth row is an empty box-sized gap.
     auto* volumeGrid = new QGridLayout(volumes);
     const std::pair<const char*, NumericEdit*> volumeRows[] = {
-        {"Крупная деловая (м.куб.):", VolumeBigEdit},      {"Средняя деловая (м.куб.):", VolumeMedEdit},
-        {"Мелкая деловая (м.куб.):", VolumeSmlEdit},       {"Итого деловая (м.куб.):", VolumeTimberEdit},
-        {"Дровяная (м.куб.):", VolumeFireWoodEdit},        {"Ликвид из кроны (м.куб.):", VolumeCrownEdit},
+        {"Крупная деловая (м.куб.):", VolumeBigEdit}, {"Средняя деловая (м.куб.):", VolumeMedEdit},
+        {"Мелкая деловая (м.куб.):", VolumeSmlEdit},  {"Итого деловая (м.куб.):", VolumeTimberEdit},
+        {"Дровяная (м.куб.):", VolumeFireWoodEdit},   {"Ликвид из кроны (м.куб.):", VolumeCrownEdit},
         {"ВСЕГО (м.куб.):", VolumeTotalEdit}};
     int row = 0;
     for (const auto& [text, box] : volumeRows) {
@@ -73,9 +73,12 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     }
     auto* taxesGrid = new QGridLayout(taxes);
     const std::pair<const char*, NumericEdit*> taxesRows[] = {
-        {"Крупная деловая (руб./м.куб.):", TaxesBigEdit}, {"Средняя деловая (руб./м.куб.):", TaxesMedEdit},
-        {"Мелкая деловая (руб./м.куб.):", TaxesSmlEdit},  {nullptr, nullptr},
-        {"Дровяная (руб./м.куб.):", TaxesFireWoodEdit},   {"Ликвид из кроны (руб./м.куб.):", TaxesCrownEdit},
+        {"Крупная деловая (руб./м.куб.):", TaxesBigEdit},
+        {"Средняя деловая (руб./м.куб.):", TaxesMedEdit},
+        {"Мелкая деловая (руб./м.куб.):", TaxesSmlEdit},
+        {nullptr, nullptr},
+        {"Дровяная (руб./м.куб.):", TaxesFireWoodEdit},
+        {"Ликвид из кроны (руб./м.куб.):", TaxesCrownEdit},
         {"Стоимость ВСЕГО (руб.):", CostEdit}};
     row = 0;
     for (const auto& [text, box] : taxesRows) {
@@ -134,10 +137,9 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     setMinimumSize(540, 430);
 
     // The reading order: the volumes from top to bottom, then the rates, then the buttons.
-    QWidget* order[] = {VolumeBigEdit,   VolumeMedEdit,  VolumeSmlEdit,     VolumeFireWoodEdit,
-                        VolumeCrownEdit, TaxesBigEdit,   TaxesMedEdit,      TaxesSmlEdit,
-                        TaxesFireWoodEdit, TaxesCrownEdit, GetTaxesBtn,     OkBtn,
-                        CancelBtn};
+    QWidget* order[] = {VolumeBigEdit, VolumeMedEdit, VolumeSmlEdit, VolumeFireWoodEdit, VolumeCrownEdit,
+                        TaxesBigEdit,  TaxesMedEdit,  TaxesSmlEdit,  TaxesFireWoodEdit,  TaxesCrownEdit,
+                        GetTaxesBtn,   OkBtn,         CancelBtn};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -151,7 +153,8 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     VolumeBigEdit->setFocus();
 }
 
-void TFormSpicesCostProperty::SetValues(const TCostItem& Value, const QString& Info, int ASpices, int ATaxesRank)
+void TFormSpicesCostProperty::SetValues(const TCostItem& Value, const QString& Info, int ASpices,
+                                        int ATaxesRank)
 {
     FEnableCalculate = false;
     FSpices = ASpices;

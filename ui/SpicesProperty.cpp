@@ -65,14 +65,13 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     ErrorL->hide();
 
     auto* grid = new QGridLayout;
-    const std::pair<const char*, QWidget*> rows[] = {
-        {"Порода:", SpicesBox},
-        {"Объем по л/б (м.куб.):", VolumeAllowedEdit},
-        {"Заготовлено (м.куб.):", VolumeActualEdit},
-        {"Дополнительное заготовлено (м.куб.):", VolumeOverEdit},
-        {"Цена по МОЛ л/б (руб.)", PriceEdit},
-        {"Средняя цена: (руб/м.куб.)", AveragePriceEdit},
-        {"Подлежит к доплате (руб.)", ToPayEdit}};
+    const std::pair<const char*, QWidget*> rows[] = {{"Порода:", SpicesBox},
+                                                     {"Объем по л/б (м.куб.):", VolumeAllowedEdit},
+                                                     {"Заготовлено (м.куб.):", VolumeActualEdit},
+                                                     {"Дополнительное заготовлено (м.куб.):", VolumeOverEdit},
+                                                     {"Цена по МОЛ л/б (руб.)", PriceEdit},
+                                                     {"Средняя цена: (руб/м.куб.)", AveragePriceEdit},
+                                                     {"Подлежит к доплате (руб.)", ToPayEdit}};
     int row = 0;
     for (const auto& [text, box] : rows) {
         grid->addWidget(MakeLabel(this, QString::fromUtf8(text), box), row, 0);
@@ -97,8 +96,8 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     setMinimumSize(505, 254);
 
-    QWidget* order[] = {SpicesBox, VolumeAllowedEdit, VolumeActualEdit, PriceEdit, AddBtn,
-                        EditBtn,   DeleteBtn,         OKBtn,            CancelBtn};
+    QWidget* order[] = {SpicesBox, VolumeAllowedEdit, VolumeActualEdit, PriceEdit, AddBtn, EditBtn, DeleteBtn,
+                        OKBtn,     CancelBtn};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -157,10 +156,12 @@ QString TFormSpicesProperty::LineRangeError(const TSpicesItem& AItem)
         return {};
     const long double average = AItem.Price().ToReal() / divisor;
     if (BeyondMoney(average))
-        return QStringLiteral("Средняя цена выходит за допустимые пределы денежной суммы: проверьте объем и цену.");
+        return QStringLiteral(
+            "Средняя цена выходит за допустимые пределы денежной суммы: проверьте объем и цену.");
     const long double toPay = AItem.PriceAverage().ToReal() * static_cast<long double>(AItem.Over());
     if (BeyondMoney(toPay))
-        return QStringLiteral("Сумма к доплате выходит за допустимые пределы денежной суммы: проверьте объемы и цену.");
+        return QStringLiteral(
+            "Сумма к доплате выходит за допустимые пределы денежной суммы: проверьте объемы и цену.");
     return {};
 }
 
@@ -256,7 +257,8 @@ void TFormSpicesProperty::accept()
         MessageRequest question;
         question.icon = MessageIcon::Question;
         question.caption = QStringLiteral("Подтверждение");
-        question.text = QStringLiteral("Расчет стоимости древесины выполнялся для другой породы. Продолжить?");
+        question.text =
+            QStringLiteral("Расчет стоимости древесины выполнялся для другой породы. Продолжить?");
         question.buttons = MessageButton::Yes | MessageButton::No;
         question.defaultButton = MessageButton::Yes;
         if (ShowMessage(question) != MessageButton::Yes)

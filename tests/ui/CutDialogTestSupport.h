@@ -16,12 +16,12 @@
 #include "platform/widgets/NumericEdit.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFocusEvent>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,7 +100,8 @@ protected:
         PathFinder = FPathFinder.get();
         FSpices = std::make_unique<TDMSpices>();
         DMSpices = FSpices.get();
-        FForestry = std::make_unique<TDMForestry>(FTemp.Path(QStringLiteral("program")), PathFinder->IniFile());
+        FForestry =
+            std::make_unique<TDMForestry>(FTemp.Path(QStringLiteral("program")), PathFinder->IniFile());
         DMForestry = FForestry.get();
         FCuts = std::make_unique<TDMCuts>();
         DMCuts = FCuts.get();
@@ -128,9 +129,9 @@ protected:
     {
         if (!content.isNull())
             FTemp.Write(QStringLiteral("program/Taxes/") + fileName, content);
-        const QString ini = FTemp.Write(QStringLiteral("options.ini"),
-                                        Cp1251(QStringLiteral("[Options]\r\nTaxes=Проба\r\n[Taxes]\r\nПроба=%1\r\n")
-                                                   .arg(fileName)));
+        const QString ini = FTemp.Write(
+            QStringLiteral("options.ini"),
+            Cp1251(QStringLiteral("[Options]\r\nTaxes=Проба\r\n[Taxes]\r\nПроба=%1\r\n").arg(fileName)));
         FOptions->LoadFromFile(ini);
     }
 

@@ -179,7 +179,8 @@ TEST_F(CutDialogTest, ADamagedRegisterIsNamedAndTheDialogKeepsWhatWasTyped)
     MessageScript messages({MessageButton::Ok});
     FDialog->TaxesRankCheckBtn->click();
     ASSERT_EQ(messages.Asked().size(), 1u);
-    EXPECT_TRUE(messages.Asked()[0].text.contains(u"TaxesRanks.txt"_s)) << messages.Asked()[0].text.toStdString();
+    EXPECT_TRUE(messages.Asked()[0].text.contains(u"TaxesRanks.txt"_s))
+        << messages.Asked()[0].text.toStdString();
     EXPECT_EQ(FDialog->CompartmentEdit->text(), u"77"_s);
     EXPECT_EQ(RankStatus(), u"Разряд такс: Не проверено"_s);
 }
@@ -374,21 +375,25 @@ TEST_F(CutDialogTest, EveryFieldIsReachedWithTabInReadingOrder)
     FDialog->show();
     QApplication::setActiveWindow(FDialog.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
-    QWidget* expected[] = {FDialog->CustomerEditBox, FDialog->AddCustomerBtn, FDialog->EditCustomerBtn,
-                           FDialog->DeleteCustomerBtn, FDialog->GPLHOEdit, FDialog->ForestryEdit,
-                           FDialog->SubForestryEdit, FDialog->CompartmentEdit, FDialog->StandEdit,
-                           FDialog->CutEdit, FDialog->TicketNumberEdit, FDialog->TicketDateEdit,
-                           FDialog->YearEdit, FDialog->PositionBox, FDialog->SpeedButton1, FDialog->SpeedButton2,
-                           FDialog->SpeedButton3, FDialog->PersonBox, FDialog->SpeedButton4, FDialog->SpeedButton5,
-                           FDialog->SpeedButton6, FDialog->CalcDateBox};
+    QWidget* expected[] = {FDialog->CustomerEditBox,   FDialog->AddCustomerBtn,   FDialog->EditCustomerBtn,
+                           FDialog->DeleteCustomerBtn, FDialog->GPLHOEdit,        FDialog->ForestryEdit,
+                           FDialog->SubForestryEdit,   FDialog->CompartmentEdit,  FDialog->StandEdit,
+                           FDialog->CutEdit,           FDialog->TicketNumberEdit, FDialog->TicketDateEdit,
+                           FDialog->YearEdit,          FDialog->PositionBox,      FDialog->SpeedButton1,
+                           FDialog->SpeedButton2,      FDialog->SpeedButton3,     FDialog->PersonBox,
+                           FDialog->SpeedButton4,      FDialog->SpeedButton5,     FDialog->SpeedButton6,
+                           FDialog->CalcDateBox};
     expected[0]->setFocus(Qt::TabFocusReason);
-    auto holds = [](QWidget* widget, QWidget* focus) { return focus && (focus == widget || widget->isAncestorOf(focus)); };
+    auto holds = [](QWidget* widget, QWidget* focus) {
+        return focus && (focus == widget || widget->isAncestorOf(focus));
+    };
     for (std::size_t i = 0; i + 1 < std::size(expected); ++i) {
         ASSERT_TRUE(holds(expected[i], QApplication::focusWidget())) << i;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(holds(expected[i + 1], QApplication::focusWidget()))
             << "after " << expected[i]->objectName().toStdString() << " came "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                            : "nothing");
     }
     FDialog->hide();
 }

@@ -16,8 +16,8 @@ class TimberCostDialogTest : public CutDialogsTest
 protected:
     std::vector<NumericEdit*> Volumes() const
     {
-        return {FDialog.VolumeBigEdit, FDialog.VolumeMedEdit, FDialog.VolumeSmlEdit, FDialog.VolumeFireWoodEdit,
-                FDialog.VolumeCrownEdit};
+        return {FDialog.VolumeBigEdit, FDialog.VolumeMedEdit, FDialog.VolumeSmlEdit,
+                FDialog.VolumeFireWoodEdit, FDialog.VolumeCrownEdit};
     }
     std::vector<NumericEdit*> Rates() const
     {
@@ -117,7 +117,8 @@ TEST_F(TimberCostDialogTest, FetchingRatesTwiceCorrectsThenConfirms)
     FDialog.SetValues(cost, {}, 100100, 1);
     FDialog.GetTaxesBtn->click();
     EXPECT_EQ(Status(), u"Таксы: исправлено"_s);
-    EXPECT_EQ(RateValues(), (std::vector<double>{12.34, 5.6, 7, 0.5, 0.5})) << "crown wood at the firewood rate";
+    EXPECT_EQ(RateValues(), (std::vector<double>{12.34, 5.6, 7, 0.5, 0.5}))
+        << "crown wood at the firewood rate";
     FDialog.GetTaxesBtn->click();
     EXPECT_EQ(Status(), u"Таксы: ОК"_s);
 

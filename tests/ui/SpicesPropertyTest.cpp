@@ -142,7 +142,8 @@ TEST_F(SpeciesLineDialogTest, ChangingTheSpeciesAfterACalculationAsksBeforeOk)
     MessageScript messages({MessageButton::No, MessageButton::Yes});
     dialog.OKBtn->click();
     ASSERT_EQ(messages.Asked().size(), 1u);
-    EXPECT_EQ(messages.Asked()[0].text, u"Расчет стоимости древесины выполнялся для другой породы. Продолжить?"_s);
+    EXPECT_EQ(messages.Asked()[0].text,
+              u"Расчет стоимости древесины выполнялся для другой породы. Продолжить?"_s);
     EXPECT_EQ(messages.Asked()[0].caption, u"Подтверждение"_s);
     EXPECT_EQ(messages.Asked()[0].defaultButton, MessageButton::Yes);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -259,4 +260,34 @@ TEST_F(SpeciesLineDialogTest, ASpeciesTheCatalogDoesNotListKeepsItsCode)
     dialog.GetValue(result);
     EXPECT_EQ(result.SpicesID(), 999999);
     EXPECT_EQ(result.Spices(), QString());
+}
+
+TEST_F(SpeciesLineDialogTest, CancellingTheTimberCostDialogKeepsTheLinesCalculation)
+{
+    TSpicesItem line;
+    line.SetAllowed(2);
+    line.SetActual(3);
+    line.SetPrice(Money::FromUnits(150 * 10000));
+    line.Cost().SetHasValue(true);
+    line.Cost().Volume().SetBig(3);
+    line.Cost().Taxes().SetBig(Money::FromUnits(50 * 10000));
+
+    TFormSpicesProperty dialog;
+    dialog.SetValue(line, FInfo);
+    AnswerNextDialog([](QDialog* costDialog) {
+        auto* cost = qobject_cast<TFormSpicesCostProperty*>(costDialog);
+        ASSERT_NE(cost, nullptr);
+        EXPECT_EQ(cost->VolumeBigEdit->Value(), 3.0);
+        TypeInto(cost->VolumeBigEdit, u"30"_s);
+        TypeInto(cost->TaxesBigEdit, u"1"_s);
+        cost->CancelBtn->click();
+    });
+    dialog.EditBtn->click();
+    EXPECT_EQ(dialog.PriceEdit->Value(), 150.0);
+    EXPECT_EQ(dialog.VolumeActualEdit->Value(), 3.0);
+    TSpicesItem result;
+    dialog.GetValue(result);
+    EXPECT_TRUE(result.Cost().HasValue());
+    EXPECT_EQ(result.Cost().Volume().Big(), 3.0);
+    EXPECT_EQ(result.Cost().Taxes().Big().Units(), 50 * 10000);
 }
