@@ -61,6 +61,9 @@ void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
         AForm.UpdateView();
     };
     AForm.EditCutHandler = [&AForm, &ADialog] {
+        // Only a cut the upper grid shows is edited; a filter may have taken every row away.
+        if (!AForm.HasShownCut())
+            return;
         EditCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
         AForm.UpdateView();
     };

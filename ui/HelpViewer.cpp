@@ -1,6 +1,6 @@
 #include "HelpViewer.h"
 
-#include "platform/MessageBoxes.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QAction>
 #include <QDir>

@@ -5,12 +5,13 @@
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
 #include "model/TaxesRankStore.h"
-#include "platform/DataGrid.h"
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
+#include "ui/NameListBox.h"
 #include "ui/SimpleProperty.h"
 #include "ui/SpicesProperty.h"
 
@@ -58,9 +59,9 @@ TFormItemProperty::TFormItemProperty(QWidget* parent) : QDialog(parent)
         MainSpicesEdit->SetSource(&DMForestry->DSSpicesCloned(), QStringLiteral("ID"),
                                   QStringLiteral("Name"));
 
-        DMForestry->Customers().AssignTo(*CustomerEditBox);
-        DMForestry->Positions().AssignTo(*PositionBox);
-        DMForestry->Persons().AssignTo(*PersonBox);
+        AssignTo(DMForestry->Customers(), *CustomerEditBox);
+        AssignTo(DMForestry->Positions(), *PositionBox);
+        AssignTo(DMForestry->Persons(), *PersonBox);
         for (QComboBox* box : {CustomerEditBox, PositionBox, PersonBox})
             SortList(*box);
     }

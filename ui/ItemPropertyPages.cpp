@@ -4,7 +4,7 @@
 
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
-#include "platform/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"

@@ -1,13 +1,14 @@
 #include "ui/Main.h"
 
-#include "config/ControlsStore.h"
+#include "ui/ControlsStore.h"
+#include "ui/FileFolders.h"
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
-#include "platform/DataGrid.h"
-#include "platform/Error.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,7 +19,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <exception>
+#include <new>
 
 // The icons are compiled into this static library; its resources need an explicit start.
 static void InitCommandIcons()
@@ -163,10 +166,19 @@ void TFormMain::CreateToolBar()
     bar->addActions({InsertCut, EditCut, EditDelete});
 }
 
+bool TFormMain::HasShownCut() const
+{
+    // The current cut is always one the upper grid shows; with the filter hiding every row there
+    // is none, as with an empty table, and nothing can act on a cut the user cannot see.
+    return DMCuts->Opened() && !DMCuts->IsEmpty() && MasterGrid->CurrentRow() >= 0;
+}
+
 void TFormMain::UpdateView()
 {
     const bool opened = DMCuts->Opened();
-    const bool hasCut = opened && !DMCuts->IsEmpty();
+    const bool hasCut = HasShownCut();
+    // The lower grid shows the lines of the current cut, and none while there is none.
+    DetailsGrid->SetRowsHidden(opened && !hasCut);
     GridsSplitter->setVisible(opened);
     InsertCut->setEnabled(opened);
     EditCut->setEnabled(hasCut);
@@ -185,6 +197,9 @@ void TFormMain::RunCommand(const std::function<void()>& command)
         command();
     } catch (const Error& error) {
         ShowError(error.Message());
+        UpdateView();
+    } catch (const std::bad_alloc&) {
+        ShowError(QStringLiteral("Недостаточно памяти для выполнения команды."));
         UpdateView();
     } catch (const std::exception& error) {
         ShowError(QString::fromLocal8Bit(error.what()));
@@ -250,12 +265,16 @@ bool TFormMain::SaveAs()
     request.filter = DocumentFilter;
     request.defaultSuffix = QStringLiteral("stx");
     request.fileName = DMCuts->FileName();
+    const FileFolders folders(PathFinder->IniFile());
+    if (request.fileName.isEmpty())
+        request.initialFolder = folders.Folder(FileFolders::Documents);
     request.overwritePrompt = true;
     request.pathMustExist = true;
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
     if (!chosen)
         return false;
     DMCuts->SaveToFile(chosen->path);
+    folders.Remember(FileFolders::Documents, chosen->path);
     return true;
 }
 
@@ -289,11 +308,15 @@ void TFormMain::OnFileOpen()
     request.objectName = QStringLiteral("OpenDLG");
     request.filter = DocumentFilter;
     request.defaultSuffix = QStringLiteral("stx");
+    const FileFolders folders(PathFinder->IniFile());
+    request.initialFolder = folders.Folder(FileFolders::Documents);
     request.pathMustExist = true;
     request.fileMustExist = true;
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
-    if (chosen)
-        OpenDocument(chosen->path);
+    if (!chosen)
+        return;
+    folders.Remember(FileFolders::Documents, chosen->path);
+    OpenDocument(chosen->path);
 }
 
 void TFormMain::OnFileExit()
@@ -315,7 +338,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
 
 void TFormMain::OnEditDelete()
 {
-    if (DMCuts->IsEmpty())
+    if (!HasShownCut())
         return;
     MessageRequest question;
     question.icon = MessageIcon::Question;
@@ -325,7 +348,13 @@ void TFormMain::OnEditDelete()
     question.defaultButton = MessageButton::Cancel;
     if (ShowMessage(question) != MessageButton::Yes)
         return;
+    // The row below in the order shown becomes current (the row above after the last one), not
+    // the next cut in the table's own order, which a sorted view may show far away.
+    const int shownRow = MasterGrid->ShownRow(MasterGrid->CurrentRow());
     DMCuts->DeleteCut();
+    const int shownRows = MasterGrid->ShownRowCount();
+    if (shownRows > 0)
+        MasterGrid->SetCurrentRow(MasterGrid->ModelRow(std::min(shownRow, shownRows - 1)));
     UpdateView();
 }
 

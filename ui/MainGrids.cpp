@@ -2,13 +2,13 @@
 // and their column layouts in the settings file.
 #include "ui/Main.h"
 
-#include "config/ControlsStore.h"
+#include "ui/ControlsStore.h"
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/CutsList.h"
-#include "platform/DataGrid.h"
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/values/Error.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QSplitter>
 #include <QTableView>
@@ -52,7 +52,11 @@ void TFormMain::CreateGrids()
     MasterGrid->SetColumns(CutsListColumns());
     MasterGrid->SetModel(&DMCuts->DSCuts());
     MasterGrid->resize(MasterGrid->width(), 200);
-    connect(MasterGrid, &DataGrid::RowActivated, this, [this] { EditCut->trigger(); });
+    connect(MasterGrid, &DataGrid::RowActivated, this, [this] {
+        if (EditCut->isEnabled())
+            EditCut->trigger();
+    });
+    connect(MasterGrid, &DataGrid::CurrentRowChanged, this, [this] { UpdateView(); });
 
     DetailsGrid = new DataGrid(GridsSplitter);
     DetailsGrid->setObjectName(QStringLiteral("DetailsGrid"));

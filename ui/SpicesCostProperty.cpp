@@ -3,8 +3,8 @@
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
 #include "model/TaxesStore.h"
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
 #include "platform/widgets/NumericEdit.h"
 #include "ui/DialogControls.h"
 

@@ -1,8 +1,8 @@
 #include "ui/SpicesProperty.h"
 
 #include "data/ForestryItems.h"
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
 #include "ui/DialogControls.h"

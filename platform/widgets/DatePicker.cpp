@@ -1,6 +1,6 @@
 #include "platform/widgets/DatePicker.h"
 
-#include "platform/DateText.h"
+#include "platform/text/DateText.h"
 
 #include <QEvent>
 

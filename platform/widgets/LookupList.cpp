@@ -1,7 +1,5 @@
 #include "platform/widgets/LookupList.h"
 
-#include "platform/DataSource.h"
-
 namespace stumpex {
 
 LookupList::LookupList(QWidget* parent) : QComboBox(parent)

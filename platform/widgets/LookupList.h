@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/table/DataSource.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QString>
@@ -8,8 +10,6 @@
 #include <optional>
 
 namespace stumpex {
-
-class DataSource;
 
 // A drop-down list over a catalog: it shows one field of the catalog's rows and stands for the
 // key field of the row picked. It can hold no key, and then shows nothing.

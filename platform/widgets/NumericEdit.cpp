@@ -1,6 +1,6 @@
 #include "platform/widgets/NumericEdit.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

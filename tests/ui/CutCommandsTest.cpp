@@ -1,9 +1,9 @@
 #include "CutDialogTestSupport.h"
 
 #include "model/Cut.h"
-#include "platform/DataGrid.h"
-#include "platform/FileDialogs.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/LookupList.h"
 #include "ui/CutCommands.h"
 #include "ui/ItemProperty.h"
@@ -12,10 +12,12 @@
 #include "ui/SpicesProperty.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -174,6 +176,39 @@ TEST_F(CutCommandsTest, EditOpensOnTheLastPageAndCancelLeavesTheDocumentAlone)
     });
     FWindow->EditCut->trigger();
     EXPECT_EQ(DMCuts->CutsTable().Cursor().AsText(CutsColumn::Compartment), u"99"_s);
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+}
+
+// A filter that hides every cut leaves nothing to edit: the command opens no dialog, even when its
+// handler is reached some other way than through the disabled action.
+TEST_F(CutCommandsTest, EditDoesNothingWhenTheFilterHidesEveryCut)
+{
+    FWindow->FileCreate->trigger();
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+        form->OkBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+
+    FWindow->MasterGrid->SetFilterText(0, u"нет такого"_s);
+    EXPECT_FALSE(FWindow->EditCut->isEnabled());
+
+    bool opened = false;
+    QTimer watch;
+    watch.setSingleShot(true);
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    watch.start(0);
+    FWindow->EditCutHandler();
+    EXPECT_FALSE(opened) << "the cut dialog opened for a cut the grid does not show";
     EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
 }
 

@@ -12,7 +12,7 @@
 #include "data/CutItems.h"
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
-#include "platform/MessageBoxes.h"
+#include "platform/text/MessageBoxes.h"
 #include "platform/widgets/NumericEdit.h"
 
 #include <QApplication>

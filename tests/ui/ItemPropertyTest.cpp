@@ -1,10 +1,11 @@
 #include "CutDialogTestSupport.h"
 
 #include "model/Cut.h"
-#include "platform/DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/LookupList.h"
 #include "ui/ItemProperty.h"
+#include "ui/NameListBox.h"
 #include "ui/SimpleProperty.h"
 #include "ui/SpicesProperty.h"
 
@@ -355,7 +356,7 @@ TEST_F(CutDialogTest, DeleteOfANameAsksAndRemovesItFromBoxAndList)
     auto cut = BaranovichiCut();
     FDialog->SetValues(*cut);
     DMForestry->Persons().AddValue(u"Петров"_s);
-    DMForestry->Persons().AssignTo(*FDialog->PersonBox);
+    AssignTo(DMForestry->Persons(), *FDialog->PersonBox);
     FDialog->PersonBox->setEditText(u"Петров"_s);
     MessageScript messages({MessageButton::No, MessageButton::Yes});
     FDialog->SpeedButton6->click();

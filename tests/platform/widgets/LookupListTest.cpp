@@ -1,7 +1,7 @@
 #include "platform/widgets/LookupList.h"
 
-#include "platform/DataSource.h"
-#include "platform/DataTable.h"
+#include "platform/table/DataSource.h"
+#include "platform/table/DataTable.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
