@@ -787,3 +787,23 @@ TEST_F(DataGridTest, TheScrollBarComesBackWhenTheGridNarrowsAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataGridTest, ASortMarkerWidensAColumnWhoseTitleFitsSoItIsNeverCut)
+{
+    Show(FGrid);
+    const int title = FGrid.Header()->TitleWidth(CustomerColumn);
+    FGrid.Header()->resizeSection(CustomerColumn, title);
+    FGrid.SetSortKeys({{CustomerColumn, Qt::AscendingOrder}});
+    EXPECT_GE(FGrid.Header()->sectionSize(CustomerColumn), title + FGrid.Header()->MarkerWidth(0, 1));
+    // A column the user made narrower than its title stays as narrow as he made it.
+    FGrid.SetSortKeys({});
+    FGrid.Header()->resizeSection(VolumeColumn, 12);
+    const int narrow = FGrid.Header()->sectionSize(VolumeColumn);
+    ASSERT_LT(narrow, FGrid.Header()->TitleWidth(VolumeColumn));
+    FGrid.SetSortKeys({{VolumeColumn, Qt::AscendingOrder}});
+    EXPECT_EQ(FGrid.Header()->sectionSize(VolumeColumn), narrow);
+}
+
+} // namespace
