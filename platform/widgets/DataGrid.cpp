@@ -52,10 +52,15 @@ DataGrid::DataGrid(QWidget* parent)
     FHeader->setDefaultSectionSize(DefaultColumnWidth);
     FHeader->setStretchLastSection(false);
 
-    // The selection stays as visible when the grid loses the focus.
+    // The selection stays visible when the grid loses the focus, in a paler shade, so that of
+    // two grids the one with the focus shows it.
     QPalette palette = FView->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    const QColor active = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor pale((active.red() + base.red() * 2) / 3, (active.green() + base.green() * 2) / 3,
+                      (active.blue() + base.blue() * 2) / 3);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, pale);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::Text));
     FView->setPalette(palette);
 
     // The footer sits between the rows and the horizontal scroll bar, so the view's own bar is
@@ -97,6 +102,7 @@ DataGrid::DataGrid(QWidget* parent)
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::ShowFindDialog);
+    connect(FFilterRow, &GridFilterRow::LeaveRequested, this, [this] { FView->setFocus(Qt::ShortcutFocusReason); });
 }
 
 DataGrid::~DataGrid()
@@ -251,6 +257,18 @@ void DataGrid::SetSortKeys(std::vector<GridSortKey> keys)
     {
         QScopedValueRollback guard(FSyncing, true);
         FProxy->SetSortKeys(valid);
+    }
+    // A column whose title fitted gets wider by its new marker, so the marker never cuts it.
+    const std::vector<GridSortKey>& before = FHeader->SortMarkers();
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const int column = valid[i].Column;
+        const bool wasMarked = std::any_of(before.begin(), before.end(),
+                                           [column](const GridSortKey& k) { return k.Column == column; });
+        const int width = FHeader->sectionSize(column);
+        const int title = FHeader->TitleWidth(column);
+        const int needed = title + FHeader->MarkerWidth(static_cast<int>(i), static_cast<int>(valid.size()));
+        if (!wasMarked && !FHeader->isSectionHidden(column) && width >= title && width < needed)
+            FHeader->resizeSection(column, needed);
     }
     FHeader->SetSortMarkers(std::move(valid));
     if (FView->currentIndex().isValid())
@@ -433,6 +451,12 @@ void DataGrid::ReportCurrentRow()
         return;
     FReportedRow = row;
     emit CurrentRowChanged(row);
+}
+
+void DataGrid::FocusFilterRow()
+{
+    if (FFilterRowVisible && isVisible())
+        FFilterRow->FocusFirst();
 }
 
 void DataGrid::SetRowsHidden(bool hidden)
@@ -656,7 +680,18 @@ void DataGrid::SyncScrollBar()
     FScrollBar->setPageStep(inner->pageStep());
     FScrollBar->setSingleStep(inner->singleStep());
     FScrollBar->setValue(inner->value());
-    FScrollBar->setVisible(inner->maximum() > inner->minimum());
+    // The range changes while the grid's layout places the view (a window restored from
+    // maximised): showing or hiding the bar right then leaves the layout half done, with the bar
+    // squeezed to nothing. The bar comes or goes once the layout is through.
+    if ((inner->maximum() > inner->minimum()) != FScrollBar->isVisibleTo(this)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QScrollBar* now = FView->horizontalScrollBar();
+                FScrollBar->setVisible(now->maximum() > now->minimum());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace stumpex

@@ -37,6 +37,8 @@ class DataGrid : public QWidget
 
 public:
     static constexpr int DefaultColumnWidth = 64;
+    // The key a window binds to FocusFilterRow (Enter in the filter row goes back to the rows).
+    static constexpr QKeyCombination FilterRowKey{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F};
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
@@ -119,6 +121,8 @@ public:
 
 public slots:
     void ShowFindDialog();
+    // Puts the focus into the first shown cell of the filter row, when there is one.
+    void FocusFilterRow();
 
 signals:
     // A row was double-clicked.
