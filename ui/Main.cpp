@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolBar>
 
 #include <algorithm>
@@ -196,7 +197,11 @@ void TFormMain::UpdateView()
     const bool hasCut = HasShownCut();
     // The lower grid shows the lines of the current cut, and none while there is none.
     DetailsGrid->SetRowsHidden(opened && !hasCut);
+    const bool shown = GridsSplitter->isVisibleTo(this);
     GridsSplitter->setVisible(opened);
+    // A document that comes into view brings the keyboard to its list of cuts.
+    if (opened && !shown && isVisible())
+        MasterGrid->View()->setFocus(Qt::OtherFocusReason);
     InsertCut->setEnabled(opened);
     EditCut->setEnabled(hasCut);
     EditDelete->setEnabled(hasCut);

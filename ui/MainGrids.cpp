@@ -11,6 +11,7 @@
 #include "platform/text/MessageBoxes.h"
 
 #include <QAction>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 
@@ -82,6 +83,8 @@ void TFormMain::CreateGrids()
     onCutsList(EditCut, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     onCutsList(EditDelete, {QKeySequence(QKeySequence::Delete)});
     setTabOrder(MasterGrid->View(), DetailsGrid->View());
+    auto* filter = new QShortcut(QKeySequence(DataGrid::FilterRowKey), this);
+    connect(filter, &QShortcut::activated, MasterGrid, &DataGrid::FocusFilterRow);
     GridsSplitter->setSizes({200, 260});
     setCentralWidget(GridsSplitter);
 }

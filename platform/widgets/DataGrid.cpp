@@ -102,12 +102,6 @@ DataGrid::DataGrid(QWidget* parent)
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::ShowFindDialog);
-    auto* filter = new QShortcut(FilterRowKey, this);
-    filter->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(filter, &QShortcut::activated, this, [this] {
-        if (FFilterRowVisible)
-            FFilterRow->FocusFirst();
-    });
     connect(FFilterRow, &GridFilterRow::LeaveRequested, this, [this] { FView->setFocus(Qt::ShortcutFocusReason); });
 }
 
@@ -459,6 +453,12 @@ void DataGrid::ReportCurrentRow()
     emit CurrentRowChanged(row);
 }
 
+void DataGrid::FocusFilterRow()
+{
+    if (FFilterRowVisible && isVisible())
+        FFilterRow->FocusFirst();
+}
+
 void DataGrid::SetRowsHidden(bool hidden)
 {
     FProxy->SetHideAll(hidden);
@@ -680,7 +680,18 @@ void DataGrid::SyncScrollBar()
     FScrollBar->setPageStep(inner->pageStep());
     FScrollBar->setSingleStep(inner->singleStep());
     FScrollBar->setValue(inner->value());
-    FScrollBar->setVisible(inner->maximum() > inner->minimum());
+    // The range changes while the grid's layout places the view (a window restored from
+    // maximised): showing or hiding the bar right then leaves the layout half done, with the bar
+    // squeezed to nothing. The bar comes or goes once the layout is through.
+    if ((inner->maximum() > inner->minimum()) != FScrollBar->isVisibleTo(this)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QScrollBar* now = FView->horizontalScrollBar();
+                FScrollBar->setVisible(now->maximum() > now->minimum());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace stumpex

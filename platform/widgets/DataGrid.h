@@ -37,7 +37,7 @@ class DataGrid : public QWidget
 
 public:
     static constexpr int DefaultColumnWidth = 64;
-    // The key that puts the focus into the filter row (Enter there goes back to the rows).
+    // The key a window binds to FocusFilterRow (Enter in the filter row goes back to the rows).
     static constexpr QKeyCombination FilterRowKey{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F};
 
     explicit DataGrid(QWidget* parent = nullptr);
@@ -121,6 +121,8 @@ public:
 
 public slots:
     void ShowFindDialog();
+    // Puts the focus into the first shown cell of the filter row, when there is one.
+    void FocusFilterRow();
 
 signals:
     // A row was double-clicked.

@@ -12,6 +12,10 @@
 #include "ui/ProgramIdentity.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QKeySequence>
+#include <QTest>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
@@ -439,6 +443,87 @@ TEST_F(MainWindowTest, CaptionsCarryNoProgramName)
     // Qt appends a display name, once set, to every caption ("Подтверждение — Таксомер").
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("Таксомер"));
+}
+
+TEST_F(MainWindowTest, CommandsKeepTheirCaptionsAndGainAccessLettersAndKeys)
+{
+    TFormMain& w = *FWindow;
+    const auto plain = [](QString text) { return text.remove(u'&'); };
+    const struct
+    {
+        QAction* action;
+        QString caption;
+        QKeySequence key;
+    } commands[] = {
+        {w.FileCreate, u"Создать"_s, QKeySequence::New},
+        {w.FileOpen, u"Открыть ..."_s, QKeySequence::Open},
+        {w.FileSave, u"Сохранить"_s, QKeySequence::Save},
+        {w.FileSaveAs, u"Сохранить как ..."_s, QKeySequence(u"Ctrl+Shift+S"_s)},
+        {w.FileClose, u"Закрыть"_s, {}},
+        {w.FileExport, u"Экспорт ..."_s, {}},
+        {w.FilePreview, u"Просмотр ..."_s, {}},
+        {w.FilePrint, u"Печать ..."_s, QKeySequence::Print},
+        {w.FileExit, u"Выход"_s, QKeySequence(u"Ctrl+Q"_s)},
+        {w.EditCut, u"Свойства лесосеки ..."_s, QKeySequence(Qt::Key_Return)},
+        {w.EditDelete, u"Удалить"_s, QKeySequence::Delete},
+        {w.InsertCut, u"Лесосека ..."_s, QKeySequence(Qt::Key_Insert)},
+        {w.ServiceOptions, u"Параметры ..."_s, {}},
+        {w.HelpContent, u"Справка"_s, QKeySequence(Qt::Key_F1)},
+        {w.HelpAbout, u"О программе ..."_s, {}},
+    };
+    for (const auto& c : commands) {
+        EXPECT_EQ(plain(c.action->text()), c.caption);
+        EXPECT_EQ(c.action->shortcut(), c.key) << c.caption.toStdString();
+    }
+    // In every menu, and in the menu bar, each access letter leads to one place only.
+    QList<QList<QAction*>> groups{w.menuBar()->actions()};
+    for (QAction* menu : w.menuBar()->actions())
+        groups.append(menu->menu()->actions());
+    for (const QList<QAction*>& group : groups) {
+        QStringList letters;
+        for (const QAction* action : group) {
+            if (action->isSeparator())
+                continue;
+            const qsizetype at = action->text().indexOf(u'&');
+            ASSERT_GE(at, 0) << action->text().toStdString() << " has no access letter";
+            letters << action->text().mid(at + 1, 1).toLower();
+        }
+        EXPECT_EQ(letters.removeDuplicates(), 0) << letters.join(u' ').toStdString();
+    }
+    EXPECT_EQ(plain(w.menuBar()->actions().front()->text()), u"Файл"_s);
+}
+
+TEST_F(MainWindowTest, TheListOfCutsTakesDeleteAndTheFilterKeyFromTheKeyboard)
+{
+    TFormMain& w = *FWindow;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("Бор"), 1, 2, 3));
+    DMCuts->AddCut(*CutFor(QStringLiteral("Дубрава"), 1, 2, 3));
+    w.UpdateView();
+    QTableView* cuts = w.MasterGrid->View();
+    cuts->setFocus();
+    QApplication::processEvents();
+    {
+        ScriptedMessages answers({MessageButton::No});
+        QTest::keyClick(cuts, Qt::Key_Delete);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Удалить запись?"));
+    }
+    QTest::keyClick(cuts, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* filter = QApplication::focusWidget();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->objectName().startsWith(u"FilterEdit"_s)) << filter->objectName().toStdString();
+    auto* filterEdit = qobject_cast<QLineEdit*>(filter);
+    ASSERT_NE(filterEdit, nullptr);
+    filterEdit->insert(QStringLiteral("дуб")); // as typed: QTest types Latin letters only
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), cuts) << "Enter goes back to the rows";
+    EXPECT_EQ(w.MasterGrid->ShownRowCount(), 1);
+    // Tab goes on to the lines, not through the filter cells.
+    QTest::keyClick(cuts, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.DetailsGrid->View());
 }
 
 TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore)

@@ -761,3 +761,49 @@ TEST_F(DataGridTest, TheFooterIsRepaintedUnderItsColumnsWhenTheyAreResizedOrMove
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataGridTest, TheScrollBarComesBackWhenTheGridNarrowsAgain)
+{
+    Show(FGrid, QSize(300, 300));
+    const auto bar = [&] {
+        const auto bars = FGrid.findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+        return bars.isEmpty() ? nullptr : bars.front();
+    };
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_TRUE(bar()->isVisible()) << "the columns are wider than the grid";
+    // Maximised: every column fits, no bar. Restored: the bar is back, and reaches the last column.
+    FGrid.resize(3000, 300);
+    Settle();
+    EXPECT_FALSE(bar()->isVisible());
+    FGrid.resize(300, 300);
+    Settle();
+    EXPECT_TRUE(bar()->isVisible());
+    EXPECT_GT(bar()->maximum(), 0);
+    // Laid out under the footer, with its own height.
+    EXPECT_GT(bar()->height(), 0);
+    EXPECT_EQ(FGrid.Footer()->geometry().bottom() + 1, bar()->y());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataGridTest, ASortMarkerWidensAColumnWhoseTitleFitsSoItIsNeverCut)
+{
+    Show(FGrid);
+    const int title = FGrid.Header()->TitleWidth(CustomerColumn);
+    FGrid.Header()->resizeSection(CustomerColumn, title);
+    FGrid.SetSortKeys({{CustomerColumn, Qt::AscendingOrder}});
+    EXPECT_GE(FGrid.Header()->sectionSize(CustomerColumn), title + FGrid.Header()->MarkerWidth(0, 1));
+    // A column the user made narrower than its title stays as narrow as he made it.
+    FGrid.SetSortKeys({});
+    FGrid.Header()->resizeSection(VolumeColumn, 12);
+    const int narrow = FGrid.Header()->sectionSize(VolumeColumn);
+    ASSERT_LT(narrow, FGrid.Header()->TitleWidth(VolumeColumn));
+    FGrid.SetSortKeys({{VolumeColumn, Qt::AscendingOrder}});
+    EXPECT_EQ(FGrid.Header()->sectionSize(VolumeColumn), narrow);
+}
+
+} // namespace
