@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, unpacks it into a temporary root and checks the program there: the
 # installed layout, the dependencies dpkg-shlibdeps worked out, the unpacked stumpex-cli finding
-# its program folder through its link in bin/ and working on a document, the desktop entry and
-# the document type.
+# its program folder through its link in bin/ and working on a document (handing `report` over to
+# stumpex-cli-report beside it), the desktop entry and the document type.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -24,7 +24,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 echo "== package $(basename "$deb")"
 dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libxlsxwriter4; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libxlsxwriter4; do
   grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
 done
 
@@ -32,7 +32,8 @@ echo "== installed layout"
 (cd "$root" && find . -mindepth 1 ! -type d | sort | while read -r path; do
   if [ -L "$path" ]; then echo "$path -> $(readlink "$path")"; else echo "$path"; fi
 done)
-for path in usr/lib/stumpex/Stumpex usr/lib/stumpex/stumpex-cli usr/lib/stumpex/Stumpex.default.ini \
+for path in usr/lib/stumpex/Stumpex usr/lib/stumpex/stumpex-cli usr/lib/stumpex/stumpex-cli-report \
+  usr/lib/stumpex/Stumpex.default.ini \
   usr/lib/stumpex/TaxesRanks.txt usr/lib/stumpex/SpicesTable.cds usr/lib/stumpex/help/index.html \
   usr/share/applications/stumpex.desktop usr/share/icons/hicolor/scalable/apps/stumpex.svg \
   usr/share/mime/packages/stumpex.xml; do
@@ -40,6 +41,11 @@ for path in usr/lib/stumpex/Stumpex usr/lib/stumpex/stumpex-cli usr/lib/stumpex/
 done
 [ -L "$root/usr/bin/stumpex" ] && [ -x "$root/usr/bin/stumpex" ] || fail "usr/bin/stumpex is no link to the program"
 [ -L "$root/usr/bin/stumpex-cli" ] && [ -x "$root/usr/bin/stumpex-cli" ] || fail "usr/bin/stumpex-cli is no link"
+[ -x "$root/usr/lib/stumpex/stumpex-cli-report" ] || fail "stumpex-cli-report is not executable"
+# Only the report program sets text in fonts: stumpex-cli itself stays on Qt Core.
+if readelf -d "$root/usr/lib/stumpex/stumpex-cli" | grep -Eq 'NEEDED.*libQt6(Gui|Widgets)'; then
+  fail "the installed stumpex-cli links more than Qt Core"
+fi
 
 echo "== the unpacked stumpex-cli, through its link in bin/"
 export XDG_CONFIG_HOME=$work/config
@@ -56,6 +62,18 @@ for format in csv xls xlsx; do
   [ -s "$work/list.$format" ] || fail "export to .$format wrote nothing"
   echo "export .$format: $(stat -c %s "$work/list.$format") bytes"
 done
+
+# `report` is handed over to stumpex-cli-report in the program folder, found through the link too.
+mkdir -m 700 "$work/runtime"
+env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" "$cli" report "$document" "$work/report.pdf"
+[ "$(head -c 5 "$work/report.pdf")" = "%PDF-" ] || fail "report wrote no PDF"
+pages=$(pdfinfo "$work/report.pdf" | awk '/^Pages:/ {print $2}')
+[ "${pages:-0}" -ge 2 ] || fail "the report of two cuts has ${pages:-no} pages"
+report_text=$(pdftotext "$work/report.pdf" -)
+for words in 'РАСЧЕТ' 'ИТОГО:' 'Расчет выполнил'; do
+  grep -q "$words" <<<"$report_text" || fail "the report's PDF lacks «$words»"
+done
+echo "report .pdf: $pages pages, $(stat -c %s "$work/report.pdf") bytes"
 
 echo "== desktop entry"
 desktop-file-validate "$root/usr/share/applications/stumpex.desktop"

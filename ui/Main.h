@@ -62,6 +62,8 @@ public:
 
     // Applies the visibility and enabling rules to the document state.
     void UpdateView();
+    // A document is open and the upper grid shows its current cut.
+    bool HasShownCut() const;
 
     // Opens the document named on the program's command line, as "Открыть ..." opens a chosen
     // file. A document that can't be read is reported as "Открыть ..." reports it, and the

@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -72,7 +73,8 @@ void TFormMain::dropEvent(QDropEvent* event)
 
 void TFormMain::CreateRecentMenu()
 {
-    RecentMenu = new QMenu(QStringLiteral("Последние документы"), this);
+    // Owned by the menu bar as the other menus are, so it takes their font.
+    RecentMenu = new QMenu(QStringLiteral("Последние &документы"), menuBar());
     RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
     FRecent = std::make_unique<TRecentDocuments>(PathFinder->IniFile());
     // Made with the menus, before the grids: an error is shown here, not through RunCommand,

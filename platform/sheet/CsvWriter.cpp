@@ -1,5 +1,7 @@
 #include "platform/sheet/CsvWriter.h"
 
+#include <QLocale>
+
 namespace stumpex {
 
 namespace {
@@ -39,11 +41,18 @@ QByteArray CsvBytes(const Sheet& sheet)
     for (const SheetColumn& column : sheet.Columns)
         titles += column.Title;
     AppendLine(bytes, titles);
+    // Numbers go without their thousands separators, so that a spreadsheet reads them as numbers;
+    // the decimal comma stays, and texts are written as the grid shows them.
+    const QString groupSeparator = QLocale().groupSeparator();
     QStringList texts;
     for (const auto& row : sheet.Rows) {
         texts.clear();
-        for (const SheetCell& cell : row)
-            texts += cell.Text;
+        for (const SheetCell& cell : row) {
+            if (std::holds_alternative<double>(cell.Value) && !groupSeparator.isEmpty())
+                texts += QString(cell.Text).remove(groupSeparator);
+            else
+                texts += cell.Text;
+        }
         AppendLine(bytes, texts);
     }
     return bytes;
