@@ -75,6 +75,14 @@ int DataSource::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : FCursor.RecordCount() + (FInsertRowShown ? 1 : 0);
 }
 
+void DataSource::Refresh()
+{
+    beginResetModel();
+    FInsertRowShown = CanEdit() && Table().State() == TableState::Insert;
+    endResetModel();
+    emit CurrentRowChanged(CurrentRow());
+}
+
 bool DataSource::CanEdit() const
 {
     return &FCursor == &Table().Cursor();

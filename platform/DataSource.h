@@ -45,6 +45,9 @@ public:
     bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
+    // Views read every row again (a navigator's "refresh"); the cursor stays where it is.
+    void Refresh();
+
     // True when the source stands on the table's own cursor: only then can it edit the table.
     bool CanEdit() const;
 
