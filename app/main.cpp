@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/MessageBoxes.h"
 #include "ui/Main.h"
+#include "ui/SpicesTable.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -45,6 +46,7 @@ int RunProgram()
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
+    (*formMain).CatalogViewerHandler = [] { ShowSpicesTable(); };
     (*formMain).show();
     return QApplication::exec();
 }
