@@ -402,7 +402,10 @@ void DataGrid::SelectShownRow(int shownRow, int column)
         return;
     FView->selectionModel()->setCurrentIndex(index,
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    FView->scrollTo(index);
+    // Leaving a row that was being edited posts it, and the rows may have been replaced by now:
+    // scroll to what is current, never to the index made before.
+    if (FView->currentIndex().isValid())
+        FView->scrollTo(FView->currentIndex());
 }
 
 void DataGrid::OnViewCurrentChanged(const QModelIndex& current)
@@ -420,6 +423,10 @@ void DataGrid::PushCurrentToTable()
         return;
     QScopedValueRollback guard(FSyncing, true);
     FTable->SetCurrentRow(row);
+    // Leaving a row that was being edited posts it, which may move rows about, or fails and
+    // keeps the cursor on it: the view shows where the table really is.
+    if (FTable->CurrentRow() != CurrentRow())
+        SetCurrentRow(FTable->CurrentRow());
 }
 
 void DataGrid::OnTableCurrentRowChanged(int row)

@@ -5,7 +5,10 @@
 #include "platform/MessageBoxes.h"
 #include "platform/NumberFormat.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLocale>
+#include <QTimer>
 
 namespace stumpex {
 
@@ -145,7 +148,7 @@ Qt::ItemFlags DataSource::flags(const QModelIndex& index) const
 
 bool DataSource::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if ((role != Qt::EditRole && role != ValueRole) || !CanEdit() || !index.isValid() ||
+    if (FTelling || (role != Qt::EditRole && role != ValueRole) || !CanEdit() || !index.isValid() ||
         index.row() >= rowCount() || index.column() >= columnCount())
         return false;
     DataTable& table = Table();
@@ -163,7 +166,7 @@ bool DataSource::setData(const QModelIndex& index, const QVariant& value, int ro
         table.SetEditValue(index.column(), FieldValueFromVariant(field, value));
     } catch (const Error& error) {
         // The row stays in edit with the values it had: the user corrects the value or cancels.
-        ShowError(error.Message());
+        Tell(error.Message());
         return false;
     }
     return true;
@@ -177,7 +180,7 @@ bool DataSource::insertRows(int row, int count, const QModelIndex& parent)
     try {
         Table().Insert();
     } catch (const Error& error) {
-        ShowError(error.Message());
+        Tell(error.Message());
         return false;
     }
     return FInsertRowShown;
@@ -224,10 +227,31 @@ bool DataSource::SettleEdit()
     try {
         Table().CheckBrowseMode();
     } catch (const Error& error) {
-        ShowError(error.Message());
+        Tell(error.Message());
         return false;
     }
     return true;
+}
+
+void DataSource::Tell(const QString& message)
+{
+    if (FTelling)
+        return;
+    // The cell editor that handed the value over is closed while the box is open, and the
+    // keyboard would go to whatever widget comes next in the window: give it back to the view
+    // the editor stood in, once the view is done closing the editor.
+    QAbstractItemView* view = nullptr;
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr && view == nullptr;
+         widget = widget->parentWidget())
+        view = qobject_cast<QAbstractItemView*>(widget);
+    FTelling = true;
+    ShowError(message);
+    FTelling = false;
+    if (view != nullptr)
+        QTimer::singleShot(0, view, [view] {
+            if (view->isVisible() && !view->hasFocus())
+                view->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 int DataSource::CurrentRow() const

@@ -67,11 +67,15 @@ private:
     // Settles an edit in progress before the cursor leaves its row; false (after telling the user)
     // when it could not be posted.
     bool SettleEdit();
+    // Shows a refusal. While its box is open, a view may hand the same value over again (its
+    // editor loses the focus to the box): that second attempt is refused without a second box.
+    void Tell(const QString& message);
 
     TableCursor& FCursor;
     // The new row of an insert is shown as one more row; the model says so itself, so that
     // views see the row come and go through rowsInserted and rowsRemoved.
     bool FInsertRowShown = false;
+    bool FTelling = false;
 };
 
 } // namespace stumpex

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -134,8 +135,18 @@ TFormSpicesTable::TFormSpicesTable(QWidget* parent) : QDialog(parent)
     layout->addWidget(DBNavigator1);
     layout->addLayout(buttons);
 
-    setTabOrder(TablesListBox, ViewGrid);
-    setTabOrder(ViewGrid, SaveBtn);
+    // List, grid, the navigator's buttons, then the buttons of the window.
+    QWidget* previous = TablesListBox;
+    for (QWidget* next : {static_cast<QWidget*>(ViewGrid->View())}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    for (int i = 0; i < NavigatorBar::ButtonCount; ++i) {
+        QWidget* next = DBNavigator1->ButtonOf(static_cast<NavigatorBar::Button>(i));
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    setTabOrder(previous, SaveBtn);
     setTabOrder(SaveBtn, OkBtn);
     setTabOrder(OkBtn, CancelBtn);
 
@@ -150,6 +161,7 @@ TFormSpicesTable::TFormSpicesTable(QWidget* parent) : QDialog(parent)
     FSubForestryMaster = std::make_unique<MasterLinkSuspension>(DMForestry->SubForestryTable());
     ShowTable(TablesListBox->currentIndex());
 
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(760, 520);
     OkBtn->setFocus();
 }
@@ -196,18 +208,20 @@ void TFormSpicesTable::ShowTable(int index)
     DataSource& source = DMForestry->Source(FShown);
     DataTable& table = source.Table();
 
-    // One column per field, titled with the field's name, wide enough for its title and for
-    // the values it can hold (long names are cut at a readable width; the cell shows the rest).
+    // One column per field, titled with the field's name, as wide as its title and its longest
+    // value (catalogs are small); very long names are cut at a readable width, the editor shows
+    // them whole.
     const QFontMetrics metrics = ViewGrid->View()->fontMetrics();
-    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
-    const int letter = metrics.averageCharWidth();
+    const int padding = 3 * metrics.horizontalAdvance(QLatin1Char('0'));
+    const int widest = 46 * metrics.averageCharWidth();
     std::vector<GridColumn> columns;
-    for (const FieldDef& field : table.Fields()) {
+    for (int field = 0; field < table.FieldCount(); ++field) {
         GridColumn column;
-        column.FieldName = field.Name;
-        const int title = metrics.horizontalAdvance(field.Name) + 3 * digit;
-        const int content = field.Type == FieldType::Text ? std::min(field.Size, 40) * letter : 8 * digit;
-        column.Width = std::max(title, content + 2 * digit);
+        column.FieldName = table.Fields()[static_cast<std::size_t>(field)].Name;
+        int width = metrics.horizontalAdvance(column.FieldName);
+        for (int row = 0; row < source.rowCount() && width < widest; ++row)
+            width = std::max(width, metrics.horizontalAdvance(source.index(row, field).data().toString()));
+        column.Width = std::min(width, widest) + padding;
         columns.push_back(std::move(column));
     }
     ViewGrid->SetModel(nullptr);

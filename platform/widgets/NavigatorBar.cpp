@@ -55,8 +55,8 @@ NavigatorBar::NavigatorBar(QWidget* parent) : QWidget(parent)
         button->setToolTip(QString::fromUtf8(look.tip));
         button->setAccessibleName(button->toolTip());
         button->setAutoRaise(false);
-        // The grid keeps the keyboard focus; the bar is reached by the mouse, as such bars are.
-        button->setFocusPolicy(Qt::NoFocus);
+        // A click leaves the focus in the grid; the keyboard reaches the buttons with Tab.
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QToolButton::clicked, this, [this, i] { Run(static_cast<Button>(i)); });
         layout->addWidget(button);
         FButtons[static_cast<std::size_t>(i)] = button;

@@ -19,6 +19,7 @@ using stumpex::Error;
 using stumpex::FieldDef;
 using stumpex::FieldType;
 using stumpex::FieldValue;
+using stumpex::MessageButton;
 using stumpex::MessageIcon;
 using stumpex::Money;
 using stumpex::RowValues;
@@ -162,6 +163,25 @@ TEST_F(DataSourceEditing, ARefusedValueIsToldAndLeavesTheRowInEditWithItsValues)
     EXPECT_EQ(StoredNames(FTable), QStringList({u"Бук"_s, u"Дуб"_s, u"Ель"_s}));
     EXPECT_FALSE(FTable.Cursor().IsNull(Id));
     EXPECT_TRUE(TableCursor(FTable).IsNull(Volume));
+}
+
+TEST_F(DataSourceEditing, AValueHandedOverAgainWhileItsRefusalIsShownAsksNothingMore)
+{
+    // A grid's editor loses the focus to the message box and hands its text over once more.
+    int boxes = 0;
+    bool again = true;
+    stumpex::SetMessageHandlerForTesting([&](const stumpex::MessageRequest&) {
+        ++boxes;
+        again = Set(0, Id, u"12а"_s);
+        return MessageButton::Ok;
+    });
+    EXPECT_FALSE(Set(0, Id, u"12а"_s));
+    stumpex::SetMessageHandlerForTesting({});
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(again);
+    // Once the box is closed, the value can be corrected.
+    EXPECT_TRUE(Set(0, Id, u"12"_s));
+    EXPECT_EQ(FTable.EditValues().Value(Id), FieldValue(std::int32_t{12}));
 }
 
 TEST_F(DataSourceEditing, CancelShowsTheStoredValuesAgain)
