@@ -4,9 +4,12 @@
 #include "data/CutItems.h"
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/Main.h"
+#include "ui/ProgramIdentity.h"
 #include "ui/SpicesTable.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <optional>
 
 using namespace stumpex;
 
@@ -40,15 +44,33 @@ private:
     std::unique_ptr<T> FInstance;
 };
 
-int RunProgram()
+// Writes what the owners of the settings file put into the batch, once, and ends the batch.
+void CommitSettings(std::optional<IniFileBatch>& settings)
 {
+    try {
+        settings->Commit();
+    } catch (const Error& error) {
+        ShowError(error.Message());
+    }
+    settings.reset();
+}
+
+// At start and at exit many owners read and write the settings file in turn (name lists, options,
+// window placement, grid layouts); each turn goes to one copy in memory, so the file is read and
+// written once each time, and a file that can't be read is reported once.
+int RunProgram(std::optional<IniFileBatch>& settings)
+{
+    settings.emplace(PathFinder->IniFile());
     GlobalInstance spices(DMSpices, std::make_unique<TDMSpices>());
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
     (*formMain).CatalogViewerHandler = [] { ShowSpicesTable(); };
+    CommitSettings(settings);
     (*formMain).show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    settings.emplace(PathFinder->IniFile());
+    return result; // the modules write into the batch as they go
 }
 
 } // namespace
@@ -56,9 +78,8 @@ int RunProgram()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Stumpex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Таксомер"));
-    QApplication::setApplicationVersion(QStringLiteral(STUMPEX_VERSION));
+    InstallMessageBoxes();
+    SetProgramIdentity();
 
     // Numbers, dates and sorting as a Russian user reads them, whatever the system's language.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -78,7 +99,10 @@ int main(int argc, char* argv[])
 
     int result = 1;
     try {
-        result = RunProgram();
+        std::optional<IniFileBatch> settings;
+        result = RunProgram(settings);
+        if (settings)
+            CommitSettings(settings);
     } catch (const Error& error) {
         ShowError(error.Message());
     }

@@ -6,7 +6,7 @@
 #include "data/CutItems.h"
 #include "data/DataStore.h"
 #include "model/Cut.h"
-#include "platform/DataTable.h"
+#include "platform/table/DataTable.h"
 
 #include <QCoreApplication>
 #include <QFile>

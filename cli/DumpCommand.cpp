@@ -4,7 +4,7 @@
 #include "cli/JsonText.h"
 #include "data/CutItems.h"
 #include "data/DataStore.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "cli/Command.h"
 #include "data/CutItems.h"
 #include "data/CutsList.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <QFileInfo>
 

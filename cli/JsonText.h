@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DataTable.h"
-#include "platform/Money.h"
+#include "platform/table/DataTable.h"
+#include "platform/values/Money.h"
 
 #include <QDate>
 #include <QStringView>

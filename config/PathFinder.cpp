@@ -1,13 +1,14 @@
 #include "PathFinder.h"
 
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <exception>
@@ -39,18 +40,14 @@ void CopyDefaultSettings(const QString& defaultFile, const QString& iniFile)
 {
     if (QFileInfo::exists(iniFile))
         return;
-    const QFileInfo info(defaultFile);
-    if (!info.isFile() || info.size() > MaxDefaultSettingsSize)
+    const FileContent source = ReadRegularFile(defaultFile, MaxDefaultSettingsSize);
+    if (source.Problem != FileReadProblem::None)
         return;
-    QFile source(defaultFile);
-    if (!source.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = source.read(MaxDefaultSettingsSize);
-    if (source.error() != QFileDevice::NoError)
-        return;
-    QSaveFile target(iniFile);
-    if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size())
-        target.commit();
+    try {
+        WriteFileChecked(iniFile, source.Bytes);
+    } catch (const Error&) {
+        // No settings file is better than a cut one: the next start tries again.
+    }
 }
 
 } // namespace

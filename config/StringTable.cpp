@@ -1,8 +1,7 @@
 #include "StringTable.h"
 
-#include "platform/IniFile.h"
+#include "platform/text/IniFile.h"
 
-#include <QComboBox>
 
 namespace stumpex {
 
@@ -66,15 +65,6 @@ void TStringTable::DeleteValue(const QString& Value)
 void TStringTable::AssignTo(QStringList& target) const
 {
     target = FTable;
-}
-
-void TStringTable::AssignTo(QComboBox& target) const
-{
-    const QString typed = target.currentText();
-    target.clear();
-    target.addItems(FTable);
-    if (target.isEditable())
-        target.setEditText(typed);
 }
 
 qsizetype TStringTable::IndexOf(const QString& value) const

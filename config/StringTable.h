@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
 
 namespace stumpex {
 
@@ -33,8 +32,7 @@ public:
 
     // Replaces the target's contents by the entries, in list order.
     void AssignTo(QStringList& target) const;
-    // Replaces the items of a combo box; the text typed into an editable box is kept.
-    void AssignTo(QComboBox& target) const;
+    // (Filling a combo box from the list is AssignTo in ui/NameListBox.h.)
 
     const QStringList& Values() const { return FTable; }
     bool Changed() const { return FChanged; }

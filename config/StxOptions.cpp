@@ -1,6 +1,6 @@
 #include "StxOptions.h"
 
-#include "platform/IniFile.h"
+#include "platform/text/IniFile.h"
 
 namespace stumpex {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataTable.h"
+#include "platform/table/DataTable.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
 #include "CatalogText.h"
 
-#include "platform/FileBytes.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
 
-#include "platform/DateText.h"
-#include "platform/Error.h"
-#include "platform/NumberFormat.h"
-#include "platform/TextCodec.h"
+#include "platform/text/DateText.h"
+#include "platform/values/Error.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -105,9 +105,7 @@ void Export(DataTable& table, const QString& fileName)
         }
     }
     const QByteArray bytes = EncodeWindows1251(text);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(u"Не удается записать файл «%1»."_s.arg(fileName));
+    WriteFileChecked(fileName, bytes);
 }
 
 void Read(DataTable& table, QStringView text, const QString& displayName)

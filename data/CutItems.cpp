@@ -3,7 +3,7 @@
 #include "data/DataStore.h"
 #include "data/TableText.h"
 #include "model/Cut.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/SpicesItems.h"
-#include "platform/DataSource.h"
-#include "platform/DataTable.h"
+#include "platform/table/DataSource.h"
+#include "platform/table/DataTable.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "data/CutsList.h"
 
-#include "platform/CsvWriter.h"
-#include "platform/GridSheet.h"
-#include "platform/XlsWriter.h"
+#include "platform/sheet/CsvWriter.h"
+#include "platform/sheet/GridSheet.h"
+#include "platform/sheet/XlsWriter.h"
 
 #include <numeric>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GridColumnsModel.h"
+#include "platform/sheet/GridColumnsModel.h"
 
 #include <QString>
 

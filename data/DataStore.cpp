@@ -3,14 +3,13 @@
 #include "data/DocumentReader.h"
 #include "data/DocumentRows.h"
 #include "data/DocumentWriter.h"
-#include "platform/DataTable.h"
-#include "platform/DayDate.h"
-#include "platform/Error.h"
+#include "platform/table/DataTable.h"
+#include "platform/values/DayDate.h"
+#include "platform/values/Error.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace stumpex {
 
@@ -54,33 +53,9 @@ QString ShownName(const QString& fileName)
     return QDir::toNativeSeparators(fileName);
 }
 
-Error CannotOpen(const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    QString reason;
-    if (!info.exists())
-        reason = QStringLiteral("файл не найден");
-    else if (info.isDir())
-        reason = QStringLiteral("это папка, а не файл");
-    else
-        reason = QStringLiteral("нет доступа к файлу");
-    return Error(QStringLiteral("Не удается открыть файл «%1»: %2.").arg(ShownName(fileName), reason));
-}
-
-Error CannotSave(const QString& fileName, const QString& reason)
-{
-    return Error(QStringLiteral("Не удается сохранить файл «%1»: %2.").arg(ShownName(fileName), reason));
-}
-
-QString CreateFailureReason(const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    if (info.isDir())
-        return QStringLiteral("это папка, а не файл");
-    if (!info.absoluteDir().exists())
-        return QStringLiteral("папка «%1» не существует").arg(QDir::toNativeSeparators(info.absolutePath()));
-    return QStringLiteral("нет доступа на запись в папку или к файлу");
-}
+// Documents of a million species lines take a few hundred megabytes; far beyond that a file is
+// no document of this program, and is refused before memory is taken for it.
+constexpr qint64 MaxDocumentSize = qint64(4) << 30;
 
 // Both tables stand on their first row when a read ends, however it ends: the first cut is
 // current and the lines table presents its lines.
@@ -110,12 +85,9 @@ TStreamCutFile::TStreamCutFile(DataTable& AMaster, DataTable& ADetails) : FDetai
 void TStreamCutFile::SaveFile(const QString& AFileName)
 {
     // The old file is replaced only by a complete new one.
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CannotSave(AFileName, CreateFailureReason(AFileName));
-    SaveToDevice(file, ShownName(AFileName));
-    if (!file.commit())
-        throw CannotSave(AFileName, QStringLiteral("не удалось записать данные или заменить прежний файл"));
+    WriteFileChecked(
+        AFileName, [&](QIODevice& device) { SaveToDevice(device, ShownName(AFileName)); },
+        QStringLiteral("Не удается сохранить файл «%1»: %2."));
 }
 
 void TStreamCutFile::SaveToDevice(QIODevice& device, const QString& displayName)
@@ -128,26 +100,12 @@ void TStreamCutFile::SaveToDevice(QIODevice& device, const QString& displayName)
 
 void TStreamCutFile::LoadFile(const QString& AFileName)
 {
-    if (QFileInfo(AFileName).isDir())
-        throw CannotOpen(AFileName);
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CannotOpen(AFileName);
-
-    // The whole file is parsed from memory: mapped where the file system allows it, read in one
-    // piece otherwise.
-    const qint64 size = file.size();
-    QByteArray copy;
-    QByteArrayView bytes;
-    if (uchar* mapped = size > 0 ? file.map(0, size) : nullptr) {
-        bytes = QByteArrayView(mapped, size);
-    } else {
-        copy = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Не удается прочитать файл «%1».").arg(ShownName(AFileName)));
-        bytes = copy;
-    }
-    LoadFromBytes(bytes, ShownName(AFileName));
+    // The whole file is read into memory of its own and parsed from there.
+    const FileContent content = ReadRegularFile(AFileName, MaxDocumentSize);
+    if (content.Problem != FileReadProblem::None)
+        throw Error(QStringLiteral("Не удается открыть файл «%1»: %2.")
+                        .arg(ShownName(AFileName), FileReadProblemText(content.Problem, MaxDocumentSize)));
+    LoadFromBytes(content.Bytes, ShownName(AFileName));
 }
 
 void TStreamCutFile::LoadFromBytes(QByteArrayView bytes, const QString& displayName)

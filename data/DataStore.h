@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Money.h"
+#include "platform/values/Money.h"
 
 #include <QByteArrayView>
 #include <QString>

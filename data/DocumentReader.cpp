@@ -4,10 +4,10 @@
 #include "data/DocumentFormat.h"
 #include "data/DocumentRows.h"
 #include "data/TableText.h"
-#include "platform/DataTable.h"
-#include "platform/DayDate.h"
-#include "platform/Error.h"
-#include "platform/TextCodec.h"
+#include "platform/table/DataTable.h"
+#include "platform/values/DayDate.h"
+#include "platform/values/Error.h"
+#include "platform/text/TextCodec.h"
 
 #include <QtEndian>
 

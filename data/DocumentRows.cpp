@@ -2,7 +2,7 @@
 
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
-#include "platform/DayDate.h"
+#include "platform/values/DayDate.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/DataStore.h"
-#include "platform/DataTable.h"
+#include "platform/table/DataTable.h"
 
 #include <QDate>
 

@@ -3,9 +3,9 @@
 #include "data/DataStore.h"
 #include "data/DocumentFormat.h"
 #include "data/DocumentRows.h"
-#include "platform/DataTable.h"
-#include "platform/Error.h"
-#include "platform/TextCodec.h"
+#include "platform/table/DataTable.h"
+#include "platform/values/Error.h"
+#include "platform/text/TextCodec.h"
 
 #include <QIODevice>
 #include <QtEndian>

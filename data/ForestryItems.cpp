@@ -4,10 +4,10 @@
 #include "data/ImportCatalogs.h"
 
 #include "config/PathFinder.h"
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
-#include "platform/TableFile.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/table/TableFile.h"
+#include "platform/text/TextCodec.h"
 
 #include <QDir>
 #include <QStringList>

@@ -3,8 +3,8 @@
 #include "data/CatalogSchemas.h"
 
 #include "config/StringTable.h"
-#include "platform/DataSource.h"
-#include "platform/DataTable.h"
+#include "platform/table/DataSource.h"
+#include "platform/table/DataTable.h"
 
 #include <QString>
 

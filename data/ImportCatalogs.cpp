@@ -2,9 +2,9 @@
 
 #include "data/CatalogText.h"
 
-#include "platform/Error.h"
-#include "platform/NumberFormat.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/TextCodec.h"
 
 using namespace Qt::Literals::StringLiterals;
 

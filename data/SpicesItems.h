@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DataSource.h"
-#include "platform/DataTable.h"
+#include "platform/table/DataSource.h"
+#include "platform/table/DataTable.h"
 
 #include <cstdint>
 #include <memory>

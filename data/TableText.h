@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextCodec.h"
+#include "platform/text/TextCodec.h"
 
 #include <QString>
 #include <QStringView>

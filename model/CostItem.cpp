@@ -1,6 +1,6 @@
 #include "CostItem.h"
 
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Limits.h"
-#include "platform/Money.h"
+#include "platform/values/Money.h"
 
 namespace stumpex {
 

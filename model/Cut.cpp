@@ -2,8 +2,8 @@
 
 #include "model/Limits.h"
 
-#include "platform/DayDate.h"
-#include "platform/Error.h"
+#include "platform/values/DayDate.h"
+#include "platform/values/Error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/SpicesItem.h"
-#include "platform/Money.h"
+#include "platform/values/Money.h"
 
 #include <QDate>
 #include <QString>

@@ -1,10 +1,10 @@
 // The template cut: the section "DEFAULTCUTITEM" of the settings file, which a new cut starts from.
 #include "Cut.h"
 
-#include "platform/DateText.h"
-#include "platform/DayDate.h"
-#include "platform/IniFile.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/DateText.h"
+#include "platform/values/DayDate.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/NumberFormat.h"
 
 #include <cmath>
 #include <optional>

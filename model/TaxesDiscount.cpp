@@ -2,8 +2,8 @@
 
 #include "model/Limits.h"
 
-#include "platform/Error.h"
-#include "platform/NumberFormat.h"
+#include "platform/values/Error.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "TaxesRankStore.h"
 
-#include "platform/Error.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/TextCodec.h"
 
 #include <limits>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IniFile.h"
+#include "platform/text/IniFile.h"
 
 #include <QByteArrayView>
 #include <QString>

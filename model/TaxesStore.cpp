@@ -1,7 +1,7 @@
 #include "TaxesStore.h"
 
-#include "platform/Error.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/TextCodec.h"
 
 #include <cstdint>
 #include <limits>

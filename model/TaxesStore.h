@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/CostItem.h"
-#include "platform/IniFile.h"
-#include "platform/Money.h"
+#include "platform/text/IniFile.h"
+#include "platform/values/Money.h"
 
 #include <QByteArray>
 #include <QString>

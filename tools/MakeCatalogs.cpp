@@ -4,8 +4,8 @@
 // it, in UTF-8, with '#' comment lines; the output is the catalog's table file (GPLHOTable.cds, ...).
 #include "data/CatalogSchemas.h"
 #include "data/CatalogText.h"
-#include "platform/Error.h"
-#include "platform/TableFile.h"
+#include "platform/values/Error.h"
+#include "platform/table/TableFile.h"
 
 #include <QDir>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "ui/SpicesTable.h"
 
 #include "data/ForestryItems.h"
-#include "platform/DataGrid.h"
-#include "platform/DataSource.h"
-#include "platform/DataTable.h"
-#include "platform/Error.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
+#include "platform/table/DataSource.h"
+#include "platform/table/DataTable.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/NavigatorBar.h"
 
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #include "platform/widgets/NavigatorBar.h"
 
-#include "platform/DataSource.h"
-#include "platform/Error.h"
-#include "platform/MessageBoxes.h"
+#include "platform/table/DataSource.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QToolButton>
 
-// The icons are compiled into the platform library; its resources need an explicit start.
+// The icons are compiled into the widgets library; its resources need an explicit start.
 static void InitNavigatorIcons()
 {
     Q_INIT_RESOURCE(navigator);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/table/DataSource.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,8 +13,6 @@
 class QToolButton;
 
 namespace stumpex {
-
-class DataSource;
 
 // The navigator bar over a data source: first, previous, next, last, insert, delete, edit, post,
 // cancel and refresh as tool buttons, each enabled only when it can do something on the shown

@@ -1,5 +1,5 @@
 #include "config/FileUtils.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

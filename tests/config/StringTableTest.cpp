@@ -1,9 +1,8 @@
 #include "config/FileUtils.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
 #include "support/TestSupport.h"
 
-#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -209,14 +208,4 @@ TEST_F(StringTableTest, AssignToReplacesTargetContents)
     QStringList list{QStringLiteral("старое")};
     table.AssignTo(list);
     EXPECT_EQ(list, QStringList({QStringLiteral("Б"), QStringLiteral("А")}));
-
-    QComboBox box;
-    box.setEditable(true);
-    box.addItem(QStringLiteral("старое"));
-    box.setEditText(QStringLiteral("набрано"));
-    table.AssignTo(box);
-    ASSERT_EQ(box.count(), 2);
-    EXPECT_EQ(box.itemText(0), QStringLiteral("Б"));
-    EXPECT_EQ(box.itemText(1), QStringLiteral("А"));
-    EXPECT_EQ(box.currentText(), QStringLiteral("набрано"));
 }

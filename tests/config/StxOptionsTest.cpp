@@ -1,6 +1,6 @@
 #include "config/StxOptions.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "data/CatalogSchemas.h"
 #include "data/CatalogText.h"
-#include "platform/DataTable.h"
-#include "platform/TableFile.h"
+#include "platform/table/DataTable.h"
+#include "platform/table/TableFile.h"
 
 #include <QDir>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "data/CatalogSchemas.h"
 #include "data/CatalogText.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

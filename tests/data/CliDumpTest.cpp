@@ -1,11 +1,11 @@
 // Runs the built stumpex-cli on documents and reads what it prints.
+#include "CliRun.h"
 #include "DocumentTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -17,26 +17,6 @@ using namespace stumpex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct CliRun
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(STUMPEX_CLI_PATH), arguments);
-    CliRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // The names of the first object's keys after the given key of the top level, in the printed order.
 QStringList KeysOfFirst(const QByteArray& json, const char* array)

@@ -3,7 +3,7 @@
 #include "DocumentTestSupport.h"
 #include "data/DataStore.h"
 #include "model/Cut.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "model/Cut.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "support/TestSupport.h"
 #include "support/XlsReadBack.h"
 

@@ -3,11 +3,13 @@
 #include "DocumentTestSupport.h"
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@
 #include <csignal>
 #include <limits>
 
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -607,51 +609,57 @@ TEST_F(DataStoreTest, AfterAReadTheFirstCutIsCurrentWithItsLines)
     EXPECT_EQ(Lines().Cursor().AsText(S::Spices), u"Ель");
 }
 
-// Makes writes beyond a size fail, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-};
-
-TEST_F(DataStoreTest, ASaveThatFailsHalfwayLeavesTheOldFileAsItWas)
+TEST_F(DataStoreTest, ASaveThatFailsLeavesTheOldFileAsItWas)
 {
     const QString file = FTemp.Path(u"doc.stx"_s);
+    const QString scratch = FTemp.Path(u"scratch/size.stx"_s);
+    QDir().mkpath(FTemp.Path(u"scratch"_s));
     Doc.NewFile();
     Doc.AddCut(CutWith(Line(u"Сосна"_s, 1, 2, 3)));
     Doc.SaveToFile(file);
     const QByteArray old = FTemp.Read(u"doc.stx"_s);
 
-    for (int i = 0; i < 200; ++i)
-        Doc.AddCut(CutWith(Line(u"Сосна"_s, 1, 2, 3), Line(u"Ель"_s, 1, 2, 3)));
-    try {
-        FileSizeLimit limit(4096);
-        TStreamCutFile(CutsTable(), Lines()).SaveFile(file);
-        FAIL() << "the save did not fail";
-    } catch (const Error& error) {
-        EXPECT_TRUE(error.Message().startsWith(u"Не удается сохранить файл «"_s + file + u"»: "_s))
-            << error.Message().toStdString();
+    // Documents of a few hundred bytes, just under and just over the 16 KB that Qt buffers, and a
+    // large one: each save is stopped one byte short, as a full disk would stop it.
+    const auto sizeWith = [&](qint64 cuts) {
+        Doc.NewFile();
+        for (qint64 i = 0; i < cuts; ++i)
+            Doc.AddCut(CutWith(Line(u"Сосна"_s, 1, 2, 3)));
+        TStreamCutFile(CutsTable(), Lines()).SaveFile(scratch);
+        return QFileInfo(scratch).size();
+    };
+    const qint64 perCut = sizeWith(2) - sizeWith(1);
+    const qint64 empty = sizeWith(0);
+    for (const qint64 atLeast : {qint64(200), qint64(16 * 1024 - 700), qint64(16 * 1024 + 1), qint64(400000)}) {
+        const qint64 size = sizeWith(std::max<qint64>(1, (atLeast - empty + perCut - 1) / perCut));
+        ASSERT_GE(size, atLeast);
+        SCOPED_TRACE(size);
+        try {
+            FileSizeLimit limit(size - 1);
+            TStreamCutFile(CutsTable(), Lines()).SaveFile(file);
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Message(),
+                      u"Не удается сохранить файл «%1»: файл превысил допустимый размер."_s.arg(file));
+        }
+        EXPECT_EQ(FTemp.Read(u"doc.stx"_s), old);
+        EXPECT_EQ(FilesIn(FTemp.Path()), QStringList{u"doc.stx"_s});
     }
-    EXPECT_EQ(FTemp.Read(u"doc.stx"_s), old);
-    EXPECT_EQ(QDir(FTemp.Path()).entryList(QDir::Files), QStringList{u"doc.stx"_s});
+}
+
+TEST_F(DataStoreTest, PipesAndDevicesAreRefusedWithoutBlocking)
+{
+    const QString fifo = FTemp.Path(u"pipe.stx"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& name : {fifo, u"/dev/zero"_s}) {
+        try {
+            TStreamCutFile(CutsTable(), Lines()).LoadFile(name);
+            ADD_FAILURE() << "the read did not fail";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Message(), u"Не удается открыть файл «%1»: это не обычный файл (устройство, канал или "
+                                       u"сокет)."_s.arg(name));
+        }
+    }
 }
 
 TEST_F(DataStoreTest, ADeviceThatRefusesTheBytesIsAnError)

@@ -3,9 +3,9 @@
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
 #include "model/Cut.h"
-#include "platform/DataTable.h"
-#include "platform/DayDate.h"
-#include "platform/TextCodec.h"
+#include "platform/table/DataTable.h"
+#include "platform/values/DayDate.h"
+#include "platform/text/TextCodec.h"
 
 #include <QByteArray>
 #include <QDate>

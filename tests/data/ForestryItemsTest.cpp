@@ -1,10 +1,10 @@
 #include "CatalogTestSupport.h"
 
 #include "data/ForestryItems.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
-#include "platform/TableFile.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
+#include "platform/table/TableFile.h"
+#include "platform/text/TextCodec.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "CatalogTestSupport.h"
 
 #include "data/ImportCatalogs.h"
-#include "platform/Error.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/TextCodec.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "model/TaxesDiscount.h"
 #include "model/TaxesRankStore.h"
 #include "model/TaxesStore.h"
-#include "platform/IniFile.h"
+#include "platform/text/IniFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "DocumentTestSupport.h"
 #include "model/Cut.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "data/CatalogSchemas.h"
 #include "data/CatalogText.h"
 #include "data/ImportCatalogs.h"
-#include "platform/DataTable.h"
-#include "platform/Error.h"
-#include "platform/TextCodec.h"
+#include "platform/table/DataTable.h"
+#include "platform/values/Error.h"
+#include "platform/text/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>

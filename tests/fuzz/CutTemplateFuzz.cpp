@@ -1,9 +1,9 @@
 // The settings file is edited by hand now and then: whatever its template section holds, loading
 // it gives a cut within every limit, and what is saved from that cut loads back to the same.
 #include "model/Cut.h"
-#include "platform/DayDate.h"
-#include "platform/IniFile.h"
-#include "platform/TextCodec.h"
+#include "platform/values/DayDate.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/TextCodec.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the text decoder and the ini-style reader and writer. Besides the
 // sanitizers' own findings it stops on any round trip that does not come back the same: bytes
 // through the decoder and encoder, a document through its text, and a single-key write.
-#include "platform/Error.h"
-#include "platform/IniFile.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/TextCodec.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // without an error writes and reads back to the very same bytes.
 #include "data/CutItems.h"
 #include "data/DataStore.h"
-#include "platform/DayDate.h"
-#include "platform/Error.h"
+#include "platform/values/DayDate.h"
+#include "platform/values/Error.h"
 
 #include <QBuffer>
 #include <QLocale>

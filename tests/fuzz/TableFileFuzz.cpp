@@ -2,9 +2,9 @@
 // when a table that was read does not write and read back the same, when the rows under an
 // order by a real number and a text are not in order (NaN, -0 and empty values included), or
 // when a master link presents a row of another master row.
-#include "platform/DataTable.h"
-#include "platform/Error.h"
-#include "platform/TableFile.h"
+#include "platform/table/DataTable.h"
+#include "platform/values/Error.h"
+#include "platform/table/TableFile.h"
 
 #include <QBuffer>
 #include <QByteArray>

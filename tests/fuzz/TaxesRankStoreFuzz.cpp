@@ -1,10 +1,10 @@
 // The rate-class register is a file anyone can edit: whatever it holds, a lookup either answers
 // or throws Error, and never crashes, hangs or overflows.
 #include "model/TaxesRankStore.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
-#include "platform/NumberFormat.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/text/TextCodec.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // looked up, as the timber cost dialog would. A lookup may fail with Error, never otherwise,
 // and rates it reports are never negative, with crown wood at the firewood rate.
 #include "model/TaxesStore.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
-#include "platform/TextCodec.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "model/CostItem.h"
 
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <gtest/gtest.h>
 

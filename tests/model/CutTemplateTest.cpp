@@ -1,9 +1,9 @@
 #include "model/Cut.h"
 
-#include "platform/DayDate.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
-#include "platform/TextCodec.h"
+#include "platform/values/DayDate.h"
+#include "platform/values/Error.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/TextCodec.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

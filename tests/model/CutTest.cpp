@@ -1,7 +1,7 @@
 #include "model/Cut.h"
 
-#include "platform/DayDate.h"
-#include "platform/Error.h"
+#include "platform/values/DayDate.h"
+#include "platform/values/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Russian locale is pinned by the test runner, so factors print with a decimal comma.
 #include "model/TaxesDiscount.h"
 
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "model/TaxesRankStore.h"
 
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,14 @@
-// The runner of every test suite: a QApplication on the offscreen platform (no display needed),
-// the Russian locale pinned so that decimal commas and day.month.year dates are what we check.
+// The runner of every test suite, the Russian locale pinned so that decimal commas and
+// day.month.year dates are what we check. The runners of the windows start a QApplication on the
+// offscreen platform (no display needed) with the program's message boxes; the others a
+// QCoreApplication, so the core is tested without any GUI library.
+#ifdef STUMPEX_TEST_WIDGETS
+#include "platform/widgets/MessageBoxDialogs.h"
+
 #include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -20,7 +28,12 @@ int main(int argc, char** argv)
     ::chmod(runtimeDir.c_str(), 0700);
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtimeDir));
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef STUMPEX_TEST_WIDGETS
     QApplication app(argc, argv);
+    stumpex::InstallMessageBoxes();
+#else
+    QCoreApplication app(argc, argv);
+#endif
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     return RUN_ALL_TESTS();
 }

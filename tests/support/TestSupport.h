@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/MessageBoxes.h"
+#include "platform/text/MessageBoxes.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -64,6 +65,25 @@ protected:
 
     TempFolder FTemp;
 };
+
+// Makes writes beyond a size fail with EFBIG, as a full disk fails them, for as long as it lives;
+// SIGXFSZ is ignored meanwhile so that the failure is a failed write, not the end of the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    long long FOldCurrent = 0;
+    void (*FOldHandler)(int) = nullptr;
+};
+
+// The names of the files in a folder (not its subfolders), sorted: to see that a failed write
+// left no temporary file behind.
+QStringList FilesIn(const QString& folder);
 
 // Text in Windows-1251 / UTF-8 bytes, for building fixture files in tests.
 QByteArray Cp1251(const QString& text);

@@ -5,12 +5,12 @@
 #include "support/TestSupport.h"
 
 #include "data/ForestryItems.h"
-#include "platform/DataGrid.h"
-#include "platform/DataSource.h"
-#include "platform/Error.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
-#include "platform/TableFile.h"
+#include "platform/table/DataSource.h"
+#include "platform/table/TableFile.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "ui/SpicesTable.h"
 

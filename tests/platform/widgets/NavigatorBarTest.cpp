@@ -1,7 +1,7 @@
 // The navigator bar: which buttons a state of the table allows, what each does, and that delete
 // asks first.
-#include "platform/DataSource.h"
-#include "platform/DataTable.h"
+#include "platform/table/DataSource.h"
+#include "platform/table/DataTable.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "support/TestSupport.h"
 

@@ -1,0 +1,45 @@
+#include "platform/sheet/GridSheet.h"
+
+#include "platform/sheet/GridColumnsModel.h"
+#include "platform/values/Money.h"
+
+namespace stumpex {
+
+namespace {
+
+SheetValue ToSheetValue(const QVariant& value, const QString& text)
+{
+    if (IsGridMoney(value))
+        return value.value<Money>().ToDouble();
+    if (IsGridNumber(value))
+        return value.toDouble();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().isValid() ? SheetValue(value.toDate()) : SheetValue();
+    if (text.isEmpty())
+        return {};
+    return text;
+}
+
+} // namespace
+
+Sheet GridSheet(const GridColumnsModel& model, const std::vector<int>& columns)
+{
+    Sheet sheet;
+    for (int column : columns)
+        sheet.Columns.push_back(
+            SheetColumn{model.headerData(column, Qt::Horizontal).toString(), model.Column(column).DisplayFormat});
+    const int rows = model.rowCount();
+    sheet.Rows.reserve(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        std::vector<SheetCell> cells;
+        cells.reserve(columns.size());
+        for (int column : columns) {
+            const QString text = model.Text(row, column);
+            cells.push_back(SheetCell{ToSheetValue(model.Value(row, column), text), text});
+        }
+        sheet.Rows.push_back(std::move(cells));
+    }
+    return sheet;
+}
+
+} // namespace stumpex

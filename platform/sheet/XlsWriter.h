@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/sheet/SheetExport.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace stumpex {
+
+// A sheet as an Excel 97-2003 workbook (".xls") of one worksheet: the column titles in bold in
+// the first row, then the rows. Cells keep their types: texts are texts, numbers are numbers in
+// their column's number format, dates are numbers in the format "DD.MM.YYYY". Column widths
+// follow the longest text shown in each column.
+//
+// Throws stumpex::Error, before anything is written, for a sheet the format can't hold: more
+// rows or columns than Excel 97-2003 has, or a text longer than a cell takes.
+QByteArray XlsBytes(const Sheet& sheet);
+void WriteXls(const Sheet& sheet, QIODevice& device);
+void WriteXls(const Sheet& sheet, const QString& fileName);
+
+// The workbook's record stream alone, before it is put into its compound document.
+QByteArray XlsWorkbookStream(const Sheet& sheet);
+
+// A grid's number display pattern as an Excel number format; empty for the general format.
+QString ExcelNumberFormat(const QString& gridFormat);
+
+inline constexpr int MaxXlsRows = 65536; // including the row of titles
+inline constexpr int MaxXlsColumns = 256;
+inline constexpr int MaxXlsTextLength = 32767;
+
+} // namespace stumpex

@@ -1,0 +1,581 @@
+#include "platform/table/DataTable.h"
+
+#include "platform/values/Error.h"
+#include "platform/table/TableStorage.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace stumpex {
+
+namespace {
+
+// Appended rows this few are inserted one by one; more are sorted and merged in one pass.
+constexpr std::size_t FewPending = 8;
+
+constexpr int MaxFields = 64; // one bit per field in a row's null mask
+
+} // namespace
+
+void RowValues::Clear()
+{
+    for (FieldValue& value : FValues)
+        value = std::monostate{};
+}
+
+// ---- Storage ----
+
+void DataTable::Storage::PlacePending()
+{
+    if (pending.empty())
+        return;
+    const auto less = [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); };
+    // Rows often arrive in order already (a file saved in order, appends by increasing key).
+    if (!std::is_sorted(pending.begin(), pending.end(), less))
+        rows.Sort(pending, key, collator);
+    if (order.empty() || Less(order.back(), pending.front())) {
+        order.insert(order.end(), pending.begin(), pending.end());
+    } else if (pending.size() <= FewPending) {
+        for (const std::uint32_t slot : pending)
+            order.insert(std::upper_bound(order.begin(), order.end(), slot, less), slot);
+    } else {
+        const auto middle = static_cast<std::ptrdiff_t>(order.size());
+        order.insert(order.end(), pending.begin(), pending.end());
+        std::inplace_merge(order.begin(), order.begin() + middle, order.end(), less);
+    }
+    pending.clear();
+    ++orderVersion;
+}
+
+void DataTable::Storage::Resort()
+{
+    order.insert(order.end(), pending.begin(), pending.end());
+    pending.clear();
+    rows.Sort(order, key, collator);
+    ++orderVersion;
+    rangeOrderVersion = 0;
+}
+
+void DataTable::Storage::SyncLink(const DataTable& table)
+{
+    if (table.FMaster == nullptr)
+        return;
+    const TableCursor& master = *table.FMaster;
+    master.Resolve();
+    const Storage& source = *master.FTable->FStorage;
+    const std::uint32_t slot = master.FSlot;
+    const std::uint64_t serial = master.FSerial;
+    if (linkKnown && slot == linkSlot && serial == linkSerial && source.dataVersion == linkMasterVersion)
+        return;
+
+    std::vector<KeyValue> values;
+    if (serial != 0) {
+        values.reserve(masterSourceFields.size());
+        for (const int field : masterSourceFields)
+            values.push_back(source.rows.Key(slot, field));
+    }
+    // A change elsewhere in the master's rows leaves the link where it is, and so does linking
+    // again to the row the table was linked to before; only another master row or other key
+    // values of it move the link.
+    bool same =
+        !relinkNeeded && slot == linkSlot && serial == linkSerial && values.size() == linkValues.size();
+    for (std::size_t i = 0; same && i < values.size(); ++i) {
+        const FieldType type = table.FFields[static_cast<std::size_t>(masterFields[i])].Type;
+        same = TableRows::CompareKeys(type, values[i], linkValues[i], collator) == 0;
+    }
+    linkKnown = true;
+    relinkNeeded = false;
+    linkMasterVersion = source.dataVersion;
+    if (same)
+        return;
+    linkSlot = slot;
+    linkSerial = serial;
+    linkValues = std::move(values);
+    ++linkGeneration;
+    rangeOrderVersion = 0;
+}
+
+void DataTable::Storage::SyncRange(const DataTable& table)
+{
+    if (rangeOrderVersion == orderVersion)
+        return;
+    rangeOrderVersion = orderVersion;
+    if (table.FMaster == nullptr) {
+        rangeBegin = 0;
+        rangeEnd = order.size();
+        return;
+    }
+    if (linkSerial == 0) {
+        rangeBegin = rangeEnd = 0;
+        return;
+    }
+    // The master fields lead the key, so the rows of the master row are one run in the order.
+    const auto compare = [this](std::uint32_t slot) {
+        for (std::size_t i = 0; i < masterFields.size(); ++i) {
+            const int byField = rows.Compare(slot, masterFields[i], linkValues[i], collator);
+            if (byField != 0)
+                return byField;
+        }
+        return 0;
+    };
+    const auto first = std::partition_point(order.begin(), order.end(),
+                                            [&](std::uint32_t slot) { return compare(slot) < 0; });
+    const auto last =
+        std::partition_point(first, order.end(), [&](std::uint32_t slot) { return compare(slot) == 0; });
+    rangeBegin = static_cast<std::size_t>(first - order.begin());
+    rangeEnd = static_cast<std::size_t>(last - order.begin());
+}
+
+std::size_t DataTable::Storage::PositionOf(std::uint32_t slot) const
+{
+    const auto found = std::lower_bound(order.begin(), order.end(), slot,
+                                        [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); });
+    if (found != order.end() && *found == slot)
+        return static_cast<std::size_t>(found - order.begin());
+    // Unreachable while the order is sorted; a linear search keeps a wrong order from doing harm.
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), slot) - order.begin());
+}
+
+void DataTable::Storage::NoteAdded(std::uint32_t slot, const std::vector<FieldDef>& fields)
+{
+    for (std::size_t field = 0; field < fields.size(); ++field) {
+        MaxValue& m = max[field];
+        if (fields[field].Type != FieldType::Integer || !m.known ||
+            rows.IsNull(slot, static_cast<int>(field)))
+            continue;
+        const auto value = static_cast<std::int32_t>(rows.Word(slot, static_cast<int>(field)));
+        if (!m.value || value > *m.value)
+            m.value = value;
+    }
+}
+
+void DataTable::Storage::NoteRemoved(std::uint32_t slot, const std::vector<FieldDef>& fields)
+{
+    for (std::size_t field = 0; field < fields.size(); ++field) {
+        MaxValue& m = max[field];
+        if (fields[field].Type != FieldType::Integer || !m.known ||
+            rows.IsNull(slot, static_cast<int>(field)))
+            continue;
+        if (m.value && static_cast<std::int32_t>(rows.Word(slot, static_cast<int>(field))) == *m.value)
+            m.known = false;
+    }
+}
+
+// ---- DataTable ----
+
+DataTable::DataTable(std::vector<FieldDef> fields, QObject* parent)
+    : QObject(parent), FFields(std::move(fields))
+{
+    if (FFields.size() > MaxFields)
+        throw Error(QStringLiteral("В таблице не может быть больше %1 полей.").arg(MaxFields));
+    for (std::size_t i = 0; i < FFields.size(); ++i) {
+        const FieldDef& field = FFields[i];
+        if (field.Name.isEmpty())
+            throw Error(QStringLiteral("У поля таблицы нет имени."));
+        const auto type = static_cast<int>(field.Type);
+        if (type < static_cast<int>(FieldType::Integer) || type > static_cast<int>(FieldType::Text))
+            throw Error(QStringLiteral("У поля «%1» неизвестный тип.").arg(field.Name));
+        if (field.Type == FieldType::Text && field.Size <= 0)
+            throw Error(QStringLiteral("У текстового поля «%1» не задана длина.").arg(field.Name));
+        for (std::size_t j = 0; j < i; ++j) {
+            if (FFields[j].Name.compare(field.Name, Qt::CaseInsensitive) == 0)
+                throw Error(QStringLiteral("Поле «%1» встречается в таблице дважды.").arg(field.Name));
+        }
+    }
+    FStorage = std::make_unique<Storage>(FFields);
+    FCursor = std::make_unique<TableCursor>(*this);
+}
+
+DataTable::~DataTable()
+{
+    // Cursors made on the table may outlive it; they must not reach for it afterwards.
+    for (TableCursor* cursor : FStorage->cursors) {
+        if (cursor != FCursor.get())
+            cursor->FTable = nullptr;
+    }
+    FStorage->cursors.erase(std::remove_if(FStorage->cursors.begin(), FStorage->cursors.end(),
+                                           [this](TableCursor* cursor) { return cursor != FCursor.get(); }),
+                            FStorage->cursors.end());
+}
+
+int DataTable::FindField(QStringView name) const
+{
+    for (std::size_t i = 0; i < FFields.size(); ++i) {
+        if (QStringView(FFields[i].Name).compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int DataTable::FieldIndex(QStringView name) const
+{
+    const int field = FindField(name);
+    if (field < 0)
+        throw Error(QStringLiteral("В таблице нет поля «%1».").arg(name));
+    return field;
+}
+
+std::vector<int> DataTable::ParseFieldNames(const QString& names) const
+{
+    std::vector<int> fields;
+    for (const QStringView name : QStringView(names).split(u';')) {
+        const QStringView trimmed = name.trimmed();
+        if (!trimmed.isEmpty())
+            fields.push_back(FieldIndex(trimmed));
+    }
+    return fields;
+}
+
+void DataTable::Append(const RowValues& values)
+{
+    DropEdit();
+    Storage& s = *FStorage;
+    s.rows.Check(values);
+    if (s.rows.SlotCount() >= static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+        throw Error(QStringLiteral("В таблице нет места для новой строки."));
+    // The link is brought up to date first, so that a move of the master seen later does not
+    // take the new row's cursor back to the first row.
+    s.SyncLink(*this);
+    const std::uint32_t slot = s.rows.Add(values);
+    s.pending.push_back(slot);
+    ++s.dataVersion;
+    s.NoteAdded(slot, FFields);
+
+    TableCursor& cursor = *FCursor;
+    cursor.FSlot = slot;
+    cursor.FSerial = s.rows.Serial(slot);
+    cursor.FOrderVersion = 0;
+    cursor.FLinkGeneration = s.linkGeneration;
+    cursor.FEof = cursor.FBof = false;
+    NotifyRows();
+    NotifyCurrent();
+}
+
+void DataTable::Overwrite(const RowValues& values)
+{
+    DropEdit();
+    Storage& s = *FStorage;
+    TableCursor& cursor = *FCursor;
+    const std::uint32_t slot = cursor.CurrentSlot();
+    s.rows.Check(values);
+
+    std::vector<KeyValue> oldKey;
+    oldKey.reserve(s.key.size());
+    for (const int field : s.key)
+        oldKey.push_back(s.rows.Key(slot, field));
+    std::vector<KeyValue> oldIntegers(FFields.size());
+    for (std::size_t field = 0; field < FFields.size(); ++field) {
+        if (FFields[field].Type == FieldType::Integer)
+            oldIntegers[field] = s.rows.Key(slot, static_cast<int>(field));
+    }
+
+    s.rows.Overwrite(slot, values);
+    ++s.dataVersion;
+
+    for (std::size_t field = 0; field < FFields.size(); ++field) {
+        Storage::MaxValue& m = s.max[field];
+        if (FFields[field].Type != FieldType::Integer || !m.known)
+            continue;
+        const KeyValue& before = oldIntegers[field];
+        const KeyValue after = s.rows.Key(slot, static_cast<int>(field));
+        const auto beforeValue = static_cast<std::int32_t>(before.word);
+        const auto afterValue = static_cast<std::int32_t>(after.word);
+        if (!before.null && m.value && beforeValue == *m.value && (after.null || afterValue < beforeValue))
+            m.known = false;
+        else if (!after.null && (!m.value || afterValue > *m.value))
+            m.value = afterValue;
+    }
+
+    bool keyChanged = false;
+    for (std::size_t i = 0; i < s.key.size() && !keyChanged; ++i) {
+        const int field = s.key[i];
+        keyChanged = TableRows::CompareKeys(FFields[static_cast<std::size_t>(field)].Type, oldKey[i],
+                                            s.rows.Key(slot, field), s.collator) != 0;
+    }
+    if (!keyChanged) {
+        NotifyRow(cursor.RecNo());
+        return;
+    }
+    // The row moves to its new place; the cursor stays on it if it is still presented.
+    s.order.erase(s.order.begin() + static_cast<std::ptrdiff_t>(cursor.FPosition));
+    const auto place = std::lower_bound(s.order.begin(), s.order.end(), slot,
+                                        [&s](std::uint32_t a, std::uint32_t b) { return s.Less(a, b); });
+    s.order.insert(place, slot);
+    ++s.orderVersion;
+    NotifyRows();
+    NotifyCurrent();
+}
+
+void DataTable::Delete()
+{
+    // Deleting a row that is being inserted only drops it: it never was a row of the table.
+    if (FState == TableState::Insert) {
+        DropEdit();
+        return;
+    }
+    DropEdit();
+    Storage& s = *FStorage;
+    TableCursor& cursor = *FCursor;
+    cursor.Resolve();
+    if (cursor.FSerial == 0)
+        return;
+    for (const TableCursor* other : s.cursors)
+        other->Resolve();
+
+    const std::uint32_t slot = cursor.FSlot;
+    const std::uint64_t serial = cursor.FSerial;
+    const std::size_t position = cursor.FPosition;
+    // The row that followed takes its place; after the last row, the one before it.
+    std::optional<std::uint32_t> next;
+    if (position + 1 < s.rangeEnd)
+        next = s.order[position + 1];
+    else if (position > s.rangeBegin)
+        next = s.order[position - 1];
+
+    s.NoteRemoved(slot, FFields);
+    s.rows.Remove(slot);
+    s.order.erase(s.order.begin() + static_cast<std::ptrdiff_t>(position));
+    ++s.orderVersion;
+    ++s.dataVersion;
+
+    for (const TableCursor* other : s.cursors) {
+        if (other->FSlot != slot || other->FSerial != serial)
+            continue;
+        if (next) {
+            other->FSlot = *next;
+            other->FSerial = s.rows.Serial(*next);
+            other->FOrderVersion = 0;
+            other->FEof = other->FBof = false;
+        } else {
+            other->Forget();
+        }
+    }
+    NotifyRows();
+    NotifyCurrent();
+}
+
+void DataTable::RemoveAll()
+{
+    DropEdit();
+    Storage& s = *FStorage;
+    s.rows.Clear();
+    std::vector<std::uint32_t>().swap(s.order);
+    std::vector<std::uint32_t>().swap(s.pending);
+    ++s.orderVersion;
+    ++s.dataVersion;
+    for (Storage::MaxValue& m : s.max)
+        m = Storage::MaxValue{};
+    for (const TableCursor* cursor : s.cursors)
+        cursor->Forget();
+    NotifyRows();
+    NotifyCurrent();
+}
+
+int DataTable::TotalCount() const
+{
+    return FStorage->rows.LiveCount();
+}
+
+void DataTable::SetIndexFieldNames(const QString& names)
+{
+    std::vector<int> fields = ParseFieldNames(names);
+    FIndexFieldNames = names;
+    FStorage->indexFields = std::move(fields);
+    if (ApplyKey()) {
+        NotifyRows();
+        NotifyCurrent();
+    }
+}
+
+bool DataTable::ApplyKey()
+{
+    Storage& s = *FStorage;
+    std::vector<int> key = s.masterFields;
+    for (const int field : s.indexFields) {
+        if (std::find(key.begin(), key.end(), field) == key.end())
+            key.push_back(field);
+    }
+    // Detaching and attaching the same link again keeps the order as it is.
+    if (key == s.key)
+        return false;
+    s.key = std::move(key);
+    s.Resort();
+    return true;
+}
+
+void DataTable::SetMaster(TableCursor* master, const QString& masterFields)
+{
+    Storage& s = *FStorage;
+    if (master == nullptr) {
+        if (FMaster == nullptr)
+            return;
+        for (const QMetaObject::Connection& connection : s.masterConnections)
+            disconnect(connection);
+        DropMaster();
+        return;
+    }
+
+    DataTable& source = master->Table();
+    for (const DataTable* table = &source; table != nullptr;
+         table = table->FMaster != nullptr ? &table->FMaster->Table() : nullptr) {
+        if (table == this)
+            throw Error(QStringLiteral("Таблица не может быть главной для самой себя."));
+    }
+    std::vector<int> fields;
+    std::vector<int> sourceFields;
+    for (const QStringView name : QStringView(masterFields).split(u';')) {
+        const QStringView trimmed = name.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const int field = FieldIndex(trimmed);
+        const int sourceField = source.FindField(trimmed);
+        if (sourceField < 0)
+            throw Error(QStringLiteral("В главной таблице нет поля «%1».").arg(trimmed));
+        if (source.FFields[static_cast<std::size_t>(sourceField)].Type !=
+            FFields[static_cast<std::size_t>(field)].Type)
+            throw Error(QStringLiteral("Поле «%1» главной таблицы другого типа.").arg(trimmed));
+        fields.push_back(field);
+        sourceFields.push_back(sourceField);
+    }
+    if (fields.empty())
+        throw Error(QStringLiteral("Не заданы поля связи с главной таблицей."));
+
+    for (const QMetaObject::Connection& connection : s.masterConnections)
+        disconnect(connection);
+    s.masterConnections.clear();
+    s.relinkNeeded = master != s.lastMaster || fields != s.lastFields || sourceFields != s.lastSourceFields;
+    s.lastMaster = master;
+    s.lastFields = fields;
+    s.lastSourceFields = sourceFields;
+    FMaster = master;
+    FMasterFieldNames = masterFields;
+    s.masterFields = std::move(fields);
+    s.masterSourceFields = std::move(sourceFields);
+    s.linkKnown = false;
+    s.rangeOrderVersion = 0;
+    s.masterConnections.push_back(
+        connect(&source, &DataTable::RowsChanged, this, [this] { OnMasterChanged(); }));
+    s.masterConnections.push_back(
+        connect(&source, &DataTable::RowChanged, this, [this] { OnMasterChanged(); }));
+    s.masterConnections.push_back(
+        connect(&source, &DataTable::CurrentChanged, this, [this] { OnMasterChanged(); }));
+    s.masterConnections.push_back(connect(&source, &QObject::destroyed, this, [this] { DropMaster(); }));
+    ApplyKey();
+    s.SyncLink(*this);
+    NotifyRows();
+    NotifyCurrent();
+}
+
+void DataTable::DropMaster()
+{
+    Storage& s = *FStorage;
+    s.masterConnections.clear();
+    FMaster = nullptr;
+    FMasterFieldNames.clear();
+    s.masterFields.clear();
+    s.masterSourceFields.clear();
+    s.linkKnown = false;
+    s.rangeOrderVersion = 0;
+    ApplyKey();
+    NotifyRows();
+    NotifyCurrent();
+}
+
+void DataTable::OnMasterChanged()
+{
+    FStorage->SyncLink(*this);
+    if (FStorage->linkGeneration != FStorage->notifiedGeneration) {
+        NotifyRows();
+        NotifyCurrent();
+    }
+}
+
+std::optional<std::int32_t> DataTable::MaxInteger(int field) const
+{
+    if (field < 0 || field >= FieldCount() ||
+        FFields[static_cast<std::size_t>(field)].Type != FieldType::Integer)
+        throw Error(QStringLiteral("Наибольшее значение ищется только в целом поле."));
+    Storage& s = *FStorage;
+    Storage::MaxValue& m = s.max[static_cast<std::size_t>(field)];
+    if (!m.known) {
+        m.value.reset();
+        for (std::uint32_t slot = 0; slot < s.rows.SlotCount(); ++slot) {
+            if (s.rows.Serial(slot) == 0 || s.rows.IsNull(slot, field))
+                continue;
+            const auto value = static_cast<std::int32_t>(s.rows.Word(slot, field));
+            if (!m.value || value > *m.value)
+                m.value = value;
+        }
+        m.known = true;
+    }
+    return m.value;
+}
+
+void DataTable::DisableControls()
+{
+    ++FDisableCount;
+}
+
+void DataTable::EnableControls()
+{
+    if (FDisableCount == 0 || --FDisableCount > 0)
+        return;
+    Storage& s = *FStorage;
+    s.SyncLink(*this);
+    const bool missed = s.rowsPending || s.currentPending || s.linkGeneration != s.notifiedGeneration;
+    s.rowsPending = s.currentPending = false;
+    if (missed) {
+        s.notifiedGeneration = s.linkGeneration;
+        emit RowsChanged();
+        emit CurrentChanged();
+    }
+}
+
+void DataTable::NotifyRows()
+{
+    if (FDisableCount > 0) {
+        FStorage->rowsPending = true;
+        return;
+    }
+    FStorage->notifiedGeneration = FStorage->linkGeneration;
+    emit RowsChanged();
+}
+
+void DataTable::NotifyRow(int presentedIndex)
+{
+    if (FDisableCount > 0) {
+        FStorage->rowsPending = true;
+        return;
+    }
+    emit RowChanged(presentedIndex);
+}
+
+void DataTable::NotifyCurrent()
+{
+    if (FDisableCount > 0) {
+        FStorage->currentPending = true;
+        return;
+    }
+    emit CurrentChanged();
+}
+
+// ---- Scoped helpers ----
+
+MasterLinkSuspension::MasterLinkSuspension(DataTable& table)
+    : FTable(table), FMaster(table.Master()), FFields(table.MasterFields())
+{
+    FTable.SetMaster(nullptr, QString());
+}
+
+MasterLinkSuspension::~MasterLinkSuspension()
+{
+    if (FMaster == nullptr)
+        return;
+    try {
+        FTable.SetMaster(FMaster, FFields);
+    } catch (const Error&) {
+        // The same link was in force before; it can only fail if the master changed its fields.
+    }
+}
+
+} // namespace stumpex

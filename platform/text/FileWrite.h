@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+namespace stumpex {
+
+// The one way this program writes a file. The new content goes to a temporary file beside the old
+// one, every write and the final flush are checked, and only a complete file replaces the old one.
+// On any failure the old file stays byte for byte as it was, no temporary file is left, and Error
+// is thrown with failureText filled in: %1 the file's name, %2 the reason ("на диске нет места" …).
+// An Error thrown by `write` itself passes through unchanged unless a write to the disk failed
+// first, in which case the disk's reason is what the user sees.
+inline const QString DefaultWriteFailureText = QStringLiteral("Не удается записать файл «%1»: %2.");
+
+void WriteFileChecked(const QString& fileName, const std::function<void(QIODevice&)>& write,
+                      const QString& failureText = DefaultWriteFailureText);
+void WriteFileChecked(const QString& fileName, QByteArrayView bytes,
+                      const QString& failureText = DefaultWriteFailureText);
+
+// The reason shown for a failed system call with this errno ("на диске нет места" for ENOSPC and
+// EDQUOT …), in Russian.
+QString WriteFailureReason(int errorNumber);
+
+} // namespace stumpex

@@ -1,0 +1,455 @@
+#include "platform/text/IniFile.h"
+
+#include "platform/values/Error.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
+#include "platform/text/NumberFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+
+namespace stumpex {
+
+namespace {
+
+// Settings files, rate tables and the register are a few kilobytes; anything this large is
+// not one of them, and reading it whole would only exhaust memory.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// One line of a text, with the line end that followed it (empty for a last line without one).
+struct TextLine
+{
+    QStringView content;
+    QStringView end;
+};
+
+// Splits at CR LF, LF and CR alike: files come from Windows, from Linux and from old editors.
+std::vector<TextLine> SplitLines(QStringView text)
+{
+    std::vector<TextLine> lines;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar ch = text[i];
+        if (ch != u'\r' && ch != u'\n') {
+            ++i;
+            continue;
+        }
+        const qsizetype endSize = (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        lines.push_back({text.sliced(start, i - start), text.sliced(i, endSize)});
+        i += endSize;
+        start = i;
+    }
+    if (start < text.size())
+        lines.push_back({text.sliced(start), {}});
+    return lines;
+}
+
+bool SameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// What one trimmed line of an ini-style file is.
+enum class LineKind { Skipped, Section, Line };
+
+LineKind Classify(QStringView trimmed)
+{
+    if (trimmed.isEmpty() || trimmed.front() == u';')
+        return LineKind::Skipped;
+    if (trimmed.size() >= 2 && trimmed.front() == u'[' && trimmed.back() == u']')
+        return LineKind::Section;
+    return LineKind::Line;
+}
+
+QString SectionName(QStringView trimmed)
+{
+    return TrimControls(trimmed.sliced(1, trimmed.size() - 2));
+}
+
+// The stored form of an entry line: key and value trimmed; a line without '=' as it stands.
+QString NormalizeLine(QStringView trimmed)
+{
+    const qsizetype equals = trimmed.indexOf(u'=');
+    if (equals < 0)
+        return trimmed.toString();
+    return TrimControls(trimmed.first(equals)) + u'=' + TrimControls(trimmed.sliced(equals + 1));
+}
+
+// The key of a stored line, or nothing for a line without '='.
+std::optional<QStringView> LineKey(QStringView line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0)
+        return std::nullopt;
+    return line.first(equals);
+}
+
+// A line break inside a name or a value would split its line in the file and could forge
+// further entries or sections; such breaks are written as blanks. Blanks at the ends would be
+// trimmed away on the next reading anyway, so they are dropped at once.
+QString CleanPart(QStringView part)
+{
+    QString clean = TrimControls(part);
+    std::replace_if(
+        clean.begin(), clean.end(), [](QChar ch) { return ch == u'\r' || ch == u'\n'; }, QChar(u' '));
+    return clean;
+}
+
+QString EntryLine(QStringView key, QStringView value)
+{
+    return CleanPart(key) + u'=' + CleanPart(value);
+}
+
+IniFileBatch* ActiveBatch = nullptr;
+
+QString BatchKey(const QString& fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+// The bytes of a file, or nothing when there is no file (a folder counts as no file).
+std::optional<QByteArray> ReadFileBytes(const QString& fileName)
+{
+    if (ActiveBatch && ActiveBatch->Covers(fileName))
+        return ActiveBatch->Read();
+    return ReadFileUpTo(fileName, MaxFileSize);
+}
+
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
+{
+    if (ActiveBatch && ActiveBatch->Covers(fileName))
+        ActiveBatch->Write(bytes);
+    else
+        WriteFileChecked(fileName, bytes);
+}
+
+} // namespace
+
+QString TrimControls(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+QString IniLineName(QStringView line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    return equals < 0 ? QString() : TrimControls(line.first(equals));
+}
+
+QString IniLineValue(QStringView line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    return equals < 0 ? QString() : TrimControls(line.sliced(equals + 1));
+}
+
+// ---- IniDocument ----
+
+void IniDocument::Parse(QStringView text)
+{
+    std::vector<Section> sections;
+    for (const TextLine& line : SplitLines(text)) {
+        const QString trimmed = TrimControls(line.content);
+        switch (Classify(trimmed)) {
+        case LineKind::Skipped:
+            break;
+        case LineKind::Section:
+            sections.push_back({SectionName(trimmed), {}});
+            break;
+        case LineKind::Line:
+            if (!sections.empty())
+                sections.back().lines.append(NormalizeLine(trimmed));
+            break;
+        }
+    }
+    FSections = std::move(sections);
+}
+
+void IniDocument::LoadFromFile(const QString& fileName)
+{
+    const std::optional<QByteArray> bytes = ReadFileBytes(fileName);
+    if (!bytes) {
+        FSections.clear();
+        FEncoding = TextEncoding::Windows1251;
+        return;
+    }
+    const DecodedText decoded = DecodeText(*bytes);
+    Parse(decoded.text);
+    FEncoding = decoded.encoding;
+}
+
+void IniDocument::SaveToFile(const QString& fileName) const
+{
+    WriteFileBytes(fileName, EncodeText(ToText(), FEncoding));
+}
+
+QString IniDocument::ToText() const
+{
+    QString text;
+    for (const Section& section : FSections) {
+        text += u'[' + section.name + u']' + CrLf;
+        for (const QString& line : section.lines)
+            text += line + CrLf;
+        text += CrLf;
+    }
+    return text;
+}
+
+bool IniDocument::SectionExists(QStringView section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+QStringList IniDocument::SectionLines(QStringView section) const
+{
+    const Section* found = FindSection(section);
+    return found ? found->lines : QStringList();
+}
+
+std::optional<QString> IniDocument::Value(QStringView section, QStringView key) const
+{
+    const Section* found = FindSection(section);
+    if (!found)
+        return std::nullopt;
+    for (const QString& line : found->lines) {
+        const std::optional<QStringView> lineKey = LineKey(line);
+        if (lineKey && SameName(*lineKey, key))
+            return line.sliced(lineKey->size() + 1);
+    }
+    return std::nullopt;
+}
+
+QString IniDocument::ReadString(QStringView section, QStringView key, const QString& defaultValue) const
+{
+    return Value(section, key).value_or(defaultValue);
+}
+
+void IniDocument::WriteString(QStringView section, QStringView key, const QString& value)
+{
+    const QString line = EntryLine(key, value);
+    Section* found = FindSection(section);
+    if (!found) {
+        FSections.push_back({CleanPart(section), {line}});
+        return;
+    }
+    for (QString& existing : found->lines) {
+        const std::optional<QStringView> lineKey = LineKey(existing);
+        if (lineKey && SameName(*lineKey, key)) {
+            existing = line;
+            return;
+        }
+    }
+    found->lines.append(line);
+}
+
+void IniDocument::EraseSection(QStringView section)
+{
+    std::erase_if(FSections, [section](const Section& s) { return SameName(s.name, section); });
+}
+
+IniDocument::Section* IniDocument::FindSection(QStringView section)
+{
+    return const_cast<Section*>(std::as_const(*this).FindSection(section));
+}
+
+const IniDocument::Section* IniDocument::FindSection(QStringView section) const
+{
+    const auto found = std::find_if(FSections.begin(), FSections.end(),
+                                    [section](const Section& s) { return SameName(s.name, section); });
+    return found == FSections.end() ? nullptr : &*found;
+}
+
+// ---- IniFileBatch ----
+
+IniFileBatch::IniFileBatch(const QString& fileName) : FFileName(fileName), FKey(BatchKey(fileName))
+{
+    if (ActiveBatch)
+        throw Error(QStringLiteral("Файл «%1» уже открыт для общей записи.").arg(ActiveBatch->FFileName));
+    ActiveBatch = this;
+}
+
+IniFileBatch::~IniFileBatch()
+{
+    ActiveBatch = nullptr;
+}
+
+bool IniFileBatch::Covers(const QString& fileName) const
+{
+    return fileName == FFileName || BatchKey(fileName) == FKey;
+}
+
+std::optional<QByteArray> IniFileBatch::Read()
+{
+    if (!FRead) {
+        FRead = true;
+        try {
+            FBytes = ReadFileUpTo(FFileName, MaxFileSize);
+        } catch (const Error&) {
+            FUnreadable = true;
+            throw;
+        }
+    }
+    if (FUnreadable)
+        return std::nullopt;
+    return FBytes;
+}
+
+void IniFileBatch::Write(const QByteArray& bytes)
+{
+    if (!FRead)
+        (void)Read();
+    // What can't be read is never replaced: the settings in it would be lost.
+    if (FUnreadable)
+        return;
+    FBytes = bytes;
+    FChanged = true;
+}
+
+void IniFileBatch::Commit()
+{
+    if (!FChanged)
+        return;
+    FChanged = false;
+    WriteFileChecked(FFileName, *FBytes);
+}
+
+// ---- IniKeyFile ----
+
+std::optional<QString> IniKeyFile::Read(QStringView section, QStringView key) const
+{
+    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName);
+    if (!bytes)
+        return std::nullopt;
+    IniDocument document;
+    document.Parse(DecodeText(*bytes).text);
+    return document.Value(section, key);
+}
+
+QString IniKeyFile::ReadString(QStringView section, QStringView key, const QString& defaultValue) const
+{
+    return Read(section, key).value_or(defaultValue);
+}
+
+int IniKeyFile::ReadInteger(QStringView section, QStringView key, int defaultValue) const
+{
+    const std::optional<QString> text = Read(section, key);
+    if (!text)
+        return defaultValue;
+    return ParseInt32(*text).value_or(defaultValue);
+}
+
+bool IniKeyFile::ReadBool(QStringView section, QStringView key, bool defaultValue) const
+{
+    const std::optional<QString> text = Read(section, key);
+    if (!text)
+        return defaultValue;
+    const std::optional<std::int32_t> number = ParseInt32(*text);
+    return number ? *number != 0 : defaultValue;
+}
+
+void IniKeyFile::WriteString(QStringView section, QStringView key, const QString& value)
+{
+    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName);
+    const DecodedText decoded = bytes ? DecodeText(*bytes) : DecodedText{};
+    std::vector<TextLine> lines = SplitLines(decoded.text);
+
+    // Walk the lines as the reader sees them: the first section of that name, in it the first
+    // line of that key, and the last line of the section that carries anything.
+    std::optional<std::size_t> sectionLine;
+    std::optional<std::size_t> keyLine;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
+        const QString trimmed = TrimControls(lines[i].content);
+        const LineKind kind = Classify(trimmed);
+        if (kind == LineKind::Section) {
+            if (sectionLine)
+                break;
+            inSection = SameName(SectionName(trimmed), section);
+            if (inSection)
+                sectionLine = i;
+        } else if (kind == LineKind::Line && inSection) {
+            const QString normalized = NormalizeLine(trimmed);
+            const std::optional<QStringView> lineKey = LineKey(normalized);
+            if (lineKey && SameName(*lineKey, key))
+                keyLine = i;
+            else
+                sectionLine = i; // now the last line of the section with content
+        }
+    }
+
+    // New lines take the line end the file already uses.
+    QString lineEnd = CrLf;
+    for (const TextLine& line : lines) {
+        if (!line.end.isEmpty()) {
+            lineEnd = line.end.toString();
+            break;
+        }
+    }
+
+    const QString entry = EntryLine(key, value);
+    QString text;
+    text.reserve(decoded.text.size() + entry.size() + section.size() + 16);
+    const auto appendNewLines = [&](const TextLine& after, const QString& insertion) {
+        // A last line without a line end gets one; the new last line then goes without, as before.
+        text += after.content;
+        if (after.end.isEmpty())
+            text += lineEnd;
+        else
+            text += after.end;
+        text += insertion;
+        if (!after.end.isEmpty())
+            text += lineEnd;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (keyLine && i == *keyLine) {
+            text += entry;
+            text += lines[i].end;
+        } else if (!keyLine && sectionLine && i == *sectionLine) {
+            appendNewLines(lines[i], entry);
+        } else {
+            text += lines[i].content;
+            text += lines[i].end;
+        }
+    }
+    if (!sectionLine) {
+        const QString header = u'[' + CleanPart(section) + u']';
+        if (lines.empty()) {
+            text += header + lineEnd + entry + lineEnd;
+        } else {
+            const TextLine& last = lines.back();
+            // Separate the new section from the text before it by one empty line.
+            if (!last.end.isEmpty() && TrimControls(last.content).isEmpty())
+                text += header + lineEnd + entry + lineEnd;
+            else if (last.end.isEmpty())
+                text += lineEnd + lineEnd + header + lineEnd + entry;
+            else
+                text += lineEnd + header + lineEnd + entry + lineEnd;
+        }
+    }
+
+    WriteFileBytes(FFileName, EncodeText(text, decoded.encoding));
+}
+
+void IniKeyFile::WriteInteger(QStringView section, QStringView key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void IniKeyFile::WriteBool(QStringView section, QStringView key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+} // namespace stumpex

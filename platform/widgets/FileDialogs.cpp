@@ -1,0 +1,223 @@
+#include "platform/widgets/FileDialogs.h"
+
+#include "platform/text/MessageBoxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace stumpex {
+
+namespace {
+
+FileDialogHandler& Handler()
+{
+    static FileDialogHandler handler;
+    return handler;
+}
+
+// The Qt dialog with the one check it lacks: a save dialog accepts a name in a folder that does not
+// exist, and the file would then fail to be written only after the dialog is gone.
+class ProgramFileDialog : public QFileDialog
+{
+public:
+    ProgramFileDialog(QWidget* parent, bool pathMustExist)
+        : QFileDialog(parent), FPathMustExist(pathMustExist)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (FPathMustExist && !files.isEmpty()) {
+            const QFileInfo info(files.first());
+            if (!info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
+                ShowError(QStringLiteral("Папка %1 не найдена. Проверьте путь.")
+                              .arg(QDir::toNativeSeparators(info.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool FPathMustExist;
+};
+
+// Qt's Russian translation lacks the few words the file list shows in its "Тип" column for folders
+// and drives; this fills them in and leaves every other text to the translations already installed.
+class FileListTranslator : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 || !sourceText)
+            return {};
+        if (qstrcmp(sourceText, "Folder") == 0)
+            return QStringLiteral("Папка");
+        if (qstrcmp(sourceText, "Drive") == 0)
+            return QStringLiteral("Диск");
+        if (qstrcmp(sourceText, "Shortcut") == 0)
+            return QStringLiteral("Ярлык");
+        if (qstrcmp(sourceText, "Unknown") == 0)
+            return QStringLiteral("Неизвестный");
+        return {};
+    }
+};
+
+void InstallFileListTranslator()
+{
+    static FileListTranslator* translator = nullptr;
+    if (translator || !QCoreApplication::instance())
+        return;
+    translator = new FileListTranslator(QCoreApplication::instance());
+    QCoreApplication::installTranslator(translator);
+}
+
+std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& request)
+{
+    InstallFileListTranslator();
+    ProgramFileDialog dialog(QApplication::activeWindow(), request.pathMustExist);
+    dialog.setObjectName(request.objectName);
+    // Qt's own dialog, not the desktop's: it speaks Russian with the program's translation loaded.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave
+                                                              : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.kind == FileDialogKind::Open && request.fileMustExist
+                           ? QFileDialog::ExistingFile
+                           : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    if (!request.initialFolder.isEmpty())
+        dialog.setDirectory(request.initialFolder);
+
+    QStringList nameFilters;
+    for (const FileFilter& filter : ParseFileFilters(request.filter))
+        nameFilters.append(QtNameFilter(filter));
+    if (!nameFilters.isEmpty()) {
+        dialog.setNameFilters(nameFilters);
+        const int index =
+            request.filterIndex >= 0 && request.filterIndex < nameFilters.size() ? request.filterIndex : 0;
+        dialog.selectNameFilter(nameFilters.at(index));
+        dialog.setDefaultSuffix(SuffixForFilter(request, index));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+            dialog.setDefaultSuffix(SuffixForFilter(request, static_cast<int>(nameFilters.indexOf(chosen))));
+        });
+    } else {
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    }
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    // Roomy enough that places, names and dates in the file list are not cut short.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));
+    if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8);
+    // The file list keeps Qt's own column sizing: sizing a column to its contents makes the view
+    // examine every file of a folder on the interface thread, which never ends in /proc and
+    // takes long in large or network folders.
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    FileDialogResult result;
+    result.path = files.first();
+    result.filterIndex = std::max(0, static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())));
+    return result;
+}
+
+} // namespace
+
+std::optional<FileDialogResult> ShowFileDialog(const FileDialogRequest& request)
+{
+    if (const auto& handler = Handler())
+        return handler(request);
+    return ShowQtFileDialog(request);
+}
+
+std::vector<FileFilter> ParseFileFilters(const QString& filter)
+{
+    std::vector<FileFilter> filters;
+    if (filter.isEmpty())
+        return filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        FileFilter entry;
+        for (const QString& pattern : parts.at(i + 1).split(QLatin1Char(';'))) {
+            const QString trimmed = pattern.trimmed();
+            if (!trimmed.isEmpty())
+                entry.patterns.append(trimmed);
+        }
+        if (entry.patterns.isEmpty())
+            entry.patterns.append(QStringLiteral("*"));
+        entry.name = parts.at(i).trimmed();
+        if (entry.name.isEmpty())
+            entry.name = entry.patterns.join(QLatin1Char(' '));
+        filters.push_back(std::move(entry));
+    }
+    return filters;
+}
+
+QString QtNameFilter(const FileFilter& filter)
+{
+    // Qt takes the patterns from the last brackets of the text, so a name such as
+    // "Копия файла справочника (cds)" must not be left to stand on its own.
+    const QString patterns = QLatin1Char('(') + filter.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    if (filter.name.endsWith(patterns))
+        return filter.name;
+    return filter.name + QLatin1Char(' ') + patterns;
+}
+
+QString SuffixForFilter(const FileDialogRequest& request, int filterIndex)
+{
+    if (request.defaultSuffix.isEmpty())
+        return {};
+    const std::vector<FileFilter> filters = ParseFileFilters(request.filter);
+    if (filterIndex < 0 || static_cast<std::size_t>(filterIndex) >= filters.size())
+        return request.defaultSuffix;
+    static const QRegularExpression plainExtension(QStringLiteral("^\\*\\.([^*?\\[\\]]+)$"));
+    const QRegularExpressionMatch match =
+        plainExtension.match(filters[static_cast<std::size_t>(filterIndex)].patterns.first());
+    return match.hasMatch() ? match.captured(1) : request.defaultSuffix;
+}
+
+void SetFileDialogHandlerForTesting(FileDialogHandler handler)
+{
+    Handler() = std::move(handler);
+}
+
+FileDialogRecorder::FileDialogRecorder(std::vector<std::optional<FileDialogResult>> answers)
+    : FAnswers(std::move(answers))
+{
+    SetFileDialogHandlerForTesting(
+        [this](const FileDialogRequest& request) -> std::optional<FileDialogResult> {
+            FRequests.push_back(request);
+            if (FNext >= FAnswers.size())
+                return std::nullopt;
+            return FAnswers[FNext++];
+        });
+}
+
+FileDialogRecorder::~FileDialogRecorder()
+{
+    SetFileDialogHandlerForTesting({});
+}
+
+} // namespace stumpex

@@ -1,0 +1,74 @@
+#include "platform/widgets/MessageBoxDialogs.h"
+
+#include "platform/text/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace stumpex {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton ToQtButton(MessageButton button)
+{
+    switch (button) {
+    case MessageButton::Ok:
+        return QMessageBox::Ok;
+    case MessageButton::Cancel:
+        return QMessageBox::Cancel;
+    case MessageButton::Yes:
+        return QMessageBox::Yes;
+    case MessageButton::No:
+        return QMessageBox::No;
+    case MessageButton::None:
+        break;
+    }
+    return QMessageBox::NoButton;
+}
+
+MessageButton ShowQtMessage(const MessageRequest& request)
+{
+    QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    for (MessageButton b : {MessageButton::Yes, MessageButton::No, MessageButton::Ok, MessageButton::Cancel}) {
+        if (request.buttons & static_cast<unsigned>(b))
+            box.addButton(ToQtButton(b));
+    }
+    if (request.defaultButton != MessageButton::None)
+        box.setDefaultButton(ToQtButton(request.defaultButton));
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return MessageButton::Ok;
+    case QMessageBox::Yes:
+        return MessageButton::Yes;
+    case QMessageBox::No:
+        return MessageButton::No;
+    default:
+        return (request.buttons & static_cast<unsigned>(MessageButton::Cancel)) ? MessageButton::Cancel
+                                                                                 : MessageButton::No;
+    }
+}
+
+} // namespace
+
+void InstallMessageBoxes()
+{
+    SetMessageHandler(&ShowQtMessage);
+}
+
+} // namespace stumpex

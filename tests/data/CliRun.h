@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace stumpex::test {
+
+// One run of the built stumpex-cli: its exit status (-1 when it crashed or hung), what it printed.
+struct CliRun
+{
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+inline CliRun RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    CliRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+inline CliRun RunCli(const QStringList& arguments)
+{
+    return RunProgram(QStringLiteral(STUMPEX_CLI_PATH), arguments);
+}
+
+} // namespace stumpex::test

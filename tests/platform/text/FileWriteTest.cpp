@@ -1,0 +1,248 @@
+#include "platform/values/Error.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
+#include "platform/text/IniFile.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace stumpex;
+using namespace stumpex::test;
+using namespace Qt::StringLiterals;
+
+// The message of the Error the call throws, or an empty text when it throws none.
+template <typename Call> QString ErrorOf(Call call)
+{
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.Message();
+    }
+    return {};
+}
+
+QByteArray Pattern(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('a' + i % 26);
+    return bytes;
+}
+
+// Sizes around Qt's 16 KB write buffer, where a failed last flush went unnoticed, and beyond it.
+class WriteUnderSizeLimit : public ::testing::TestWithParam<qsizetype>
+{
+protected:
+    TempFolder FTemp;
+};
+
+TEST_P(WriteUnderSizeLimit, FailsNamingTheFileAndKeepsTheOldOneWhole)
+{
+    const qsizetype size = GetParam();
+    const QByteArray old = "old content that must survive";
+    const QString path = FTemp.Write(u"файл.dat"_s, old);
+    QString message;
+    {
+        FileSizeLimit limit(size - 1);
+        message = ErrorOf([&] { WriteFileChecked(path, Pattern(size)); });
+    }
+    EXPECT_EQ(message, u"Не удается записать файл «%1»: файл превысил допустимый размер."_s.arg(path));
+    EXPECT_EQ(FTemp.Read(u"файл.dat"_s), old);
+    EXPECT_EQ(FilesIn(FTemp.Path()), QStringList{u"файл.dat"_s});
+}
+
+TEST_P(WriteUnderSizeLimit, ThroughAWriterThatWritesInPiecesAlsoFails)
+{
+    const qsizetype size = GetParam();
+    const QByteArray old = "old";
+    const QString path = FTemp.Write(u"doc"_s, old);
+    const QByteArray bytes = Pattern(size);
+    QString message;
+    {
+        FileSizeLimit limit(size / 2);
+        message = ErrorOf([&] {
+            WriteFileChecked(
+                path,
+                [&](QIODevice& device) {
+                    for (qsizetype at = 0; at < bytes.size(); at += 1000) {
+                        // A writer that does not look at what write() returns.
+                        device.write(bytes.constData() + at, std::min<qsizetype>(1000, bytes.size() - at));
+                    }
+                },
+                u"Не удается сохранить файл «%1»: %2."_s);
+        });
+    }
+    EXPECT_EQ(message, u"Не удается сохранить файл «%1»: файл превысил допустимый размер."_s.arg(path));
+    EXPECT_EQ(FTemp.Read(u"doc"_s), old);
+    EXPECT_EQ(FilesIn(FTemp.Path()), QStringList{u"doc"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WriteUnderSizeLimit,
+                         ::testing::Values(300, 16 * 1024 - 10, 16 * 1024 + 10, 3 * 1024 * 1024));
+
+TEST(WriteFileChecked, ReplacesALongerFileWithExactlyTheNewBytes)
+{
+    TempFolder temp;
+    const QString path = temp.Write(u"a.txt"_s, Pattern(100000));
+    WriteFileChecked(path, QByteArray("short"));
+    EXPECT_EQ(temp.Read(u"a.txt"_s), "short");
+    WriteFileChecked(path, QByteArray());
+    EXPECT_EQ(QFile(path).size(), 0);
+    EXPECT_EQ(FilesIn(temp.Path()), QStringList{u"a.txt"_s});
+}
+
+TEST(WriteFileChecked, AnErrorOfTheWriterPassesThroughAndNothingIsReplaced)
+{
+    TempFolder temp;
+    const QString path = temp.Write(u"a.txt"_s, "old");
+    const QString message = ErrorOf([&] {
+        WriteFileChecked(path, [](QIODevice& device) {
+            device.write("half of it");
+            throw Error(u"слишком много строк"_s);
+        });
+    });
+    EXPECT_EQ(message, u"слишком много строк"_s);
+    EXPECT_EQ(temp.Read(u"a.txt"_s), "old");
+    EXPECT_EQ(FilesIn(temp.Path()), QStringList{u"a.txt"_s});
+}
+
+TEST(WriteFileChecked, FilesThatCannotBeCreatedAreNamedWithTheReason)
+{
+    TempFolder temp;
+    const QString blocker = temp.Write(u"blocker"_s, "a file, not a folder");
+    QDir(temp.Path()).mkdir(u"папка"_s);
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {temp.Path(u"нет/файл.stx"_s), u"папка «%1» не найдена"_s.arg(temp.Path(u"нет"_s))},
+        {temp.Path(u"папка"_s), u"это папка, а не файл"_s},
+        {blocker + u"/файл.stx"_s, u""_s},
+    };
+    for (const auto& c : cases) {
+        const QString message = ErrorOf([&] { WriteFileChecked(c.path, QByteArray("x")); });
+        EXPECT_TRUE(message.startsWith(u"Не удается записать файл «%1»: "_s.arg(c.path))) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+    }
+    EXPECT_EQ(temp.Read(u"blocker"_s), "a file, not a folder");
+}
+
+TEST(WriteFailureReason, NamesAFullDiskAndOtherCausesInRussian)
+{
+    EXPECT_EQ(WriteFailureReason(ENOSPC), u"на диске нет места"_s);
+    EXPECT_EQ(WriteFailureReason(EDQUOT), u"на диске нет места"_s);
+    EXPECT_EQ(WriteFailureReason(EFBIG), u"файл превысил допустимый размер"_s);
+    EXPECT_EQ(WriteFailureReason(EROFS), u"диск доступен только для чтения"_s);
+    EXPECT_EQ(WriteFailureReason(EACCES), u"нет доступа на запись в папку или к файлу"_s);
+    EXPECT_TRUE(WriteFailureReason(EBADF).contains(QString::number(EBADF)));
+}
+
+// ---- Reading ----
+
+TEST(ReadRegularFile, ReadsARegularFileWholeAndRefusesEverythingElseWithoutBlocking)
+{
+    TempFolder temp;
+    const QByteArray content = Pattern(3 * 1024 * 1024 + 7);
+    const QString file = temp.Write(u"big.bin"_s, content);
+    const FileContent read = ReadRegularFile(file, 64 << 20);
+    EXPECT_EQ(read.Problem, FileReadProblem::None);
+    EXPECT_EQ(read.Bytes, content);
+
+    const QString fifo = temp.Path(u"pipe"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        FileReadProblem problem;
+    } cases[] = {
+        {fifo, FileReadProblem::NotRegular},
+        {u"/dev/zero"_s, FileReadProblem::NotRegular},
+        {temp.Path(), FileReadProblem::Folder},
+        {temp.Path(u"нет такого"_s), FileReadProblem::Missing},
+        {file, FileReadProblem::TooLarge},
+    };
+    for (const auto& c : cases) {
+        const FileContent refused = ReadRegularFile(c.path, 1024 * 1024);
+        EXPECT_EQ(refused.Problem, c.problem) << c.path.toStdString();
+        EXPECT_TRUE(refused.Bytes.isEmpty());
+    }
+    EXPECT_TRUE(FileReadProblemText(FileReadProblem::NotRegular).contains(u"не обычный файл"_s));
+}
+
+TEST(ReadFileUpTo, APipeIsAnErrorNamingTheFileNotAHang)
+{
+    TempFolder temp;
+    const QString fifo = temp.Path(u"settings.ini"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString message = ErrorOf([&] { (void)ReadFileUpTo(fifo, 1024); });
+    EXPECT_TRUE(message.startsWith(u"Не удается прочитать файл «%1»: "_s.arg(fifo))) << message.toStdString();
+}
+
+// ---- One read and one write of a settings file for many owners ----
+
+TEST(IniFileBatch, ManyKeysAndWholeFileWritersMakeOneWriteOnCommit)
+{
+    TempFolder temp;
+    const QString path = temp.Write(u"Stumpex.ini"_s, "; comment\r\n[FormMain]\r\nLeft=1\r\n");
+    {
+        IniFileBatch batch(path);
+        IniKeyFile keys(path);
+        keys.WriteInteger(u"FormMain", u"Left", 10);
+        keys.WriteInteger(u"FormMain", u"Top", 20);
+        IniDocument document;
+        document.LoadFromFile(path);
+        document.WriteString(u"CUSTOMERS", u"1", u"ООО «Лес»"_s);
+        document.SaveToFile(path);
+        // Readers in the batch see what was written into it; the file is not touched yet.
+        EXPECT_EQ(keys.ReadInteger(u"FormMain", u"Top", 0), 20);
+        EXPECT_EQ(temp.Read(u"Stumpex.ini"_s), "; comment\r\n[FormMain]\r\nLeft=1\r\n");
+        batch.Commit();
+    }
+    IniDocument written;
+    written.LoadFromFile(path);
+    EXPECT_EQ(written.ReadString(u"FormMain", u"Left"), u"10"_s);
+    EXPECT_EQ(written.ReadString(u"FormMain", u"Top"), u"20"_s);
+    EXPECT_EQ(written.ReadString(u"CUSTOMERS", u"1"), u"ООО «Лес»"_s);
+}
+
+TEST(IniFileBatch, AnUnreadableFileIsReportedOnceAndNeverOverwritten)
+{
+    TempFolder temp;
+    const QString path = temp.Path(u"Stumpex.ini"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    IniFileBatch batch(path);
+    IniKeyFile keys(path);
+    EXPECT_FALSE(ErrorOf([&] { (void)keys.ReadInteger(u"FormMain", u"Left", 5); }).isEmpty());
+    // Every later reader gets its default without another message.
+    EXPECT_EQ(keys.ReadInteger(u"FormMain", u"Left", 5), 5);
+    IniDocument document;
+    EXPECT_TRUE(ErrorOf([&] { document.LoadFromFile(path); }).isEmpty());
+    keys.WriteInteger(u"FormMain", u"Left", 7);
+    EXPECT_TRUE(ErrorOf([&] { batch.Commit(); }).isEmpty());
+    struct stat info = {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the file was replaced";
+}
+
+TEST(IniFileBatch, AFailedCommitKeepsTheOldFile)
+{
+    TempFolder temp;
+    const QByteArray old = "[Options]\r\nTaxes=Таксы\r\n";
+    const QString path = temp.Write(u"Stumpex.ini"_s, old);
+    IniFileBatch batch(path);
+    IniKeyFile(path).WriteString(u"FormMain", u"Left", QString(20000, u'x'));
+    FileSizeLimit limit(1000);
+    EXPECT_TRUE(ErrorOf([&] { batch.Commit(); }).contains(u"файл превысил допустимый размер"_s));
+    EXPECT_EQ(temp.Read(u"Stumpex.ini"_s), old);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "platform/text/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <ostream>
+
+using stumpex::DecodeText;
+using stumpex::DecodeWindows1251;
+using stumpex::EncodeText;
+using stumpex::EncodeWindows1251;
+using stumpex::TextEncoding;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (const int value : values)
+        bytes.append(static_cast<char>(value));
+    return bytes;
+}
+
+// Byte strings that may hold NUL bytes.
+template <std::size_t N> QByteArray Raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+std::string Hex(const QByteArray& bytes)
+{
+    return bytes.toHex(' ').toStdString();
+}
+
+// ---- Windows-1251 ----
+
+struct CodePageCase
+{
+    unsigned char byte;
+    char16_t unit;
+};
+
+void PrintTo(const CodePageCase& c, std::ostream* os)
+{
+    *os << "byte " << int(c.byte);
+}
+
+class Windows1251Letters : public ::testing::TestWithParam<CodePageCase>
+{
+};
+
+TEST_P(Windows1251Letters, DecodeAndEncodeAgree)
+{
+    const QByteArray byte(1, static_cast<char>(GetParam().byte));
+    const QString text(QChar(GetParam().unit));
+    EXPECT_EQ(DecodeWindows1251(byte), text);
+    EXPECT_EQ(Hex(EncodeWindows1251(text)), Hex(byte));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextCodecKnownPositions, Windows1251Letters,
+                         ::testing::Values(CodePageCase{0x00, u'\0'}, CodePageCase{0x41, u'A'},
+                                           CodePageCase{0x7F, u'\x7F'}, CodePageCase{0xC0, u'А'},
+                                           CodePageCase{0xDF, u'Я'}, CodePageCase{0xE0, u'а'},
+                                           CodePageCase{0xFF, u'я'}, CodePageCase{0xA8, u'Ё'},
+                                           CodePageCase{0xB8, u'ё'}, CodePageCase{0xB9, u'№'},
+                                           CodePageCase{0x88, u'€'}, CodePageCase{0x96, u'–'},
+                                           CodePageCase{0xAB, u'«'}, CodePageCase{0xBB, u'»'},
+                                           CodePageCase{0xA0, u'\u00A0'}, CodePageCase{0xB2, u'І'},
+                                           CodePageCase{0xA1, u'Ў'}, CodePageCase{0x80, u'Ђ'}));
+
+TEST(TextCodecWindows1251, EveryByteDecodesToADistinctCharacterAndBack)
+{
+    QByteArray all;
+    for (int byte = 0; byte < 256; ++byte)
+        all.append(static_cast<char>(byte));
+    const QString text = DecodeWindows1251(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(Hex(EncodeWindows1251(text)), Hex(all));
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_NE(text.at(byte), QChar::ReplacementCharacter) << "byte " << byte;
+}
+
+TEST(TextCodecWindows1251, TheUndefinedByteSurvivesARoundTrip)
+{
+    // 0x98 has no character in the code page; it must not turn into something that writes back
+    // differently.
+    const QByteArray bytes = Bytes({0x98});
+    EXPECT_EQ(Hex(EncodeWindows1251(DecodeWindows1251(bytes))), Hex(bytes));
+}
+
+struct Unencodable
+{
+    const char* name;
+    QString text;
+    QByteArray bytes;
+};
+
+void PrintTo(const Unencodable& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Windows1251Unencodable : public ::testing::TestWithParam<Unencodable>
+{
+};
+
+TEST_P(Windows1251Unencodable, BecomesAQuestionMark)
+{
+    EXPECT_EQ(Hex(EncodeWindows1251(GetParam().text)), Hex(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextCodecUnencodable, Windows1251Unencodable,
+    ::testing::Values(Unencodable{"LatinAccent", u"é"_s, "?"}, Unencodable{"Chinese", u"лес中"_s, "\xEB\xE5\xF1?"},
+                      Unencodable{"SurrogatePairIsOneCharacter", u"a\U0001F332b"_s, "a?b"},
+                      Unencodable{"LoneHighSurrogate", QString(QChar(0xD800)) + u'x', "?x"},
+                      Unencodable{"LoneLowSurrogate", QString(QChar(0xDC00)), "?"},
+                      Unencodable{"ReplacementCharacter", QString(QChar::ReplacementCharacter), "?"},
+                      Unencodable{"UndefinedByteItself", QString(QChar(0x98)), "\x98"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// ---- Byte-order marks ----
+
+struct DecodeCase
+{
+    const char* name;
+    QByteArray bytes;
+    QString text;
+    TextEncoding encoding;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DecodeByMark : public ::testing::TestWithParam<DecodeCase>
+{
+};
+
+TEST_P(DecodeByMark, PicksTheEncodingAndDropsTheMark)
+{
+    const auto decoded = DecodeText(GetParam().bytes);
+    EXPECT_EQ(decoded.text, GetParam().text);
+    EXPECT_EQ(decoded.encoding, GetParam().encoding);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextCodecMarks, DecodeByMark,
+    ::testing::Values(
+        DecodeCase{"Empty", {}, {}, TextEncoding::Windows1251},
+        DecodeCase{"NoMarkIsWindows1251", "[\xD1\xEE\xF1\xED\xE0]", u"[Сосна]"_s, TextEncoding::Windows1251},
+        DecodeCase{"Utf8", "\xEF\xBB\xBF\xD0\xA1\xD0\xBE\xD1\x81\xD0\xBD\xD0\xB0", u"Сосна"_s, TextEncoding::Utf8},
+        DecodeCase{"Utf8MarkOnly", "\xEF\xBB\xBF", {}, TextEncoding::Utf8},
+        DecodeCase{"Utf8SecondMarkIsText", "\xEF\xBB\xBF\xEF\xBB\xBFx", u"\uFEFFx"_s, TextEncoding::Utf8},
+        DecodeCase{"TruncatedUtf8MarkIsWindows1251", "\xEF\xBB", u"п»"_s, TextEncoding::Windows1251},
+        DecodeCase{"Utf16LE", Bytes({0xFF, 0xFE, 0x21, 0x04, 0x3E, 0x04, 0x0D, 0x00}), u"Со\r"_s,
+                   TextEncoding::Utf16LE},
+        DecodeCase{"Utf16BE", Bytes({0xFE, 0xFF, 0x04, 0x21, 0x04, 0x3E, 0x00, 0x0A}), u"Со\n"_s,
+                   TextEncoding::Utf16BE},
+        DecodeCase{"Utf16LEOddLastByteDropped", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x42}), u"A"_s,
+                   TextEncoding::Utf16LE},
+        DecodeCase{"Utf16BEOddLastByteDropped", Bytes({0xFE, 0xFF, 0x00}), {}, TextEncoding::Utf16BE},
+        DecodeCase{"Utf16LESurrogatePair", Bytes({0xFF, 0xFE, 0x3C, 0xD8, 0x32, 0xDF}), u"\U0001F332"_s,
+                   TextEncoding::Utf16LE}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// ---- Whole files, byte for byte ----
+
+struct FileCase
+{
+    const char* name;
+    QByteArray bytes;
+    TextEncoding encoding;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FileRoundTrip : public ::testing::TestWithParam<FileCase>
+{
+};
+
+TEST_P(FileRoundTrip, DecodingAndEncodingGivesTheSameBytes)
+{
+    const auto decoded = DecodeText(GetParam().bytes);
+    EXPECT_EQ(decoded.encoding, GetParam().encoding);
+    EXPECT_EQ(Hex(EncodeText(decoded.text, decoded.encoding)), Hex(GetParam().bytes));
+}
+
+QByteArray Utf16(const QString& text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? Bytes({0xFE, 0xFF}) : Bytes({0xFF, 0xFE});
+    for (const QChar ch : text) {
+        const char high = static_cast<char>(ch.unicode() >> 8);
+        const char low = static_cast<char>(ch.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+const QString SampleText = u"[CUSTOMERS]\r\nN0=ООО «Лесхоз» №1 ёЁ\r\nN1=Tree \U0001F332 €\r\n\r\n"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    TextCodecFiles, FileRoundTrip,
+    ::testing::Values(
+        FileCase{"Utf8WithMark", QByteArray("\xEF\xBB\xBF") + SampleText.toUtf8(), TextEncoding::Utf8},
+        FileCase{"Utf16LEWithMark", Utf16(SampleText, false), TextEncoding::Utf16LE},
+        FileCase{"Utf16BEWithMark", Utf16(SampleText, true), TextEncoding::Utf16BE},
+        FileCase{"Utf16LELoneSurrogate", Utf16(QString(QChar(0xDC01)) + u"a"_s, false), TextEncoding::Utf16LE},
+        FileCase{"Windows1251Cyrillic",
+                 Raw("[PERSONS]\r\nN0=\xC8\xE2\xE0\xED\xEE\xE2 \xB8\xA8 \xB9\r\n\x98\x88\x00\xFF\r\n"),
+                 TextEncoding::Windows1251}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(TextCodecEncodeText, UnicodeEncodingsGetTheirMarkAndWindows1251None)
+{
+    EXPECT_EQ(Hex(EncodeText(u"Ё", TextEncoding::Utf8)), Hex(Bytes({0xEF, 0xBB, 0xBF, 0xD0, 0x81})));
+    EXPECT_EQ(Hex(EncodeText(u"Ё", TextEncoding::Utf16LE)), Hex(Bytes({0xFF, 0xFE, 0x01, 0x04})));
+    EXPECT_EQ(Hex(EncodeText(u"Ё", TextEncoding::Utf16BE)), Hex(Bytes({0xFE, 0xFF, 0x04, 0x01})));
+    EXPECT_EQ(Hex(EncodeText(u"Ё", TextEncoding::Windows1251)), Hex(Bytes({0xA8})));
+    EXPECT_EQ(Hex(EncodeText(u"", TextEncoding::Utf16LE)), Hex(Bytes({0xFF, 0xFE})));
+}
+
+TEST(TextCodecEncodeText, Windows1251TextWithUnencodableCharactersIsWrittenWithQuestionMarks)
+{
+    EXPECT_EQ(Hex(EncodeText(u"N0=Ель\U0001F332 é", TextEncoding::Windows1251)), Hex("N0=\xC5\xEB\xFC? ?"));
+}
+
+} // namespace
