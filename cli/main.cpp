@@ -4,12 +4,16 @@
 #include "cli/ConvertCommand.h"
 #include "cli/DumpCommand.h"
 #include "cli/ExportCommand.h"
+#include "cli/ReportCommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -23,6 +27,8 @@ const std::array Commands{
             u"записать список лесосек в файл CSV или в книгу Excel, как команда «Экспорт ...»", &RunExport},
     Command{u"convert", u"СТАРЫЙ.stx НОВЫЙ.stx",
             u"открыть документ (версии 1 или 2) и сохранить его в версии 2; НОВЫЙ может быть СТАРЫМ", &RunConvert},
+    Command{u"report", u"ФАЙЛ.stx ОТЧЕТ.pdf|ОТЧЕТ.rtf [--cut ID]",
+            u"записать расчет доначисления по каждой лесосеке (или по одной, --cut) в PDF или RTF", &RunReport},
 };
 
 // The arguments as text. A name that is not valid UTF-8 would otherwise turn into one with
@@ -70,7 +76,12 @@ void PrintUsage(std::FILE* stream)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The report sets text in fonts, which needs Qt Gui; no display is needed for it.
+    const bool needsFonts = argc > 1 && std::strcmp(argv[1], "report") == 0;
+    if (needsFonts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        needsFonts ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const std::optional<QStringList> decoded = DecodeArguments(argc, argv);
     if (!decoded)
