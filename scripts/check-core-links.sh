@@ -8,7 +8,7 @@
 # A plain PROGRAM links Qt Core only: no Qt Gui, Widgets, DBus, OpenGL or PrintSupport, directly or
 # through another library.
 #
-# A program after --gui (stumpex-cli, whose report command sets text in fonts and writes PDF) may
+# A program after --gui (stumpex-cli-report, which sets text in fonts and writes PDF) may
 # link Qt Gui, but never Widgets, OpenGL or PrintSupport, and it does not link Qt DBus itself.
 # Qt DBus may still show up among its libraries only because libQt6Gui needs it (Qt Gui on Linux
 # is built with D-Bus for the platform theme and accessibility); that is checked against
