@@ -228,6 +228,7 @@ std::vector<int> DataTable::ParseFieldNames(const QString& names) const
 
 void DataTable::Append(const RowValues& values)
 {
+    DropEdit();
     Storage& s = *FStorage;
     s.rows.Check(values);
     if (s.rows.SlotCount() >= static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
@@ -252,6 +253,7 @@ void DataTable::Append(const RowValues& values)
 
 void DataTable::Overwrite(const RowValues& values)
 {
+    DropEdit();
     Storage& s = *FStorage;
     TableCursor& cursor = *FCursor;
     const std::uint32_t slot = cursor.CurrentSlot();
@@ -306,6 +308,12 @@ void DataTable::Overwrite(const RowValues& values)
 
 void DataTable::Delete()
 {
+    // Deleting a row that is being inserted only drops it: it never was a row of the table.
+    if (FState == TableState::Insert) {
+        DropEdit();
+        return;
+    }
+    DropEdit();
     Storage& s = *FStorage;
     TableCursor& cursor = *FCursor;
     cursor.Resolve();
@@ -348,6 +356,7 @@ void DataTable::Delete()
 
 void DataTable::RemoveAll()
 {
+    DropEdit();
     Storage& s = *FStorage;
     s.rows.Clear();
     std::vector<std::uint32_t>().swap(s.order);
