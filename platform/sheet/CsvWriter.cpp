@@ -7,17 +7,22 @@ namespace {
 void AppendCell(QString& line, const QString& text)
 {
     line += u'"';
-    for (const QChar c : text) {
-        if (c == u'"')
-            line += u'"';
-        line += c;
+    if (!text.contains(u'"')) {
+        line += text;
+    } else {
+        for (const QChar c : text) {
+            if (c == u'"')
+                line += u'"';
+            line += c;
+        }
     }
     line += u'"';
 }
 
-template <typename Texts> void AppendLine(QByteArray& bytes, const Texts& texts)
+// One line of cells; `line` is scratch space kept from line to line.
+template <typename Texts> void AppendLine(QByteArray& bytes, QString& line, const Texts& texts)
 {
-    QString line;
+    line.resize(0);
     bool first = true;
     for (const QString& text : texts) {
         if (!first)
@@ -35,17 +40,31 @@ QByteArray CsvBytes(const Sheet& sheet)
 {
     CheckSheetShape(sheet);
     QByteArray bytes("\xEF\xBB\xBF");
+    QString line;
     QStringList titles;
     for (const SheetColumn& column : sheet.Columns)
         titles += column.Title;
-    AppendLine(bytes, titles);
-    QStringList texts;
-    for (const auto& row : sheet.Rows) {
-        texts.clear();
-        for (const SheetCell& cell : row)
-            texts += cell.Text;
-        AppendLine(bytes, texts);
-    }
+    AppendLine(bytes, line, titles);
+    // The texts of a row are taken where they are, without copying them into a list.
+    struct RowTexts
+    {
+        const std::vector<SheetCell>& cells;
+        struct Iterator
+        {
+            std::vector<SheetCell>::const_iterator at;
+            const QString& operator*() const { return at->Text; }
+            Iterator& operator++()
+            {
+                ++at;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at != other.at; }
+        };
+        Iterator begin() const { return {cells.begin()}; }
+        Iterator end() const { return {cells.end()}; }
+    };
+    for (const auto& row : sheet.Rows)
+        AppendLine(bytes, line, RowTexts{row});
     return bytes;
 }
 

@@ -34,8 +34,9 @@ Sheet GridSheet(const GridColumnsModel& model, const std::vector<int>& columns)
         std::vector<SheetCell> cells;
         cells.reserve(columns.size());
         for (int column : columns) {
-            const QString text = model.Text(row, column);
-            cells.push_back(SheetCell{ToSheetValue(model.Value(row, column), text), text});
+            auto [value, text] = model.ValueAndText(row, column);
+            SheetValue typed = ToSheetValue(value, text);
+            cells.push_back(SheetCell{std::move(typed), std::move(text)});
         }
         sheet.Rows.push_back(std::move(cells));
     }

@@ -230,12 +230,15 @@ signals:
 
 private:
     friend class TableCursor;
+    friend class TableAppender;
     struct Storage;
 
     std::vector<int> ParseFieldNames(const QString& names) const;
     bool ApplyKey(); // false when the order stays as it was
     void DropMaster();
     void OnMasterChanged();
+    // The last row appended becomes current; the views hear of the new rows.
+    void Appended(std::uint32_t lastSlot);
     void NotifyRows();
     void NotifyRow(int presentedIndex);
     void NotifyCurrent();
