@@ -92,7 +92,10 @@ xls=$(measure "$cli" export "$xlsdoc" "$work/list.xls")
 open_xlsdoc=$(measure "$cli" info "$xlsdoc")
 write_xls=$(measure cp "$work/list.xls" "$work/copy.xls")
 
-refuse=$(EXPECT_FAIL=1 measure "$cli" export "$doc" "$work/refused.xls")
+refuse=""
+if (( cuts > 65535 )); then
+  refuse=$(EXPECT_FAIL=1 measure "$cli" export "$doc" "$work/refused.xls")
+fi
 
 file_bytes=$(stat -c %s "$doc")
 open_peak=$(peak "$cli" info "$doc")
@@ -118,7 +121,9 @@ row "открыть документ в новом процессе (stumpex-cli
 row "экспорт списка $cuts лесосек в CSV (stumpex-cli export)" "$csv" "запись тех же байтов (cp)" "$write_csv"
 row "экспорт списка $xlscuts лесосек в .xls" "$xls" "запись тех же байтов (cp)" "$write_xls"
 row "  то же: открытие документа $xlscuts лесосек" "$open_xlsdoc" "запись .xls (cp)" "$write_xls"
-row "отказ в экспорте $cuts строк в .xls" "$refuse" "открытие документа" "$open_doc"
+if [[ -n $refuse ]]; then
+  row "отказ в экспорте $cuts строк в .xls" "$refuse" "открытие документа" "$open_doc"
+fi
 printf '| построение списка 100000 лесосек (в процессе, stumpex-bench) | %s с | — | — |\n' "${build_list:-?}"
 printf '| пиковая память открытия | %s МБ | файл %s МБ | %s |\n' "$(mb "$open_peak")" "$(mb "$file_bytes")" \
   "$(ratio "$open_peak" "$file_bytes")"
