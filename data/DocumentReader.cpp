@@ -9,6 +9,7 @@
 #include "platform/values/DayDate.h"
 #include "platform/values/Error.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/WorkProgress.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -183,6 +184,8 @@ private:
         }
         FPos = reinterpret_cast<const unsigned char*>(start);
         FEnd = FPos + have;
+        FPulled += wanted - kept;
+        ReportProgress(FPulled, FPulled + FUnread);
     }
 
     template <typename T> T Raw()
@@ -198,6 +201,7 @@ private:
     const unsigned char* FEnd = nullptr;
     QIODevice* FDevice = nullptr;
     qint64 FUnread = 0; // bytes of the file not pulled into the buffer yet
+    qint64 FPulled = 0; // and those pulled
     QByteArray FBuffer;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "ui/ControlsStore.h"
+#include "ui/WorkProgressDialog.h"
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
@@ -230,6 +231,7 @@ bool TFormMain::SaveDocument()
     if (!DMCuts->Changed())
         return true;
     try {
+        WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
         DMCuts->SaveToFile(DMCuts->FileName());
     } catch (const Error& error) {
         MessageRequest box;
@@ -259,6 +261,7 @@ bool TFormMain::SaveAs()
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
     if (!chosen)
         return false;
+    WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
     DMCuts->SaveToFile(chosen->path);
     return true;
 }
@@ -270,6 +273,7 @@ void TFormMain::OpenDocument(const QString& AFileName)
     // A failed read leaves an open, unnamed document with what was read; the window shows it
     // as such, so that what is in the tables can still be looked at and saved under a name.
     try {
+        WorkProgressDialog progress(this, QStringLiteral("Открытие документа..."));
         DMCuts->LoadFromFile(AFileName);
     } catch (...) {
         UpdateView();

@@ -3,6 +3,7 @@
 #include "ui/Main.h"
 
 #include "ui/Options.h"
+#include "ui/WorkProgressDialog.h"
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
@@ -44,6 +45,7 @@ void TFormMain::OnFileExport()
         std::vector<GridColumn> columns;
         for (int column : MasterGrid->VisibleColumns())
             columns.push_back(MasterGrid->Columns().at(static_cast<std::size_t>(column)));
+        WorkProgressDialog progress(this, QStringLiteral("Экспорт списка..."));
         ExportList(DMCuts->DSCuts(), columns, fileName, format);
     } catch (const Error& error) {
         ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));

@@ -3,6 +3,7 @@
 #include "DocumentTestSupport.h"
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
+#include "platform/text/WorkProgress.h"
 #include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -653,6 +656,21 @@ TEST_F(DataStoreTest, AFileReadPieceByPieceGivesWhatItsBytesGive)
     const std::vector<RowValues> sorted = AllRows(Lines());
     for (std::size_t row = 1; row < sorted.size(); ++row)
         ASSERT_LE(std::get<std::int32_t>(sorted[row - 1].Value(S::ID)), std::get<std::int32_t>(sorted[row].Value(S::ID)));
+    // Reading and writing tell how far they have come, up to the whole.
+    std::vector<std::pair<qint64, qint64>> reports;
+    {
+        ProgressWatch watch([&](qint64 done, qint64 total) { reports.emplace_back(done, total); });
+        ASSERT_TRUE(LoadError(whole).isEmpty());
+        ASSERT_GE(reports.size(), 3u);
+        EXPECT_EQ(reports.back(), std::make_pair(qint64(whole.size()), qint64(whole.size())));
+        for (std::size_t i = 1; i < reports.size(); ++i)
+            EXPECT_LT(reports[i - 1].first, reports[i].first);
+        reports.clear();
+        Save();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.front().second, 4000 + 12000);
+        EXPECT_LE(reports.back().first, 16000);
+    }
     // A damage past the first pieces is found where it is.
     EXPECT_TRUE(LoadError(whole.left(whole.size() - 150)).contains(u"в записи породы 11999 из 12000"_s));
 }
