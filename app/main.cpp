@@ -1,14 +1,18 @@
 // Program entry: the path finder first, then the modules and windows in their order, then the
 // event loop; everything is destroyed in the reverse order of its creation.
+#include "ui/Main.h"
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
-#include "platform/values/Error.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
 #include "platform/widgets/MessageBoxDialogs.h"
-#include "ui/Main.h"
+#include "ui/CutCommands.h"
+#include "ui/ItemProperty.h"
+#include "ui/ProgramIdentity.h"
+#include "ui/ReportPrint.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -24,8 +28,7 @@ namespace {
 
 // Sets a global reference for the lifetime of its owner and clears it afterwards, so that
 // nothing reaches a module that is gone.
-template <typename T>
-class GlobalInstance
+template <typename T> class GlobalInstance
 {
 public:
     GlobalInstance(T*& global, std::unique_ptr<T> instance) : FGlobal(global), FInstance(std::move(instance))
@@ -63,6 +66,10 @@ int RunProgram(std::optional<IniFileBatch>& settings)
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
+    GlobalInstance formItem(FormItemProperty, std::make_unique<TFormItemProperty>(FormMain));
+    WireCutCommands(*formMain, *formItem);
+    GlobalInstance reportPrint(FormReportPrint, std::make_unique<TFormReportPrint>(*cuts));
+    (*formMain).PrintCutHandler = &PrintCut;
     CommitSettings(settings);
     (*formMain).show();
     const int result = QApplication::exec();
@@ -76,9 +83,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     InstallMessageBoxes();
-    QApplication::setApplicationName(QStringLiteral("Stumpex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Таксомер"));
-    QApplication::setApplicationVersion(QStringLiteral(STUMPEX_VERSION));
+    SetProgramIdentity();
 
     // Numbers, dates and sorting as a Russian user reads them, whatever the system's language.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

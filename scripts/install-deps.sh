@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation2
   xvfb xauth
-  python3-xlrd poppler-utils
+  python3-xlrd poppler-utils unrtf
   libqt6svg6
 )
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -143,6 +144,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 void ShowAboutBox(QWidget* parent)
 {
     TAboutBox box(parent);
+    // In the middle of the screen, not of the window that asked for it.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect place(QPoint(), box.size());
+        place.moveCenter(screen->availableGeometry().center());
+        box.move(place.topLeft());
+    }
     box.exec();
 }
 

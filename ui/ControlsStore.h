@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -52,6 +54,14 @@ private:
     std::unique_ptr<IniKeyFile> FFile;
 };
 
+// Where a window stored at `stored` goes on screens with these available areas: it stays where it
+// was while its top edge lies on a screen with enough of it to take hold of, even hanging over a
+// side; larger than its screen, it is shrunk to the screen; off every screen, or with its title
+// bar above the screen, it is brought onto the nearest one.
+QRect FitOnScreens(const QRect& stored, const QList<QRect>& screens);
+// The available areas of the screens there are.
+QList<QRect> AvailableScreens();
+
 // The main window's store: also the height of its upper grid, the first child whose objectName
 // is "MasterGrid" (letter case ignored).
 class TFormMainStore : public TFormStateStore
@@ -63,6 +73,9 @@ public:
 
     void Load() override;
     void Save() override;
+
+    // The least height of the upper grid that shows three rows.
+    int SmallestGridHeight() const;
 
 private:
     void SetGridHeight(int height);

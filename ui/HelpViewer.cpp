@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -47,7 +50,26 @@ public:
         connect(FBrowser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
         connect(FBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
 
+        // Esc closes the help, as it closes a dialog.
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
+
         resize(760, 600);
+    }
+
+    // Wholly on the owner's screen: shrunk to it where the screen is small, and moved onto it.
+    void FitOnScreen(QWidget* owner)
+    {
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        // Room for the window manager's frame around the window.
+        const QSize room = area.size() - QSize(16, 48);
+        resize(size().boundedTo(room));
+        QRect place(QPoint(), size());
+        place.moveCenter(area.center());
+        move(place.topLeft());
     }
 
     void Open(const QString& helpFile)
@@ -80,8 +102,10 @@ void ShowHelp(QWidget* owner, const QString& helpFile)
         return;
     }
     QPointer<HelpWindow>& window = TheHelpWindow();
-    if (!window)
+    if (!window) {
         window = new HelpWindow(owner);
+        window->FitOnScreen(owner);
+    }
     window->Open(helpFile);
     window->show();
     if (window->isMinimized())

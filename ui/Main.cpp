@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "ui/ControlsStore.h"
+#include "ui/FileFolders.h"
 #include "ui/WorkProgressDialog.h"
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
@@ -11,14 +12,17 @@
 #include "platform/text/MessageBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QIcon>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolBar>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -55,6 +59,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Таксомер"));
     resize(899, 540);
     InitCommandIcons();
+    // The program's icon, for this window, its dialogs and the task bar.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/stumpex.svg")));
     // The grids' column widths were laid out for a compact 8-point face; Liberation Sans stands in
     // where Tahoma is missing.
     QFont windowFont(QStringList{QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")}, 8);
@@ -86,24 +92,24 @@ TFormMain::~TFormMain()
 
 void TFormMain::CreateActions()
 {
-    FileCreate = NewAction(this, "FileCreate", QStringLiteral("Создать"), QStringLiteral("create"));
-    FileOpen = NewAction(this, "FileOpen", QStringLiteral("Открыть ..."), QStringLiteral("open"));
-    FileSave = NewAction(this, "FileSave", QStringLiteral("Сохранить"), QStringLiteral("save"));
-    FileSaveAs = NewAction(this, "FileSaveAs", QStringLiteral("Сохранить как ..."));
-    FileClose = NewAction(this, "FileClose", QStringLiteral("Закрыть"));
-    FileExport = NewAction(this, "FileExport", QStringLiteral("Экспорт ..."), QStringLiteral("export"));
+    FileCreate = NewAction(this, "FileCreate", QStringLiteral("&Создать"), QStringLiteral("create"));
+    FileOpen = NewAction(this, "FileOpen", QStringLiteral("&Открыть ..."), QStringLiteral("open"));
+    FileSave = NewAction(this, "FileSave", QStringLiteral("Со&хранить"), QStringLiteral("save"));
+    FileSaveAs = NewAction(this, "FileSaveAs", QStringLiteral("Сохранить &как ..."));
+    FileClose = NewAction(this, "FileClose", QStringLiteral("&Закрыть"));
+    FileExport = NewAction(this, "FileExport", QStringLiteral("&Экспорт ..."), QStringLiteral("export"));
     FileImport = NewAction(this, "FileImport", QStringLiteral("Импорт ..."));
     FileSpices = NewAction(this, "FileSpices", QStringLiteral("Справочники ..."));
     FileCompress = NewAction(this, "FileCompress", QStringLiteral("Сжать"));
-    FilePreview = NewAction(this, "FilePreview", QStringLiteral("Просмотр ..."), QStringLiteral("preview"));
-    FilePrint = NewAction(this, "FilePrint", QStringLiteral("Печать ..."), QStringLiteral("print"));
-    FileExit = NewAction(this, "FileExit", QStringLiteral("Выход"));
-    EditCut = NewAction(this, "EditCut", QStringLiteral("Свойства лесосеки ..."), QStringLiteral("edit"));
-    EditDelete = NewAction(this, "EditDelete", QStringLiteral("Удалить"), QStringLiteral("delete"));
-    InsertCut = NewAction(this, "InsertCut", QStringLiteral("Лесосека ..."), QStringLiteral("insert"));
-    ServiceOptions = NewAction(this, "ServiceOptions", QStringLiteral("Параметры ..."));
-    HelpContent = NewAction(this, "HelpContent", QStringLiteral("Справка"), QStringLiteral("help"));
-    HelpAbout = NewAction(this, "HelpAbout", QStringLiteral("О программе ..."));
+    FilePreview = NewAction(this, "FilePreview", QStringLiteral("Просмот&р ..."), QStringLiteral("preview"));
+    FilePrint = NewAction(this, "FilePrint", QStringLiteral("&Печать ..."), QStringLiteral("print"));
+    FileExit = NewAction(this, "FileExit", QStringLiteral("&Выход"));
+    EditCut = NewAction(this, "EditCut", QStringLiteral("&Свойства лесосеки ..."), QStringLiteral("edit"));
+    EditDelete = NewAction(this, "EditDelete", QStringLiteral("&Удалить"), QStringLiteral("delete"));
+    InsertCut = NewAction(this, "InsertCut", QStringLiteral("&Лесосека ..."), QStringLiteral("insert"));
+    ServiceOptions = NewAction(this, "ServiceOptions", QStringLiteral("&Параметры ..."));
+    HelpContent = NewAction(this, "HelpContent", QStringLiteral("&Справка"), QStringLiteral("help"));
+    HelpAbout = NewAction(this, "HelpAbout", QStringLiteral("&О программе ..."));
 
     // The hidden catalog commands are in the window's command list but in no menu.
     addAction(FileImport);
@@ -139,16 +145,30 @@ void TFormMain::CreateActions()
 
 void TFormMain::CreateMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    menuBar()->setFont(QFont(QStringList{QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans")}, 9));
+    // Access letters (Alt+Ф opens "Файл") and the platform's standard keys are a deliberate
+    // extension: every command stays where it was, under its caption.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport});
     file->addSeparator();
     file->addActions({FilePreview, FilePrint});
     file->addSeparator();
     file->addAction(FileExit);
-    menuBar()->addMenu(QStringLiteral("Правка"))->addActions({EditCut, EditDelete});
-    menuBar()->addMenu(QStringLiteral("Вставка"))->addAction(InsertCut);
-    menuBar()->addMenu(QStringLiteral("Сервис"))->addAction(ServiceOptions);
-    menuBar()->addMenu(QStringLiteral("Справка"))->addActions({HelpContent, HelpAbout});
+    menuBar()->addMenu(QStringLiteral("&Правка"))->addActions({EditCut, EditDelete});
+    menuBar()->addMenu(QStringLiteral("&Вставка"))->addAction(InsertCut);
+    menuBar()->addMenu(QStringLiteral("С&ервис"))->addAction(ServiceOptions);
+    menuBar()->addMenu(QStringLiteral("Спр&авка"))->addActions({HelpContent, HelpAbout});
+    // The menus speak in the menu bar's font, not in the grids' small one.
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        menu->setFont(menuBar()->font());
+
+    FileCreate->setShortcut(QKeySequence::New);
+    FileOpen->setShortcut(QKeySequence::Open);
+    FileSave->setShortcut(QKeySequence::Save);
+    FileSaveAs->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S));
+    FilePrint->setShortcut(QKeySequence::Print);
+    HelpContent->setShortcut(QKeySequence(Qt::Key_F1));
+    FileExit->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
 }
 
 void TFormMain::CreateToolBar()
@@ -165,11 +185,24 @@ void TFormMain::CreateToolBar()
     bar->addActions({InsertCut, EditCut, EditDelete});
 }
 
+bool TFormMain::HasShownCut() const
+{
+    // The current cut is always one the upper grid shows; with the filter hiding every row there
+    // is none, as with an empty table, and nothing can act on a cut the user cannot see.
+    return DMCuts->Opened() && !DMCuts->IsEmpty() && MasterGrid->CurrentRow() >= 0;
+}
+
 void TFormMain::UpdateView()
 {
     const bool opened = DMCuts->Opened();
-    const bool hasCut = opened && !DMCuts->IsEmpty();
+    const bool hasCut = HasShownCut();
+    // The lower grid shows the lines of the current cut, and none while there is none.
+    DetailsGrid->SetRowsHidden(opened && !hasCut);
+    const bool shown = GridsSplitter->isVisibleTo(this);
     GridsSplitter->setVisible(opened);
+    // A document that comes into view brings the keyboard to its list of cuts.
+    if (opened && !shown && isVisible())
+        MasterGrid->View()->setFocus(Qt::OtherFocusReason);
     InsertCut->setEnabled(opened);
     EditCut->setEnabled(hasCut);
     EditDelete->setEnabled(hasCut);
@@ -256,6 +289,9 @@ bool TFormMain::SaveAs()
     request.filter = DocumentFilter;
     request.defaultSuffix = QStringLiteral("stx");
     request.fileName = DMCuts->FileName();
+    const FileFolders folders(PathFinder->IniFile());
+    if (request.fileName.isEmpty())
+        request.initialFolder = folders.Folder(FileFolders::Documents);
     request.overwritePrompt = true;
     request.pathMustExist = true;
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
@@ -263,6 +299,7 @@ bool TFormMain::SaveAs()
         return false;
     WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
     DMCuts->SaveToFile(chosen->path);
+    folders.Remember(FileFolders::Documents, chosen->path);
     return true;
 }
 
@@ -297,11 +334,15 @@ void TFormMain::OnFileOpen()
     request.objectName = QStringLiteral("OpenDLG");
     request.filter = DocumentFilter;
     request.defaultSuffix = QStringLiteral("stx");
+    const FileFolders folders(PathFinder->IniFile());
+    request.initialFolder = folders.Folder(FileFolders::Documents);
     request.pathMustExist = true;
     request.fileMustExist = true;
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
-    if (chosen)
-        OpenDocument(chosen->path);
+    if (!chosen)
+        return;
+    folders.Remember(FileFolders::Documents, chosen->path);
+    OpenDocument(chosen->path);
 }
 
 void TFormMain::OnFileExit()
@@ -323,7 +364,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
 
 void TFormMain::OnEditDelete()
 {
-    if (DMCuts->IsEmpty())
+    if (!HasShownCut())
         return;
     MessageRequest question;
     question.icon = MessageIcon::Question;
@@ -333,7 +374,13 @@ void TFormMain::OnEditDelete()
     question.defaultButton = MessageButton::Cancel;
     if (ShowMessage(question) != MessageButton::Yes)
         return;
+    // The row below in the order shown becomes current (the row above after the last one), not
+    // the next cut in the table's own order, which a sorted view may show far away.
+    const int shownRow = MasterGrid->ShownRow(MasterGrid->CurrentRow());
     DMCuts->DeleteCut();
+    const int shownRows = MasterGrid->ShownRowCount();
+    if (shownRows > 0)
+        MasterGrid->SetCurrentRow(MasterGrid->ModelRow(std::min(shownRow, shownRows - 1)));
     UpdateView();
 }
 

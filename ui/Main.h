@@ -55,6 +55,8 @@ public:
 
     // Applies the visibility and enabling rules to the document state.
     void UpdateView();
+    // A document is open and the upper grid shows its current cut.
+    bool HasShownCut() const;
 
     // Handlers of the commands that come with the cut dialog, the report and the catalog viewer;
     // until they are set the commands exist with their enabling rules and do nothing.

@@ -14,6 +14,7 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/text/MessageBoxes.h"
 #include "ui/About.h"
+#include "ui/FileFolders.h"
 #include "ui/HelpViewer.h"
 
 #include <QFileInfo>
@@ -29,11 +30,14 @@ void TFormMain::OnFileExport()
     request.fileName = QStringLiteral("Экспорт доначислений.csv");
     request.filter = QStringLiteral("Файлы CSV (*.csv)|*.csv|Файлы Excel (*.xls)|*.xls");
     request.defaultSuffix = QStringLiteral("CSV");
+    const FileFolders folders(PathFinder->IniFile());
+    request.initialFolder = folders.Folder(FileFolders::Exports);
     request.overwritePrompt = true;
     request.pathMustExist = true;
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
     if (!chosen)
         return;
+    folders.Remember(FileFolders::Exports, chosen->path);
 
     // The filter decides the format; a name typed without an extension gets the filter's.
     const ListFormat format = chosen->filterIndex == 1 ? ListFormat::Xls : ListFormat::Csv;

@@ -10,6 +10,8 @@
 #include "platform/values/Error.h"
 #include "platform/text/MessageBoxes.h"
 
+#include <QAction>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 
@@ -52,7 +54,11 @@ void TFormMain::CreateGrids()
     MasterGrid->SetColumns(CutsListColumns());
     MasterGrid->SetModel(&DMCuts->DSCuts());
     MasterGrid->resize(MasterGrid->width(), 200);
-    connect(MasterGrid, &DataGrid::RowActivated, this, [this] { EditCut->trigger(); });
+    connect(MasterGrid, &DataGrid::RowActivated, this, [this] {
+        if (EditCut->isEnabled())
+            EditCut->trigger();
+    });
+    connect(MasterGrid, &DataGrid::CurrentRowChanged, this, [this] { UpdateView(); });
 
     DetailsGrid = new DataGrid(GridsSplitter);
     DetailsGrid->setObjectName(QStringLiteral("DetailsGrid"));
@@ -66,6 +72,19 @@ void TFormMain::CreateGrids()
 
     GridsSplitter->addWidget(MasterGrid);
     GridsSplitter->addWidget(DetailsGrid);
+
+    // The cut commands on their keys while the list of cuts has the focus; Tab goes from grid to grid.
+    const auto onCutsList = [this](QAction* action, const QList<QKeySequence>& keys) {
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        MasterGrid->View()->addAction(action);
+    };
+    onCutsList(InsertCut, {QKeySequence(Qt::Key_Insert)});
+    onCutsList(EditCut, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    onCutsList(EditDelete, {QKeySequence(QKeySequence::Delete)});
+    setTabOrder(MasterGrid->View(), DetailsGrid->View());
+    auto* filter = new QShortcut(QKeySequence(DataGrid::FilterRowKey), this);
+    connect(filter, &QShortcut::activated, MasterGrid, &DataGrid::FocusFilterRow);
     GridsSplitter->setSizes({200, 260});
     setCentralWidget(GridsSplitter);
 }

@@ -1,5 +1,7 @@
 #include "platform/sheet/CsvWriter.h"
 
+#include <QLocale>
+
 namespace stumpex {
 
 namespace {
@@ -45,26 +47,26 @@ QByteArray CsvBytes(const Sheet& sheet)
     for (const SheetColumn& column : sheet.Columns)
         titles += column.Title;
     AppendLine(bytes, line, titles);
-    // The texts of a row are taken where they are, without copying them into a list.
-    struct RowTexts
-    {
-        const std::vector<SheetCell>& cells;
-        struct Iterator
-        {
-            std::vector<SheetCell>::const_iterator at;
-            const QString& operator*() const { return at->Text; }
-            Iterator& operator++()
-            {
-                ++at;
-                return *this;
-            }
-            bool operator!=(const Iterator& other) const { return at != other.at; }
-        };
-        Iterator begin() const { return {cells.begin()}; }
-        Iterator end() const { return {cells.end()}; }
-    };
-    for (const auto& row : sheet.Rows)
-        AppendLine(bytes, line, RowTexts{row});
+    // Numbers go without their thousands separators, so that a spreadsheet reads them as numbers;
+    // the decimal comma stays, and texts are written as the grid shows them. A row's texts are
+    // taken where they are; only a number that shows a separator is copied to drop it.
+    const QString groupSeparator = QLocale().groupSeparator();
+    for (const auto& row : sheet.Rows) {
+        line.resize(0);
+        bool first = true;
+        for (const SheetCell& cell : row) {
+            if (!first)
+                line += u';';
+            first = false;
+            if (std::holds_alternative<double>(cell.Value) && !groupSeparator.isEmpty()
+                && cell.Text.contains(groupSeparator))
+                AppendCell(line, QString(cell.Text).remove(groupSeparator));
+            else
+                AppendCell(line, cell.Text);
+        }
+        line += QStringLiteral("\r\n");
+        bytes += line.toUtf8();
+    }
     return bytes;
 }
 

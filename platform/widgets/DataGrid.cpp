@@ -33,11 +33,13 @@ constexpr int MaxColumnWidth = 10000;
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), FColumns(new GridColumnsModel(this)), FProxy(new GridSortFilterModel(this)),
       FView(new QTableView(this)), FHeader(new GridHeader(FView)), FFilterRow(new GridFilterRow(FHeader)),
-      FFooter(new GridFooter(FView, FColumns, this)), FScrollBar(new QScrollBar(Qt::Horizontal, this))
+      FFooter(nullptr), FScrollBar(new QScrollBar(Qt::Horizontal, this))
 {
     FProxy->SetColumnsModel(FColumns);
     FView->setHorizontalHeader(FHeader);
     FView->setModel(FProxy);
+    // Made after the view has its header: the footer follows the header it finds.
+    FFooter = new GridFooter(FView, FColumns, FProxy, this);
     FView->setObjectName(QStringLiteral("GridView"));
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,10 +52,15 @@ DataGrid::DataGrid(QWidget* parent)
     FHeader->setDefaultSectionSize(DefaultColumnWidth);
     FHeader->setStretchLastSection(false);
 
-    // The selection stays as visible when the grid loses the focus.
+    // The selection stays visible when the grid loses the focus, in a paler shade, so that of
+    // two grids the one with the focus shows it.
     QPalette palette = FView->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    const QColor active = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor pale((active.red() + base.red() * 2) / 3, (active.green() + base.green() * 2) / 3,
+                      (active.blue() + base.blue() * 2) / 3);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, pale);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::Text));
     FView->setPalette(palette);
 
     // The footer sits between the rows and the horizontal scroll bar, so the view's own bar is
@@ -86,10 +93,16 @@ DataGrid::DataGrid(QWidget* parent)
     connect(FView, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit RowActivated(FProxy->mapToSource(index).row()); });
     connect(FProxy, &QAbstractItemModel::modelReset, this, &DataGrid::OnShownRowsReset);
+    // Rows a filter takes away may take the current row with them, without a word from the view.
+    connect(FProxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::ReportCurrentRow);
+    connect(FProxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::ReportCurrentRow);
+    connect(FProxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::ReportCurrentRow);
+    connect(FProxy, &QAbstractItemModel::modelReset, this, &DataGrid::ReportCurrentRow);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::ShowFindDialog);
+    connect(FFilterRow, &GridFilterRow::LeaveRequested, this, [this] { FView->setFocus(Qt::ShortcutFocusReason); });
 }
 
 DataGrid::~DataGrid()
@@ -245,6 +258,18 @@ void DataGrid::SetSortKeys(std::vector<GridSortKey> keys)
         QScopedValueRollback guard(FSyncing, true);
         FProxy->SetSortKeys(valid);
     }
+    // A column whose title fitted gets wider by its new marker, so the marker never cuts it.
+    const std::vector<GridSortKey>& before = FHeader->SortMarkers();
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const int column = valid[i].Column;
+        const bool wasMarked = std::any_of(before.begin(), before.end(),
+                                           [column](const GridSortKey& k) { return k.Column == column; });
+        const int width = FHeader->sectionSize(column);
+        const int title = FHeader->TitleWidth(column);
+        const int needed = title + FHeader->MarkerWidth(static_cast<int>(i), static_cast<int>(valid.size()));
+        if (!wasMarked && !FHeader->isSectionHidden(column) && width >= title && width < needed)
+            FHeader->resizeSection(column, needed);
+    }
     FHeader->SetSortMarkers(std::move(valid));
     if (FView->currentIndex().isValid())
         FView->scrollTo(FView->currentIndex());
@@ -380,6 +405,13 @@ int DataGrid::ShownRowCount() const
     return FProxy->rowCount();
 }
 
+int DataGrid::ShownRow(int row) const
+{
+    if (row < 0 || row >= FColumns->rowCount())
+        return -1;
+    return FProxy->mapFromSource(FColumns->index(row, 0)).row();
+}
+
 int DataGrid::ModelRow(int shownRow) const
 {
     if (shownRow < 0 || shownRow >= FProxy->rowCount())
@@ -405,12 +437,36 @@ void DataGrid::SelectShownRow(int shownRow, int column)
     FView->scrollTo(index);
 }
 
-void DataGrid::OnViewCurrentChanged(const QModelIndex& current)
+void DataGrid::OnViewCurrentChanged(const QModelIndex&)
 {
-    const int row = current.isValid() ? FProxy->mapToSource(current).row() : -1;
     if (!FSyncing)
         PushCurrentToTable();
+    ReportCurrentRow();
+}
+
+void DataGrid::ReportCurrentRow()
+{
+    const int row = CurrentRow();
+    if (row == FReportedRow)
+        return;
+    FReportedRow = row;
     emit CurrentRowChanged(row);
+}
+
+void DataGrid::FocusFilterRow()
+{
+    if (FFilterRowVisible && isVisible())
+        FFilterRow->FocusFirst();
+}
+
+void DataGrid::SetRowsHidden(bool hidden)
+{
+    FProxy->SetHideAll(hidden);
+}
+
+bool DataGrid::RowsHidden() const
+{
+    return FProxy->HideAll();
 }
 
 void DataGrid::PushCurrentToTable()
@@ -624,7 +680,18 @@ void DataGrid::SyncScrollBar()
     FScrollBar->setPageStep(inner->pageStep());
     FScrollBar->setSingleStep(inner->singleStep());
     FScrollBar->setValue(inner->value());
-    FScrollBar->setVisible(inner->maximum() > inner->minimum());
+    // The range changes while the grid's layout places the view (a window restored from
+    // maximised): showing or hiding the bar right then leaves the layout half done, with the bar
+    // squeezed to nothing. The bar comes or goes once the layout is through.
+    if ((inner->maximum() > inner->minimum()) != FScrollBar->isVisibleTo(this)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QScrollBar* now = FView->horizontalScrollBar();
+                FScrollBar->setVisible(now->maximum() > now->minimum());
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace stumpex

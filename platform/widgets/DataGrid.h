@@ -37,6 +37,8 @@ class DataGrid : public QWidget
 
 public:
     static constexpr int DefaultColumnWidth = 64;
+    // The key a window binds to FocusFilterRow (Enter in the filter row goes back to the rows).
+    static constexpr QKeyCombination FilterRowKey{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F};
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
@@ -84,9 +86,14 @@ public:
     int CurrentRow() const;
     // Makes a model row current; a row the view does not show (filtered out) leaves no current row.
     void SetCurrentRow(int row);
+    // Shows no row at all while on (a detail grid whose master shows no row); off at first.
+    void SetRowsHidden(bool hidden);
+    bool RowsHidden() const;
     // Rows the view shows, and the model row of each.
     int ShownRowCount() const;
     int ModelRow(int shownRow) const;
+    // Where the view shows a model row; -1 when it does not show it.
+    int ShownRow(int row) const;
 
     // Finds the next row, from the current one on, with a cell whose shown text matches, and
     // makes it current. False when there is none.
@@ -114,11 +121,13 @@ public:
 
 public slots:
     void ShowFindDialog();
+    // Puts the focus into the first shown cell of the filter row, when there is one.
+    void FocusFilterRow();
 
 signals:
     // A row was double-clicked.
     void RowActivated(int row);
-    // The current row of the view changed (-1: none).
+    // The current row of the view changed (-1: none), also when a filter took it away.
     void CurrentRowChanged(int row);
 
 protected:
@@ -131,6 +140,7 @@ private:
     void OnViewCurrentChanged(const QModelIndex& current);
     void OnTableCurrentRowChanged(int row);
     void OnShownRowsReset();
+    void ReportCurrentRow();
     void OnSectionResized(int column, int oldSize, int newSize);
     void ShowColumnsMenu(const QPoint& position);
     void SyncScrollBar();
@@ -155,6 +165,7 @@ private:
     // While the grid moves rows or the current row itself, the view and the table must not chase
     // each other.
     bool FSyncing = false;
+    int FReportedRow = -1;
     std::vector<int> FWidths;
     std::vector<std::array<int, 4>> FKeptLayout; // the four layout numbers the grid does not use
     GridFindOptions FFind;

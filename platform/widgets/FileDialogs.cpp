@@ -128,10 +128,9 @@ std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& reques
     dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));
     if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
         places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8);
-    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        for (int column = 1; column < files->header()->count(); ++column)
-            files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
+    // The file list keeps Qt's own column sizing: sizing a column to its contents makes the view
+    // examine every file of a folder on the interface thread, which never ends in /proc and
+    // takes long in large or network folders.
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

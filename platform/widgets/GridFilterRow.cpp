@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace stumpex {
 
 GridFilterRow::GridFilterRow(GridHeader* header) : QWidget(header), FHeader(header)
@@ -67,11 +69,42 @@ void GridFilterRow::SyncEditors()
         editor->setObjectName(QStringLiteral("FilterEdit%1").arg(column));
         editor->setToolTip(
             QStringLiteral("Отбор строк: часть текста ячейки или сравнение (>100, <=5, =0, <>0)"));
+        // Tab goes from grid to grid, not through every filter cell: the row is reached with its
+        // own key (DataGrid::FocusFilterRow) or a click.
+        editor->setFocusPolicy(Qt::ClickFocus);
         editor->installEventFilter(this);
         connect(editor, &QLineEdit::textChanged, this,
                 [this, column](const QString& text) { emit FilterChanged(column, text); });
         editor->show();
         FEditors.push_back(editor);
+    }
+}
+
+void GridFilterRow::FocusFirst()
+{
+    for (int visual = 0; visual < FHeader->count(); ++visual) {
+        const int column = FHeader->logicalIndex(visual);
+        if (!FHeader->isSectionHidden(column) && column < static_cast<int>(FEditors.size())) {
+            FEditors[static_cast<std::size_t>(column)]->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
+void GridFilterRow::StepFrom(QLineEdit* editor, int step)
+{
+    const auto found = std::find(FEditors.begin(), FEditors.end(), editor);
+    if (found == FEditors.end())
+        return;
+    const int count = FHeader->count();
+    int visual = FHeader->visualIndex(static_cast<int>(found - FEditors.begin()));
+    for (int tried = 0; tried < count; ++tried) {
+        visual = (visual + step + count) % count;
+        const int column = FHeader->logicalIndex(visual);
+        if (!FHeader->isSectionHidden(column) && column < static_cast<int>(FEditors.size())) {
+            FEditors[static_cast<std::size_t>(column)]->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 
@@ -102,6 +135,18 @@ bool GridFilterRow::eventFilter(QObject* watched, QEvent* event)
         auto* editor = qobject_cast<QLineEdit*>(watched);
         if (editor && !editor->text().isEmpty()) {
             editor->clear();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // Within the row, Tab and Shift+Tab step from cell to cell; Enter goes back to the rows.
+        auto* editor = qobject_cast<QLineEdit*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (editor && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+            StepFrom(editor, key == Qt::Key_Tab ? 1 : -1);
+            return true;
+        }
+        if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            emit LeaveRequested();
             return true;
         }
     }

@@ -29,6 +29,8 @@ public:
     void Clear();
     // The edit of a column; null for a column that does not exist.
     QLineEdit* Editor(int column) const;
+    // Puts the focus into the first shown filter cell.
+    void FocusFirst();
 
 public slots:
     // Puts the band and every edit in place.
@@ -36,12 +38,15 @@ public slots:
 
 signals:
     void FilterChanged(int column, const QString& text);
+    // Enter in a filter cell: the user is done filtering.
+    void LeaveRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SyncEditors();
+    void StepFrom(QLineEdit* editor, int step);
 
     GridHeader* FHeader;
     std::vector<QLineEdit*> FEditors;

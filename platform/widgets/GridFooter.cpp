@@ -5,6 +5,7 @@
 #include "platform/values/Money.h"
 #include "platform/text/NumberFormat.h"
 
+#include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,8 +19,9 @@ constexpr int TextMargin = 3;
 
 } // namespace
 
-GridFooter::GridFooter(QTableView* view, GridColumnsModel* columns, QWidget* parent)
-    : QWidget(parent), FView(view), FColumns(columns)
+GridFooter::GridFooter(QTableView* view, GridColumnsModel* columns, QAbstractProxyModel* shownRows,
+                       QWidget* parent)
+    : QWidget(parent), FView(view), FColumns(columns), FShownRows(shownRows)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto repaint = [this] { update(); };
@@ -31,11 +33,14 @@ GridFooter::GridFooter(QTableView* view, GridColumnsModel* columns, QWidget* par
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
 
     const auto invalidate = [this] { Invalidate(); };
-    connect(columns, &QAbstractItemModel::modelReset, this, invalidate);
-    connect(columns, &QAbstractItemModel::rowsInserted, this, invalidate);
-    connect(columns, &QAbstractItemModel::rowsRemoved, this, invalidate);
-    connect(columns, &QAbstractItemModel::dataChanged, this, invalidate);
-    connect(columns, &QAbstractItemModel::layoutChanged, this, invalidate);
+    for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(columns),
+                                      static_cast<QAbstractItemModel*>(shownRows)}) {
+        connect(model, &QAbstractItemModel::modelReset, this, invalidate);
+        connect(model, &QAbstractItemModel::rowsInserted, this, invalidate);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, invalidate);
+        connect(model, &QAbstractItemModel::dataChanged, this, invalidate);
+        connect(model, &QAbstractItemModel::layoutChanged, this, invalidate);
+    }
 }
 
 void GridFooter::Invalidate()
@@ -70,8 +75,9 @@ QString GridFooter::SumText(int column) const
     double real = 0;
     bool anyMoney = false;
     bool anyOther = false;
-    const int rows = FColumns->rowCount();
-    for (int row = 0; row < rows; ++row) {
+    const int rows = FShownRows->rowCount();
+    for (int shown = 0; shown < rows; ++shown) {
+        const int row = FShownRows->mapToSource(FShownRows->index(shown, 0)).row();
         const QVariant value = FColumns->Value(row, column);
         if (IsGridMoney(value)) {
             try {

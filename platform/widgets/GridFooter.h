@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QAbstractProxyModel;
 class QTableView;
 
 namespace stumpex {
@@ -13,14 +14,19 @@ class GridColumnsModel;
 
 // The footer row of a data grid, under the rows: one cell under each column, following the
 // columns as they are resized, moved, hidden and scrolled. A column with a sum footer shows the
-// sum of its values over every row of the table, whatever the view filters: money summed
-// exactly, other numbers as doubles. The sums are worked out again when the table changes.
+// sum of its values over the rows the view shows (a user reads a footer as the total of what
+// is in front of him): money summed exactly, other numbers as doubles. The sums are worked out
+// again when the rows or the filter change.
 class GridFooter : public QWidget
 {
     Q_OBJECT
 
 public:
-    GridFooter(QTableView* view, GridColumnsModel* columns, QWidget* parent = nullptr);
+    // shownRows maps the rows the view shows onto the rows of columns (the grid's sort and filter
+    // model). The footer follows the header the view has when it is made: give the view its
+    // header first.
+    GridFooter(QTableView* view, GridColumnsModel* columns, QAbstractProxyModel* shownRows,
+               QWidget* parent = nullptr);
 
     // The text of a column's footer cell; empty for a column without a footer.
     QString Text(int column) const;
@@ -45,6 +51,7 @@ private:
 
     QTableView* FView;
     GridColumnsModel* FColumns;
+    QAbstractProxyModel* FShownRows;
     mutable std::vector<QString> FTexts;
     mutable bool FDirty = true;
 };

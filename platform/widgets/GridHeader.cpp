@@ -36,6 +36,20 @@ void GridHeader::SetSortMarkers(std::vector<GridSortKey> keys)
     viewport()->update();
 }
 
+int GridHeader::MarkerWidth(int keyIndex, int keyCount) const
+{
+    int width = ArrowWidth + MarkerMargin + MarkerGap;
+    if (keyCount > 1)
+        width += fontMetrics().horizontalAdvance(QString::number(keyIndex + 1)) + MarkerGap;
+    return width;
+}
+
+int GridHeader::TitleWidth(int logicalIndex) const
+{
+    const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    return fontMetrics().horizontalAdvance(title) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2;
+}
+
 void GridHeader::SetBandHeight(int height)
 {
     height = std::max(height, 0);
@@ -74,10 +88,8 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
     if (keyIndex >= 0) {
         // The title gives way to the marker at the right edge.
-        int markerWidth = ArrowWidth + MarkerMargin;
-        if (FMarkers.size() > 1)
-            markerWidth += fontMetrics().horizontalAdvance(QString::number(keyIndex + 1)) + MarkerGap;
-        label.rect.setRight(std::max(label.rect.left(), title.right() - markerWidth - MarkerGap));
+        const int markerWidth = MarkerWidth(keyIndex, static_cast<int>(FMarkers.size()));
+        label.rect.setRight(std::max(label.rect.left(), title.right() - markerWidth));
     }
     // A title too long for its column ends in an ellipsis, as the cells do.
     label.text = fontMetrics().elidedText(label.text, Qt::ElideRight, label.rect.width());

@@ -20,6 +20,9 @@ public:
     explicit GridHeader(QWidget* parent = nullptr);
 
     void SetSortMarkers(std::vector<GridSortKey> keys);
+    // The room a sort marker takes at the right of a title, and the room a title needs whole.
+    int MarkerWidth(int keyIndex, int keyCount) const;
+    int TitleWidth(int logicalIndex) const;
     const std::vector<GridSortKey>& SortMarkers() const { return FMarkers; }
 
     // Height of the band under the titles; 0 for none.

@@ -314,8 +314,18 @@ bool GridSortFilterModel::lessThan(const QModelIndex& left, const QModelIndex& r
     return false; // equal rows keep the table's order: the proxy sorts stably
 }
 
+void GridSortFilterModel::SetHideAll(bool hide)
+{
+    if (hide == FHideAll)
+        return;
+    FHideAll = hide;
+    Refilter();
+}
+
 bool GridSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
+    if (FHideAll)
+        return false;
     if (!FColumns || sourceParent.isValid())
         return true;
     const int columns = FColumns->columnCount();

@@ -89,6 +89,10 @@ public:
     void ClearFilters();
     bool IsFiltered() const;
 
+    // Shows no row at all, whatever the filters (a detail grid whose master has no current row).
+    void SetHideAll(bool hide);
+    bool HideAll() const { return FHideAll; }
+
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -102,6 +106,7 @@ private:
     std::vector<QString> FFilterTexts;
     std::vector<GridFilter> FFilters;
     QCollator FCollator;
+    bool FHideAll = false;
     // The cells of the sort columns, one vector per key, as of a revision of the columns model.
     mutable std::vector<std::vector<GridSortValue>> FCache;
     mutable std::vector<GridSortKey> FCacheKeys;

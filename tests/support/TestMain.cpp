@@ -1,11 +1,14 @@
 // The runner of every test suite, the Russian locale pinned so that decimal commas and
 // day.month.year dates are what we check. The runners of the windows start a QApplication on the
-// offscreen platform (no display needed) with the program's message boxes; the others a
-// QCoreApplication, so the core is tested without any GUI library.
+// offscreen platform (no display needed) with the program's message boxes; the report's runner a
+// QGuiApplication (fonts and PDF, no widgets); the others a QCoreApplication, so the core is
+// tested without any GUI library.
 #ifdef STUMPEX_TEST_WIDGETS
 #include "platform/widgets/MessageBoxDialogs.h"
 
 #include <QApplication>
+#elif defined(STUMPEX_TEST_GUI)
+#include <QGuiApplication>
 #else
 #include <QCoreApplication>
 #endif
@@ -31,6 +34,8 @@ int main(int argc, char** argv)
 #ifdef STUMPEX_TEST_WIDGETS
     QApplication app(argc, argv);
     stumpex::InstallMessageBoxes();
+#elif defined(STUMPEX_TEST_GUI)
+    QGuiApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
 #endif

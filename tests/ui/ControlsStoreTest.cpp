@@ -252,3 +252,48 @@ TEST_F(ControlsStoreTest, NoWindowDoesNothing)
     EXPECT_TRUE(FBoxes.Requests().empty());
     EXPECT_FALSE(QFileInfo::exists(Ini()));
 }
+
+TEST(FitOnScreens, KeepsReachablePlacementsAndBringsTheOthersOnTheNearestScreen)
+{
+    const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+    const struct
+    {
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        {{100, 80, 900, 500}, {100, 80, 900, 500}},       // where the user left it
+        {{-40, 15, 699, 514}, {-40, 15, 699, 514}},       // hanging over the left edge, title bar in reach
+        {{1500, 100, 900, 500}, {1500, 100, 900, 500}},   // on the second screen
+        {{5000, 3000, 900, 500}, {2300, 580, 900, 500}},  // off every screen: onto the nearest
+        {{100, -300, 900, 500}, {100, 0, 900, 500}},      // title bar above the screen
+        {{-200, -100, 2560, 2048}, {0, 0, 1280, 1024}},   // stored at another scale: shrunk to fit
+        {{1400, 50, 3840, 900}, {1280, 50, 1920, 900}},   // wider than its screen only
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitOnScreens(c.stored, screens), c.expected) << c.stored.x() << "," << c.stored.y();
+    EXPECT_EQ(FitOnScreens(QRect(5, 5, 10, 10), {}), QRect(5, 5, 10, 10)) << "no screen: as stored";
+}
+
+TEST_F(ControlsStoreTest, WithoutAStoredPlacementTheWindowIsNotMoved)
+{
+    MainWindow main;
+    main.window.move(37, 41);
+    TFormStateStore(Ini(), &main.window).Load();
+    EXPECT_EQ(main.window.pos(), QPoint(37, 41)) << "the window manager places a new window";
+}
+
+TEST_F(ControlsStoreTest, AGridHeightThatShowsNoRowsIsNeitherStoredNorRestored)
+{
+    {
+        WriteIni(QStringLiteral("[FormMain]\r\nMasterGridHeight=6\r\n"));
+        MainWindow main;
+        TFormMainStore(Ini(), &main.window).Load();
+        main.Show();
+        EXPECT_EQ(main.grid->height(), 200) << "a stored height of a few pixels gives the default";
+    }
+    WriteIni(QStringLiteral("[FormMain]\r\nMasterGridHeight=180\r\n"));
+    MainWindow main;
+    main.grid->resize(main.grid->width(), 4); // never laid out: no document was open
+    TFormMainStore(Ini(), &main.window).Save();
+    EXPECT_EQ(Key(QStringLiteral("FormMain"), QStringLiteral("MasterGridHeight")), QStringLiteral("180"));
+}

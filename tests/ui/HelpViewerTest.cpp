@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -94,6 +95,20 @@ TEST_F(HelpViewerTest, ShowsTheHelpInOneWindowThatDoesNotBlock)
     ShowHelp(&owner, index);
     EXPECT_EQ(HelpWindows(), QList<QMainWindow*>({window}));
     EXPECT_TRUE(messages.Requests().empty());
+}
+
+TEST_F(HelpViewerTest, OpensWhollyOnTheScreenAndClosesWithEsc)
+{
+    const QString index = WriteHelp();
+    QMainWindow owner;
+    owner.show();
+    ShowHelp(&owner, index);
+    ASSERT_EQ(HelpWindows().size(), 1);
+    QMainWindow* window = HelpWindows().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->geometry()));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(HelpViewerTest, BackReturnsFromAFollowedLinkAndContentsGoesToTheStart)

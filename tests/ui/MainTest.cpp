@@ -9,8 +9,13 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/text/MessageBoxes.h"
 #include "ui/Main.h"
+#include "ui/ProgramIdentity.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QKeySequence>
+#include <QTest>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
@@ -18,6 +23,7 @@
 #include <QToolBar>
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
 #include <QSplitter>
@@ -29,6 +35,7 @@
 
 using namespace stumpex;
 using stumpex::test::TempFolder;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -253,6 +260,270 @@ TEST_F(MainWindowTest, TheLowerGridShowsTheLinesOfTheCutPickedAbove)
     TCut current;
     ASSERT_TRUE(DMCuts->GetCut(current));
     EXPECT_EQ(current.Ticket().Customer(), QStringLiteral("Второй"));
+}
+
+// The commands of the window that are enabled, by name, in name order.
+QStringList EnabledCommands(const TFormMain& w)
+{
+    QStringList names;
+    for (const QAction* action : w.findChildren<QAction*>()) {
+        if (!action->objectName().isEmpty() && action->isEnabled())
+            names << action->objectName();
+    }
+    names.sort();
+    return names;
+}
+
+TEST_F(MainWindowTest, EveryCommandIsEnabledExactlyInItsDocumentStates)
+{
+    TFormMain& w = *FWindow;
+    const QStringList always{u"FileCompress"_s, u"FileCreate"_s, u"FileExit"_s, u"FileImport"_s, u"FileOpen"_s,
+                             u"FileSpices"_s, u"HelpAbout"_s, u"HelpContent"_s, u"ServiceOptions"_s};
+    const QStringList document{u"FileClose"_s, u"FileExport"_s, u"FileSave"_s, u"FileSaveAs"_s, u"InsertCut"_s};
+    const QStringList cut{u"EditCut"_s, u"EditDelete"_s, u"FilePreview"_s, u"FilePrint"_s};
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(EnabledCommands(w), sorted(always)) << "no document";
+
+    w.FileCreate->trigger();
+    EXPECT_EQ(EnabledCommands(w), sorted(always + document)) << "an open document without cuts";
+
+    DMCuts->AddCut(*CutFor(QStringLiteral("ООО «Бор»"), 10, 12, 500));
+    w.UpdateView();
+    EXPECT_EQ(EnabledCommands(w), sorted(always + document + cut)) << "a document with a cut";
+
+    w.MasterGrid->SetFilterText(0, QStringLiteral("нет такого"));
+    EXPECT_EQ(EnabledCommands(w), sorted(always + document)) << "every cut filtered out";
+    w.MasterGrid->SetFilterText(0, QString());
+    EXPECT_EQ(EnabledCommands(w), sorted(always + document + cut)) << "the filter cleared";
+
+    {
+        ScriptedMessages answers({MessageButton::No});
+        w.FileClose->trigger();
+    }
+    EXPECT_EQ(EnabledCommands(w), sorted(always)) << "closed, with the rows still in the tables";
+}
+
+// Every file dialog of the window, as it is asked for: cancelled, so nothing else happens.
+TEST_F(MainWindowTest, EveryFileDialogIsAskedForWhole)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("ООО «Бор»"), 10, 12, 500));
+    w.UpdateView();
+    const QString documents = u"Файлы программы Таксомер (*.stx)|*.stx"_s;
+    const QString home = QDir::homePath();
+    const struct
+    {
+        QAction* command;
+        FileDialogRequest expected;
+    } cases[] = {
+        {w.FileOpen, {FileDialogKind::Open, u"OpenDLG"_s, {}, home, {}, documents, 0, u"stx"_s, false, true, true}},
+        {w.FileSaveAs, {FileDialogKind::Save, u"SaveDlg"_s, {}, home, {}, documents, 0, u"stx"_s, true, true, false}},
+        {w.FileExport,
+         {FileDialogKind::Save, u"ExportDlg"_s, u"Экспорт доначислений"_s, home, u"Экспорт доначислений.csv"_s,
+          u"Файлы CSV (*.csv)|*.csv|Файлы Excel (*.xls)|*.xls"_s, 0, u"CSV"_s, true, true, false}},
+        {w.FileImport,
+         {FileDialogKind::Open, u"ImportOpenDlg"_s, u"Открыть файл импорта данных"_s, {}, {}, {}, 0, u"txt"_s, false,
+          true, true}},
+    };
+    for (const auto& c : cases) {
+        FileDialogRecorder dialogs({std::nullopt});
+        c.command->trigger();
+        ASSERT_EQ(dialogs.Requests().size(), 1u) << c.expected.objectName.toStdString();
+        const FileDialogRequest& asked = dialogs.Requests()[0];
+        SCOPED_TRACE(c.expected.objectName.toStdString());
+        EXPECT_EQ(asked.kind, c.expected.kind);
+        EXPECT_EQ(asked.objectName, c.expected.objectName);
+        EXPECT_EQ(asked.title, c.expected.title);
+        EXPECT_EQ(asked.initialFolder, c.expected.initialFolder);
+        EXPECT_EQ(asked.fileName, c.expected.fileName);
+        EXPECT_EQ(asked.filter, c.expected.filter);
+        EXPECT_EQ(asked.filterIndex, c.expected.filterIndex);
+        EXPECT_EQ(asked.defaultSuffix, c.expected.defaultSuffix);
+        EXPECT_EQ(asked.overwritePrompt, c.expected.overwritePrompt);
+        EXPECT_EQ(asked.pathMustExist, c.expected.pathMustExist);
+        EXPECT_EQ(asked.fileMustExist, c.expected.fileMustExist);
+    }
+    EXPECT_TRUE(DMCuts->Changed()) << "nothing was saved";
+}
+
+TEST_F(MainWindowTest, DialogsStartInTheFoldersLastUsedEvenAfterARestart)
+{
+    TFormMain& w = *FWindow;
+    const QString documents = FTemp.Path(QStringLiteral("акты"));
+    const QString exports = FTemp.Path(QStringLiteral("выгрузки"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir().mkpath(exports));
+    w.FileCreate->trigger();
+    {
+        FileDialogRecorder dialogs({FileDialogResult{documents + u"/акт.stx"_s, 0},
+                                    FileDialogResult{exports + u"/список.csv"_s, 0}});
+        w.FileSaveAs->trigger();
+        w.FileExport->trigger();
+    }
+    // The window of the next run reads them from the settings file.
+    FWindow.reset();
+    FWindow = std::make_unique<TFormMain>();
+    FormMain = FWindow.get();
+    FWindow->FileCreate->trigger();
+    FileDialogRecorder dialogs({std::nullopt, std::nullopt, std::nullopt});
+    FWindow->FileOpen->trigger();
+    FWindow->FileSaveAs->trigger();
+    FWindow->FileExport->trigger();
+    ASSERT_EQ(dialogs.Requests().size(), 3u);
+    EXPECT_EQ(dialogs.Requests()[0].initialFolder, documents);
+    EXPECT_EQ(dialogs.Requests()[1].initialFolder, documents);
+    EXPECT_EQ(dialogs.Requests()[2].initialFolder, exports);
+}
+
+TEST_F(MainWindowTest, AFilterThatHidesTheCurrentCutMovesItOrLeavesNone)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("Бор"), 10, 12, 500));   // 100 to pay
+    DMCuts->AddCut(*CutFor(QStringLiteral("Дубрава"), 5, 6, 50)); // 10 to pay
+    w.UpdateView();
+    w.MasterGrid->SetCurrentRow(1);
+
+    // The current cut is hidden: the first shown one takes its place, with its lines.
+    w.MasterGrid->SetFilterText(0, QStringLiteral("бор"));
+    TCut current;
+    ASSERT_TRUE(DMCuts->GetCut(current));
+    EXPECT_EQ(current.Ticket().Customer(), QStringLiteral("Бор"));
+    EXPECT_EQ(w.DetailsGrid->ShownRowCount(), 1);
+    EXPECT_EQ(w.MasterGrid->FooterText(12), QStringLiteral("100,00")) << "the rows shown";
+
+    // Nothing shown: no current cut, no lines, nothing to act on.
+    w.MasterGrid->SetFilterText(0, QStringLiteral("ель"));
+    EXPECT_EQ(w.MasterGrid->ShownRowCount(), 0);
+    EXPECT_EQ(w.DetailsGrid->ShownRowCount(), 0);
+    EXPECT_FALSE(w.EditDelete->isEnabled());
+    {
+        ScriptedMessages none;
+        w.EditDelete->trigger();
+        EXPECT_TRUE(none.Asked().empty());
+    }
+    EXPECT_EQ(DMCuts->CutsTable().Cursor().RecordCount(), 2);
+
+    w.MasterGrid->SetFilterText(0, QString());
+    EXPECT_TRUE(w.EditDelete->isEnabled());
+    EXPECT_GT(w.DetailsGrid->ShownRowCount(), 0);
+    EXPECT_EQ(w.MasterGrid->FooterText(12), QStringLiteral("110,00"));
+}
+
+TEST_F(MainWindowTest, DeletingInASortedViewGoesToTheRowShownBelow)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    for (const char* customer : {"А", "В", "Б"}) // shown sorted: А, Б, В
+        DMCuts->AddCut(*CutFor(QString::fromUtf8(customer), 1, 2, 3));
+    w.UpdateView();
+    w.MasterGrid->SetSortKeys({{0, Qt::AscendingOrder}});
+    w.MasterGrid->SetCurrentRow(w.MasterGrid->ModelRow(0)); // "А"
+
+    const auto currentCustomer = [] {
+        TCut cut;
+        return DMCuts->GetCut(cut) ? cut.Ticket().Customer() : QString();
+    };
+    ASSERT_EQ(currentCustomer(), QStringLiteral("А"));
+    ScriptedMessages answers({MessageButton::Yes, MessageButton::Yes});
+    w.EditDelete->trigger();
+    EXPECT_EQ(currentCustomer(), QStringLiteral("Б")) << "the row below on screen, not the table's next";
+    w.MasterGrid->SetCurrentRow(w.MasterGrid->ModelRow(1)); // "В", the last row shown
+    w.EditDelete->trigger();
+    EXPECT_EQ(currentCustomer(), QStringLiteral("Б")) << "after the last row, the one above";
+}
+
+TEST_F(MainWindowTest, CaptionsCarryNoProgramName)
+{
+    SetProgramIdentity();
+    // Qt appends a display name, once set, to every caption ("Подтверждение — Таксомер").
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("Таксомер"));
+}
+
+TEST_F(MainWindowTest, CommandsKeepTheirCaptionsAndGainAccessLettersAndKeys)
+{
+    TFormMain& w = *FWindow;
+    const auto plain = [](QString text) { return text.remove(u'&'); };
+    const struct
+    {
+        QAction* action;
+        QString caption;
+        QKeySequence key;
+    } commands[] = {
+        {w.FileCreate, u"Создать"_s, QKeySequence::New},
+        {w.FileOpen, u"Открыть ..."_s, QKeySequence::Open},
+        {w.FileSave, u"Сохранить"_s, QKeySequence::Save},
+        {w.FileSaveAs, u"Сохранить как ..."_s, QKeySequence(u"Ctrl+Shift+S"_s)},
+        {w.FileClose, u"Закрыть"_s, {}},
+        {w.FileExport, u"Экспорт ..."_s, {}},
+        {w.FilePreview, u"Просмотр ..."_s, {}},
+        {w.FilePrint, u"Печать ..."_s, QKeySequence::Print},
+        {w.FileExit, u"Выход"_s, QKeySequence(u"Ctrl+Q"_s)},
+        {w.EditCut, u"Свойства лесосеки ..."_s, QKeySequence(Qt::Key_Return)},
+        {w.EditDelete, u"Удалить"_s, QKeySequence::Delete},
+        {w.InsertCut, u"Лесосека ..."_s, QKeySequence(Qt::Key_Insert)},
+        {w.ServiceOptions, u"Параметры ..."_s, {}},
+        {w.HelpContent, u"Справка"_s, QKeySequence(Qt::Key_F1)},
+        {w.HelpAbout, u"О программе ..."_s, {}},
+    };
+    for (const auto& c : commands) {
+        EXPECT_EQ(plain(c.action->text()), c.caption);
+        EXPECT_EQ(c.action->shortcut(), c.key) << c.caption.toStdString();
+    }
+    // In every menu, and in the menu bar, each access letter leads to one place only.
+    QList<QList<QAction*>> groups{w.menuBar()->actions()};
+    for (QAction* menu : w.menuBar()->actions())
+        groups.append(menu->menu()->actions());
+    for (const QList<QAction*>& group : groups) {
+        QStringList letters;
+        for (const QAction* action : group) {
+            if (action->isSeparator())
+                continue;
+            const qsizetype at = action->text().indexOf(u'&');
+            ASSERT_GE(at, 0) << action->text().toStdString() << " has no access letter";
+            letters << action->text().mid(at + 1, 1).toLower();
+        }
+        EXPECT_EQ(letters.removeDuplicates(), 0) << letters.join(u' ').toStdString();
+    }
+    EXPECT_EQ(plain(w.menuBar()->actions().front()->text()), u"Файл"_s);
+}
+
+TEST_F(MainWindowTest, TheListOfCutsTakesDeleteAndTheFilterKeyFromTheKeyboard)
+{
+    TFormMain& w = *FWindow;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("Бор"), 1, 2, 3));
+    DMCuts->AddCut(*CutFor(QStringLiteral("Дубрава"), 1, 2, 3));
+    w.UpdateView();
+    QTableView* cuts = w.MasterGrid->View();
+    cuts->setFocus();
+    QApplication::processEvents();
+    {
+        ScriptedMessages answers({MessageButton::No});
+        QTest::keyClick(cuts, Qt::Key_Delete);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Удалить запись?"));
+    }
+    QTest::keyClick(cuts, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* filter = QApplication::focusWidget();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->objectName().startsWith(u"FilterEdit"_s)) << filter->objectName().toStdString();
+    auto* filterEdit = qobject_cast<QLineEdit*>(filter);
+    ASSERT_NE(filterEdit, nullptr);
+    filterEdit->insert(QStringLiteral("дуб")); // as typed: QTest types Latin letters only
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), cuts) << "Enter goes back to the rows";
+    EXPECT_EQ(w.MasterGrid->ShownRowCount(), 1);
+    // Tab goes on to the lines, not through the filter cells.
+    QTest::keyClick(cuts, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.DetailsGrid->View());
 }
 
 TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore)

@@ -3,6 +3,8 @@
 #include "platform/sheet/XlsWriter.h"
 #include "support/TestSupport.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -60,6 +62,19 @@ TEST(CsvWriter, WritesTheShownTextNotTheValue)
     sheet.Columns = {{u"Год"_s, {}}};
     sheet.Rows = {{{2024.0, u"2 024 г."_s}}};
     EXPECT_EQ(CsvBytes(sheet), "\xEF\xBB\xBF" + u"\"Год\"\r\n\"2 024 г.\"\r\n"_s.toUtf8());
+}
+
+TEST(CsvWriter, NumbersGoWithoutThousandsSeparatorsTextsAsShown)
+{
+    // A spreadsheet reads "1 234 567,50" with the locale's group separator as text, not a number.
+    const QString group = QLocale().groupSeparator();
+    ASSERT_FALSE(group.isEmpty());
+    Sheet sheet;
+    sheet.Columns = {{u"Лесопользователь"_s, {}}, {u"Доначислено"_s, u"#,##0.00"_s}};
+    sheet.Rows = {{Text(u"ООО"_s + group + u"Лес"_s), {1234567.5, u"1"_s + group + u"234"_s + group + u"567,50"_s}}};
+    EXPECT_EQ(CsvBytes(sheet), "\xEF\xBB\xBF" + (u"\"Лесопользователь\";\"Доначислено\"\r\n\"ООО"_s + group +
+                                                 u"Лес\";\"1234567,50\"\r\n"_s)
+                                                    .toUtf8());
 }
 
 TEST(CsvWriter, RowWithWrongCellCountIsRefused)

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -223,27 +224,34 @@ TEST_F(DataGridTest, DoubleClickReportsTheModelRowUnderTheSort)
 
 // ---- footer ----
 
-TEST_F(DataGridTest, FooterSumsEveryRowInTheColumnsFormats)
+TEST_F(DataGridTest, FooterSumsTheShownRowsInTheColumnsFormats)
 {
     EXPECT_EQ(FGrid.FooterText(ToPayColumn), Ru(u"1 236 668,05"_s));
     EXPECT_EQ(FGrid.FooterText(VolumeColumn), u"16,875"_s); // no format of its own: the column's
     EXPECT_EQ(FGrid.FooterText(CutColumn), QString());
 
-    // The filter and the sort narrow the view, never the sums.
-    FGrid.SetFilterText(CustomerColumn, u"артель"_s);
+    // The sort changes nothing; the filter narrows the sums to the rows shown.
     FGrid.SetSortKeys({{ToPayColumn, Qt::AscendingOrder}});
-    ASSERT_EQ(FGrid.ShownRowCount(), 1);
     EXPECT_EQ(FGrid.FooterText(ToPayColumn), Ru(u"1 236 668,05"_s));
+    FGrid.SetFilterText(CustomerColumn, u"артель"_s);
+    ASSERT_EQ(FGrid.ShownRowCount(), 1);
+    EXPECT_EQ(FGrid.FooterText(ToPayColumn), Ru(u"1 234 567,89"_s));
+    EXPECT_EQ(FGrid.FooterText(VolumeColumn), u"10"_s);
 
     // Changes of the table show at once.
     FModel->item(3, 4)->setData(M(0.89), DataSource::ValueRole);
-    EXPECT_EQ(FGrid.FooterText(ToPayColumn), Ru(u"2 101,05"_s));
+    EXPECT_EQ(FGrid.FooterText(ToPayColumn), u"0,89"_s);
     FModel->removeRow(1);
-    EXPECT_EQ(FGrid.FooterText(ToPayColumn), u"101,05"_s);
+    EXPECT_EQ(FGrid.FooterText(ToPayColumn), u"0,89"_s);
     FModel->appendRow(
         {new QStandardItem, new QStandardItem, new QStandardItem, new QStandardItem, new QStandardItem});
     FModel->item(4, 4)->setData(M(10), DataSource::ValueRole);
+    EXPECT_EQ(FGrid.FooterText(ToPayColumn), u"0,89"_s) << "a row the filter hides";
+    FGrid.SetFilterText(CustomerColumn, QString());
     EXPECT_EQ(FGrid.FooterText(ToPayColumn), u"111,05"_s);
+    FGrid.SetRowsHidden(true);
+    EXPECT_EQ(FGrid.ShownRowCount(), 0);
+    EXPECT_EQ(FGrid.FooterText(ToPayColumn), u"0,00"_s);
 }
 
 TEST(DataGridFooterTest, MoneyIsSummedExactly)
@@ -485,7 +493,7 @@ TEST_F(DataGridTableTest, CurrentRowIsSharedWithTheTableThroughTheSort)
     EXPECT_EQ(FGrid.ShownRowCount(), 2);
     // The user's widths survive the table's changes.
     EXPECT_EQ(FGrid.Header()->sectionSize(1), 150);
-    EXPECT_EQ(FGrid.FooterText(2), u"16,00"_s);
+    EXPECT_EQ(FGrid.FooterText(2), u"4,00"_s) << "the sum of the rows shown";
 
     // A table row the filter hides leaves the grid without a current row; the table keeps it.
     FTable.Cursor().MoveTo(0);
@@ -712,6 +720,90 @@ TEST_F(DataGridTest, SheetHoldsEveryRowOfTheTableWithTheShownColumns)
     EXPECT_EQ(std::get<QString>(sheet.Rows[0][1].Value), u"Лесхоз Б"_s);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(sheet.Rows[4][3].Value)); // the empty date
     EXPECT_EQ(sheet.Rows[4][3].Text, QString());
+}
+
+} // namespace
+
+namespace {
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+
+TEST_F(DataGridTest, TheFooterIsRepaintedUnderItsColumnsWhenTheyAreResizedOrMoved)
+{
+    Show(FGrid);
+    PaintCounter paints(FGrid.Footer());
+    const auto repaintedAfter = [&](const std::function<void()>& change) {
+        QCoreApplication::processEvents();
+        paints.Count = 0;
+        change();
+        QCoreApplication::processEvents();
+        return paints.Count > 0;
+    };
+    EXPECT_TRUE(repaintedAfter([&] { FGrid.Header()->resizeSection(CustomerColumn, 260); }));
+    EXPECT_TRUE(repaintedAfter([&] { FGrid.Header()->moveSection(FGrid.Header()->visualIndex(ToPayColumn), 0); }));
+    // And the cell stands under its column.
+    EXPECT_EQ(FGrid.Footer()->CellRect(ToPayColumn).width(), FGrid.Header()->sectionSize(ToPayColumn));
+    EXPECT_LT(FGrid.Footer()->CellRect(ToPayColumn).left(), FGrid.Footer()->CellRect(CustomerColumn).left());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataGridTest, TheScrollBarComesBackWhenTheGridNarrowsAgain)
+{
+    Show(FGrid, QSize(300, 300));
+    const auto bar = [&] {
+        const auto bars = FGrid.findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+        return bars.isEmpty() ? nullptr : bars.front();
+    };
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_TRUE(bar()->isVisible()) << "the columns are wider than the grid";
+    // Maximised: every column fits, no bar. Restored: the bar is back, and reaches the last column.
+    FGrid.resize(3000, 300);
+    Settle();
+    EXPECT_FALSE(bar()->isVisible());
+    FGrid.resize(300, 300);
+    Settle();
+    EXPECT_TRUE(bar()->isVisible());
+    EXPECT_GT(bar()->maximum(), 0);
+    // Laid out under the footer, with its own height.
+    EXPECT_GT(bar()->height(), 0);
+    EXPECT_EQ(FGrid.Footer()->geometry().bottom() + 1, bar()->y());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataGridTest, ASortMarkerWidensAColumnWhoseTitleFitsSoItIsNeverCut)
+{
+    Show(FGrid);
+    const int title = FGrid.Header()->TitleWidth(CustomerColumn);
+    FGrid.Header()->resizeSection(CustomerColumn, title);
+    FGrid.SetSortKeys({{CustomerColumn, Qt::AscendingOrder}});
+    EXPECT_GE(FGrid.Header()->sectionSize(CustomerColumn), title + FGrid.Header()->MarkerWidth(0, 1));
+    // A column the user made narrower than its title stays as narrow as he made it.
+    FGrid.SetSortKeys({});
+    FGrid.Header()->resizeSection(VolumeColumn, 12);
+    const int narrow = FGrid.Header()->sectionSize(VolumeColumn);
+    ASSERT_LT(narrow, FGrid.Header()->TitleWidth(VolumeColumn));
+    FGrid.SetSortKeys({{VolumeColumn, Qt::AscendingOrder}});
+    EXPECT_EQ(FGrid.Header()->sectionSize(VolumeColumn), narrow);
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "platform/widgets/LookupList.h"
+
+namespace stumpex {
+
+LookupList::LookupList(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
+    connect(this, &QComboBox::activated, this, &LookupList::OnActivated);
+}
+
+void LookupList::SetSource(DataSource* source, const QString& keyField, const QString& listField)
+{
+    if (FSource)
+        disconnect(FSource, nullptr, this, nullptr);
+    FSource = source;
+    FKeyField = source->Table().FieldIndex(keyField);
+    FListField = source->Table().FieldIndex(listField);
+    FShowing = true;
+    setModel(source);
+    setModelColumn(FListField);
+    FShowing = false;
+    connect(source, &QAbstractItemModel::modelReset, this, &LookupList::OnRowsReset);
+    connect(source, &QAbstractItemModel::rowsInserted, this, &LookupList::OnRowsReset);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, &LookupList::OnRowsReset);
+    FKey.reset();
+    ShowKey();
+}
+
+void LookupList::SetKey(std::optional<std::int32_t> key)
+{
+    const std::optional<std::int32_t> before = FKey;
+    FKey = key && FSource && RowOf(*key) >= 0 ? key : std::nullopt;
+    ShowKey();
+    if (FKey && FSource)
+        FSource->SetCurrentRow(RowOf(*FKey));
+    if (FKey != before)
+        emit KeyChanged();
+}
+
+QString LookupList::ShownText() const
+{
+    if (!FKey || !FSource)
+        return {};
+    const int row = RowOf(*FKey);
+    return row < 0 ? QString() : FSource->data(FSource->index(row, FListField)).toString();
+}
+
+int LookupList::RowOf(std::int32_t key) const
+{
+    if (!FSource)
+        return -1;
+    const int rows = FSource->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (KeyAt(row) == key)
+            return row;
+    }
+    return -1;
+}
+
+std::optional<std::int32_t> LookupList::KeyAt(int row) const
+{
+    const FieldValue value = FSource->Cursor().ValueAt(row, FKeyField);
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        return *number;
+    return std::nullopt;
+}
+
+void LookupList::ShowKey()
+{
+    FShowing = true;
+    setCurrentIndex(FKey ? RowOf(*FKey) : -1);
+    FShowing = false;
+}
+
+void LookupList::OnActivated(int row)
+{
+    if (FShowing || !FSource || row < 0)
+        return;
+    const std::optional<std::int32_t> key = KeyAt(row);
+    if (!key)
+        return;
+    SetKey(key);
+    emit Picked();
+}
+
+void LookupList::OnRowsReset()
+{
+    if (FShowing)
+        return;
+    // The catalog was narrowed or refilled: keep the key only while a row still carries it.
+    const std::optional<std::int32_t> before = FKey;
+    if (FKey && RowOf(*FKey) < 0)
+        FKey.reset();
+    ShowKey();
+    // The catalog's cursor went to its first row; catalogs linked below must follow the row held.
+    if (FKey)
+        FSource->SetCurrentRow(RowOf(*FKey));
+    if (FKey != before)
+        emit KeyChanged();
+}
+
+} // namespace stumpex

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/table/DataSource.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace stumpex {
+
+// A drop-down list over a catalog: it shows one field of the catalog's rows and stands for the
+// key field of the row picked. It can hold no key, and then shows nothing.
+//
+// Picking a row moves the catalog's cursor there, so that catalogs linked below it (the
+// enterprises of an association, the districts of an enterprise) narrow to it. When the catalog
+// itself is narrowed by its master, the list keeps its key if the new rows still hold it and
+// otherwise holds no key: a box never claims a key it cannot show.
+class LookupList : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit LookupList(QWidget* parent = nullptr);
+
+    // The catalog (not owned) and the names of its key and shown fields (letter case ignored).
+    // Throws Error for a field the catalog does not have.
+    void SetSource(DataSource* source, const QString& keyField, const QString& listField);
+    DataSource* Source() const { return FSource; }
+
+    // Shows the row with that key and moves the catalog there; a key the catalog does not
+    // list (or none) leaves the box empty.
+    void SetKey(std::optional<std::int32_t> key);
+    std::optional<std::int32_t> Key() const { return FKey; }
+    bool HasKey() const { return FKey.has_value(); }
+    // The shown field of the row held, or nothing.
+    QString ShownText() const;
+
+signals:
+    // The key changed, by the user or by the program.
+    void KeyChanged();
+    // The user picked a row (the moment the old program called "Click").
+    void Picked();
+
+private:
+    int RowOf(std::int32_t key) const;
+    std::optional<std::int32_t> KeyAt(int row) const;
+    void ShowKey();
+    void OnActivated(int row);
+    void OnRowsReset();
+
+    QPointer<DataSource> FSource;
+    int FKeyField = -1;
+    int FListField = -1;
+    std::optional<std::int32_t> FKey;
+    bool FShowing = false;
+};
+
+} // namespace stumpex

@@ -1,0 +1,194 @@
+#include "platform/widgets/NumericEdit.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using stumpex::Money;
+using stumpex::NumericEdit;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QChar Nbsp(0x00A0); // the Russian thousands separator
+
+void Leave(NumericEdit& box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&box, &out);
+}
+
+void Enter(NumericEdit& box)
+{
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&box, &in);
+}
+
+struct TypedCase
+{
+    const char* name;
+    QString pattern;
+    bool integers;
+    bool ranged;
+    double minimum;
+    double maximum;
+    QString typed;
+    double held;
+    QString shown;
+};
+
+class NumericEditTyping : public ::testing::TestWithParam<TypedCase>
+{
+};
+
+} // namespace
+
+TEST_P(NumericEditTyping, LeavingTheBoxHoldsTheRoundedLimitedValue)
+{
+    const TypedCase& c = GetParam();
+    NumericEdit box;
+    box.SetIntegersOnly(c.integers);
+    box.SetDisplayFormat(c.pattern);
+    if (c.ranged)
+        box.SetRange(c.minimum, c.maximum);
+    Enter(box);
+    box.selectAll();
+    QTest::keyClicks(&box, c.typed);
+    Leave(box);
+    EXPECT_DOUBLE_EQ(box.Value(), c.held) << c.name;
+    EXPECT_EQ(box.text(), c.shown) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumericEditTyping,
+    ::testing::Values(
+        TypedCase{"volume above the range", u",0.0###;(,0)"_s, false, true, 0, 100000, u"200000"_s, 100000,
+                  QStringLiteral("100") + Nbsp + QStringLiteral("000,0")},
+        TypedCase{"age below the range", u",0;(,0)"_s, true, true, 1, 256, u"0"_s, 1, u"1"_s},
+        TypedCase{"age above the range", u",0;(,0)"_s, true, true, 1, 256, u"300"_s, 256, u"256"_s},
+        TypedCase{"discount above the range", u",0.0##;(,0)"_s, false, true, 0, 49.9, u"60"_s, 49.9,
+                  u"49,9"_s},
+        TypedCase{"not a number in a ranged box", u",0;(,0)"_s, true, true, 1, 256, u"abc"_s, 1, u"1"_s},
+        TypedCase{"not a number without a range", u",0.###;(,0)"_s, false, false, 0, 0, u"x1"_s, 0, u"0"_s},
+        TypedCase{"empty text without a range", u",0.###;(,0)"_s, false, false, 0, 0, u""_s, 0, u"0"_s},
+        TypedCase{"comma as separator", u",0.00;(,0)"_s, false, false, 0, 0, u"1234,5678"_s, 1234.57,
+                  QStringLiteral("1") + Nbsp + QStringLiteral("234,57")},
+        TypedCase{"point as separator", u",0.###;(,0)"_s, false, false, 0, 0, u"2.5"_s, 2.5, u"2,5"_s},
+        TypedCase{"half rounds away from zero", u",0.00;(,0)"_s, false, false, 0, 0, u"0,125"_s, 0.13,
+                  u"0,13"_s},
+        TypedCase{"negative shown in brackets", u",0.###;(,0)"_s, false, false, 0, 0, u"-7"_s, -7, u"(7)"_s},
+        TypedCase{"whole box refuses the separator", u"0;(0)"_s, true, false, 0, 0, u"1,5"_s, 15, u"15"_s},
+        TypedCase{"two separators are not a number", u",0.###;(,0)"_s, false, true, 0, 5, u"1,2.3"_s, 0,
+                  u"0"_s}),
+    [](const ::testing::TestParamInfo<TypedCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST(NumericEdit, ValuePutInIsHeldAsTheFormatShowsItAndReadsBackAsExactMoney)
+{
+    NumericEdit box;
+    box.SetDisplayFormat(u",0.00;(,0)"_s);
+    box.SetValue(1234.5678);
+    EXPECT_DOUBLE_EQ(box.Value(), 1234.57);
+    EXPECT_EQ(box.text(), QStringLiteral("1") + Nbsp + QStringLiteral("234,57"));
+    ASSERT_TRUE(box.MoneyValue().has_value());
+    EXPECT_EQ(box.MoneyValue()->Units(), 12345700);
+
+    // Twelve whole digits and two decimals still come back to the last unit.
+    box.SetValue(123456789012.34);
+    ASSERT_TRUE(box.MoneyValue().has_value());
+    EXPECT_EQ(box.MoneyValue()->Units(), 1234567890123400);
+
+    box.SetMoney(Money::FromUnits(2900)); // 0.29, which as a double is 0.28999...
+    EXPECT_EQ(box.MoneyValue()->Units(), 2900);
+}
+
+TEST(NumericEdit, MoneyBeyondItsRangeIsReportedNotCapped)
+{
+    NumericEdit box;
+    box.SetDisplayFormat(u",0.00;(,0)"_s);
+    box.SetValue(1e15);
+    EXPECT_FALSE(box.MoneyValue().has_value());
+    box.SetValue(-1e15);
+    EXPECT_FALSE(box.MoneyValue().has_value());
+    box.SetValue(922337203685478.0);
+    EXPECT_FALSE(box.MoneyValue().has_value()) << "one rouble above the largest money";
+    box.SetValue(92233720368547.0);
+    ASSERT_TRUE(box.MoneyValue().has_value());
+    EXPECT_EQ(box.MoneyValue()->Units(), 922337203685470000);
+}
+
+TEST(NumericEdit, WithTheFocusItShowsAPlainNumberAndWhileTypingReadsTheTypedValue)
+{
+    NumericEdit box;
+    box.SetDisplayFormat(u",0.0000;(,0)"_s);
+    box.SetValue(12345.5);
+    Enter(box);
+    EXPECT_EQ(box.text(), u"12345,5"_s);
+    box.SetValue(3);
+    EXPECT_EQ(box.text(), u"3"_s);
+
+    QSignalSpy changed(&box, &NumericEdit::ValueChanged);
+    box.selectAll();
+    QTest::keyClicks(&box, u"2,123456"_s);
+    EXPECT_GE(changed.count(), 8);
+    EXPECT_DOUBLE_EQ(box.Value(), 2.1235);
+    Leave(box);
+    EXPECT_EQ(box.text(), u"2,1235"_s);
+}
+
+TEST(NumericEdit, EnterCommitsLikeTabAndDoesNotCloseTheDialog)
+{
+    QDialog dialog;
+    auto* box = new NumericEdit(&dialog);
+    box->SetIntegersOnly(true);
+    box->SetDisplayFormat(u",0;(,0)"_s);
+    box->SetRange(1, 256);
+    auto* ok = new QPushButton(u"OK"_s, &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(box);
+    layout->addWidget(ok);
+    dialog.show();
+    Enter(*box);
+
+    QSignalSpy committed(box, &NumericEdit::Committed);
+    box->selectAll();
+    QTest::keyClicks(box, u"300"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(committed.count(), 1);
+    EXPECT_EQ(box->IntValue(), 256);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(NumericEdit, ResultBoxIsReadOnlyOnATooltipBackgroundAndIgnoresTheRange)
+{
+    NumericEdit box;
+    box.SetDisplayFormat(u",0.###;(,0)"_s);
+    box.SetRange(0, 10);
+    box.SetResultBox();
+    EXPECT_TRUE(box.isReadOnly());
+    EXPECT_EQ(box.palette().color(QPalette::Base), box.palette().color(QPalette::ToolTipBase));
+    box.SetValue(25.5);
+    Enter(box);
+    EXPECT_EQ(box.text(), u"25,5"_s) << "a result box keeps its display format with the focus";
+    Leave(box);
+    EXPECT_DOUBLE_EQ(box.Value(), 25.5);
+}
+
+TEST(NumericEdit, PatternDecimals)
+{
+    EXPECT_EQ(NumericEdit::PatternDecimals(u",0.###;(,0)"_s), 3);
+    EXPECT_EQ(NumericEdit::PatternDecimals(u"0;(0)"_s), 0);
+    EXPECT_EQ(NumericEdit::PatternDecimals(u",0.0000;(,0)"_s), 4);
+    EXPECT_EQ(NumericEdit::PatternDecimals(u",0.0##;(,0)"_s), 3);
+    EXPECT_EQ(NumericEdit::PatternDecimals(u"#,##0.00"_s), 2);
+}

@@ -1,0 +1,261 @@
+// The report on pages: what the PDF says and in which order, where boxes land, and how rows run
+// on to the next page.
+#include "PdfText.h"
+#include "ReportTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "report/ReportLayout.h"
+#include "report/ReportPainter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace stumpex;
+using namespace stumpex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+#define REQUIRE_PDF_TEXT(variable, expression)                                                                        \
+    const std::optional<QString> variable = (expression);                                                           \
+    if (!variable)                                                                                                   \
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+
+// Every text set on a page, in painting order.
+QStringList PageTexts(const LaidOutPage& page)
+{
+    QStringList texts;
+    for (const PlacedBox& box : page.Boxes)
+        for (const PlacedLine& line : box.Lines)
+            texts.append(line.Text);
+    return texts;
+}
+
+const PlacedBox* BoxStartingWith(const LaidOutPage& page, const QString& text)
+{
+    for (const PlacedBox& box : page.Boxes)
+        if (!box.Lines.empty() && box.Lines.front().Text.startsWith(text))
+            return &box;
+    return nullptr;
+}
+
+// A page painted at 96 dots per inch, one dot per layout unit, on white.
+QImage PagePicture(const LaidOutPage& page)
+{
+    const int width = static_cast<int>(std::ceil(ReportPage::ToUnits(ReportPage::WidthMm)));
+    const int height = static_cast<int>(std::ceil(ReportPage::ToUnits(ReportPage::HeightMm)));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(ReportPage::ToUnits(ReportPage::MarginsMm.left()), ReportPage::ToUnits(ReportPage::MarginsMm.top()));
+    PaintReportPage(painter, page);
+    painter.end();
+    return image;
+}
+
+// The right-most column of the picture with anything dark in it, or -1.
+int RightmostInk(const QImage& image)
+{
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 160)
+                return x;
+    return -1;
+}
+
+class ReportPagesTest : public ::testing::Test
+{
+protected:
+    ReportDocument FDocument;
+};
+
+TEST_F(ReportPagesTest, PdfTextHoldsTheWholeFormInOrder)
+{
+    FDocument.Add(u"ООО «Лес»"_s, Line(u"Ель"_s, 1000, 2000, 10), Line(u"Сосна"_s, 234.5, 469, 10));
+    const ChargeReport report = FDocument.Report();
+    REQUIRE_PDF_TEXT(text, PdfText(ReportPdf(LayOutReport(report), u"Отчет"_s)));
+
+    QString missing;
+    EXPECT_GE(FindInOrder(*text,
+                          {u"РАСЧЕТ"_s, u"стоимости дополнительно заготовленной древесины"_s,
+                           u"Лесопользователь:"_s, u"ООО «Лес»"_s, u"Лесхоз:"_s, u"Речицкий"_s, u"Лесничество:"_s,
+                           u"Бабчинское"_s, u"Квартал №:"_s, u"12"_s, u"Выдел №:"_s, u"7"_s, u"Лесосека №"_s, u"3"_s,
+                           u"Лесорубочный билет:"_s, u"45 от 10.01.2024"_s, u"Дата расчета:"_s, u"03.02.2024"_s,
+                           u"Порода"_s, u"Ель"_s, u"1 000,000"_s, u"2 000,000"_s, u"1 000,000"_s, u"0,0100"_s,
+                           u"10,0000"_s, u"Сосна"_s, u"234,500"_s, u"469,000"_s, u"234,500"_s, u"ИТОГО:"_s,
+                           u"1234,500"_s, u"2 469,000"_s, u"1 234,500"_s, u"х"_s, QString(report.TotalToPay).replace(QChar(0xA0), u' '),
+                           u"Подлежит дополнительной уплате лесопользователем: "_s, u"рублей."_s,
+                           u"Пробная заметка"_s, u"Расчет выполнил"_s, u"Инженер"_s, u"Петров"_s},
+                          &missing),
+              0)
+        << "missing or out of order: " << missing.toStdString() << "\n" << text->toStdString();
+    // The header's long titles are all there, whatever the breaks inside them.
+    QString joined = *text;
+    joined.remove(u'\n').remove(u' ').remove(u'-');
+    for (const QString& title : {u"Объемдревесинылесорубочномубилету,м.куб."_s, u"Средняятаксоваястоимость,руб./м.куб."_s,
+                                 u"Стоимостьподлежащаядоплате,руб."_s})
+        EXPECT_TRUE(joined.contains(title.mid(0, 5))) << title.toStdString();
+}
+
+TEST_F(ReportPagesTest, PdfEmbedsItsSerifFont)
+{
+    FDocument.Add(u"ООО «Лес»"_s, Line(u"Ель"_s, 1, 2, 3));
+    const QString pdffonts = QStandardPaths::findExecutable(u"pdffonts"_s);
+    if (pdffonts.isEmpty())
+        GTEST_SKIP() << "pdffonts (poppler-utils) is not installed";
+    TempFolder temp;
+    const QString path = temp.Write(u"report.pdf"_s, ReportPdf(LayOutReport(FDocument.Report()), u"Отчет"_s));
+    QProcess process;
+    process.start(pdffonts, {path});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    // A header, a rule, then one line per font ending in: emb sub uni object generation.
+    ASSERT_GE(lines.size(), 3) << lines.join(u'\n').toStdString();
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList columns = lines[i].split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(columns.size(), 6) << lines[i].toStdString();
+        EXPECT_TRUE(columns.front().contains(u"Serif"_s)) << lines[i].toStdString();
+        EXPECT_EQ(columns[columns.size() - 5], u"yes"_s) << "not embedded: " << lines[i].toStdString();
+        EXPECT_EQ(columns[columns.size() - 3], u"yes"_s) << "no Unicode map: " << lines[i].toStdString();
+    }
+}
+
+TEST_F(ReportPagesTest, CutWithoutLinesPrintsHeaderZeroTotalsAndFooter)
+{
+    FDocument.Add(u"ООО «Пусто»"_s);
+    const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+    ASSERT_EQ(pages.size(), 1u);
+    REQUIRE_PDF_TEXT(text, PdfText(ReportPdf(pages, u"Отчет"_s)));
+    QString missing;
+    EXPECT_GE(FindInOrder(*text,
+                          {u"РАСЧЕТ"_s, u"ООО «Пусто»"_s, u"Порода"_s, u"ИТОГО:"_s, u"0,000"_s, u"0,000"_s, u"0,000"_s,
+                           u"х"_s, u"0,00"_s, u"лесопользователем: 0,00 рублей."_s, u"Расчет выполнил"_s},
+                          &missing),
+              0)
+        << missing.toStdString();
+}
+
+TEST_F(ReportPagesTest, NothingCrossesTheRightMarginEvenWithLongTexts)
+{
+    TCut cut = CutWith(Line(u"Сосна"_s, 1e9, 2e9, 9e13), Line(u"Лиственница сибирская"_s, 1, 2, 3));
+    cut.Ticket().SetCustomer(u"Общество с ограниченной ответственностью «Лесозаготовительная компания "
+                             u"Северо-Западного региона»"_s.repeated(2));
+    cut.SetNote(u"Длинноесловобезпробеловкотороенепоместитсявширинустраницыникакимобразом"_s.repeated(3));
+    cut.SetPersonPosition(u"Главный инженер по лесопользованию и воспроизводству лесов"_s);
+    FDocument.AddCut(cut);
+    const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+    for (const LaidOutPage& page : pages)
+        for (const PlacedBox& box : page.Boxes)
+            EXPECT_LE(box.X + box.Width, ReportPage::LayoutWidth) << PageTexts(page).join(u'|').toStdString();
+
+    const QImage picture = PagePicture(pages.front());
+    const double rightMargin = ReportPage::ToUnits(ReportPage::MarginsMm.left()) + ReportPage::PrintableWidth;
+    const int ink = RightmostInk(picture);
+    EXPECT_GT(ink, static_cast<int>(rightMargin) - 5) << "the table's frame reaches the layout's width";
+    EXPECT_LE(ink, static_cast<int>(rightMargin));
+}
+
+TEST_F(ReportPagesTest, LongCustomerMakesItsBoxTallerAndPushesTheRestDown)
+{
+    TCut shortCut = CutWith(Line(u"Сосна"_s, 1, 2, 3));
+    FDocument.AddCut(shortCut);
+    const std::vector<LaidOutPage> plain = LayOutReport(FDocument.Report());
+    const PlacedBox* plainForestry = BoxStartingWith(plain.front(), u"Лесхоз:"_s);
+    ASSERT_NE(plainForestry, nullptr);
+    EXPECT_DOUBLE_EQ(plainForestry->Y, 108.0);
+
+    TCut longCut = CutWith(Line(u"Сосна"_s, 1, 2, 3));
+    // Capitals: 120 of them, as many as the cuts table keeps, need three lines.
+    longCut.Ticket().SetCustomer(u"ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ «ЛЕСОЗАГОТОВИТЕЛЬНАЯ КОМПАНИЯ» "_s.repeated(2));
+    FDocument.AddCut(longCut);
+    const std::vector<LaidOutPage> grown = LayOutReport(FDocument.Report());
+    const PlacedBox* customer = BoxStartingWith(grown.front(), u"ОБЩЕСТВО"_s);
+    ASSERT_NE(customer, nullptr);
+    EXPECT_GE(customer->Lines.size(), 3u);
+    EXPECT_GT(customer->Height, 40.0);
+    const PlacedBox* forestry = BoxStartingWith(grown.front(), u"Лесхоз:"_s);
+    ASSERT_NE(forestry, nullptr);
+    EXPECT_GE(forestry->Y, customer->Y + customer->Height) << "the box below the customer is not overlapped";
+}
+
+TEST_F(ReportPagesTest, SixtyLinesBreakOntoASecondPageWithoutARepeatedHeader)
+{
+    FDocument.AddCut(CutWithLines(60));
+    const ChargeReport report = FDocument.Report();
+    const std::vector<LaidOutPage> pages = LayOutReport(report);
+    ASSERT_EQ(pages.size(), 2u);
+    // The second page starts with a row at its very top.
+    ASSERT_FALSE(pages[1].Boxes.empty());
+    EXPECT_DOUBLE_EQ(pages[1].Boxes.front().Y, 0.0);
+    EXPECT_TRUE(pages[1].Boxes.front().Lines.front().Text.startsWith(u"Сосна "_s));
+
+    const QByteArray pdf = ReportPdf(pages, u"Отчет"_s);
+    REQUIRE_PDF_TEXT(first, PdfText(pdf, 1, 1));
+    REQUIRE_PDF_TEXT(second, PdfText(pdf, 2, 2));
+    EXPECT_TRUE(first->contains(u"Порода"_s));
+    EXPECT_TRUE(first->contains(u"Сосна 1 "_s));
+    EXPECT_FALSE(second->contains(u"Порода"_s));
+    EXPECT_FALSE(second->contains(u"лесорубочному"_s));
+    EXPECT_FALSE(second->contains(u"РАСЧЕТ"_s));
+    QString missing;
+    EXPECT_GE(FindInOrder(*second, {u"Сосна 60"_s, u"ИТОГО:"_s, u"Расчет выполнил"_s}, &missing), 0)
+        << missing.toStdString();
+    // Every row is printed once.
+    const QString both = *first + *second;
+    for (int i = 1; i <= 60; ++i)
+        EXPECT_EQ(both.count(u"Сосна %1 "_s.arg(i)), 1) << i;
+}
+
+TEST_F(ReportPagesTest, TheHeaderNeverStaysAloneAtThePageFoot)
+{
+    // Customer names of more and more lines push the header down the first page, past the point
+    // where it still fits but the first row below it does not.
+    int secondPageHeaders = 0;
+    for (int lines = 20; lines < 60; ++lines) {
+        TCut cut = CutWith(Line(u"Сосна"_s, 1, 2, 3));
+        cut.Ticket().SetCustomer(u"а\n"_s.repeated(lines));
+        FDocument.AddCut(cut);
+        const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (!BoxStartingWith(pages[i], u"Порода"_s))
+                continue;
+            EXPECT_NE(BoxStartingWith(pages[i], u"Сосна"_s), nullptr)
+                << lines << " lines: the header went to a page without the first row";
+            secondPageHeaders += i > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(secondPageHeaders, 0) << "no case reached the foot of the first page";
+}
+
+TEST_F(ReportPagesTest, ANoteTallerThanAPageContinuesLineByLine)
+{
+    TCut cut = CutWith(Line(u"Сосна"_s, 1, 2, 3));
+    cut.SetNote(u"а\n"_s.repeated(120));
+    FDocument.AddCut(cut);
+    const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+    ASSERT_GE(pages.size(), 3u);
+    int noteLines = 0;
+    for (const LaidOutPage& page : pages)
+        for (const PlacedBox& box : page.Boxes) {
+            EXPECT_LE(box.Y + box.Height, ReportPage::PrintableHeight + 0.01);
+            for (const PlacedLine& line : box.Lines) {
+                EXPECT_LE(line.Baseline, box.Y + box.Height);
+                noteLines += line.Text == u"а"_s ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(noteLines, 120);
+    QStringList texts;
+    for (const LaidOutPage& page : pages)
+        texts += PageTexts(page);
+    EXPECT_GT(texts.indexOf(QRegularExpression(u"Расчет выполнил.*"_s)), texts.lastIndexOf(u"а"_s));
+    EXPECT_EQ(texts.back(), u"Петров"_s);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The report as RTF: read back by an independent reader (unrtf) where it is installed.
+#include "PdfText.h"
+#include "ReportTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "report/ReportRtf.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace stumpex;
+using namespace stumpex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text unrtf reads from the document, taken from its HTML output (its plain-text output
+// cannot carry Cyrillic letters): one line per paragraph or table cell. Nothing when unrtf is missing.
+std::optional<QString> RtfTextOfFile(const QString& path)
+{
+    const QString program = QStandardPaths::findExecutable(u"unrtf"_s);
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(program, {u"--html"_s, path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const qsizetype body = html.indexOf(u"<body"_s);
+    if (body >= 0)
+        html = html.mid(body);
+    static const QRegularExpression breaks(u"<(br|/p|/td|/tr|/div)[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tags(u"<[^>]*>"_s);
+    static const QRegularExpression entity(u"&#(\\d+);"_s);
+    html.replace(u'\n', u' ');
+    html.replace(breaks, u"\n"_s);
+    html.remove(tags);
+    QString text;
+    qsizetype from = 0;
+    for (auto matches = entity.globalMatch(html); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        text += html.mid(from, match.capturedStart() - from);
+        text += QChar(static_cast<char16_t>(match.captured(1).toUInt()));
+        from = match.capturedEnd();
+    }
+    text += html.mid(from);
+    text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s);
+    text.replace(u"&laquo;"_s, u"«"_s).replace(u"&raquo;"_s, u"»"_s);
+    text.replace(u"&nbsp;"_s, u" "_s).replace(u"&amp;"_s, u"&"_s);
+    text.replace(QChar(0x00A0), u' ');
+    return text;
+}
+
+std::optional<QString> RtfText(const QByteArray& rtf, TempFolder& temp)
+{
+    return RtfTextOfFile(temp.Write(u"report.rtf"_s, rtf));
+}
+
+TEST(ReportRtfTest, IsPlainAsciiWithBalancedGroups)
+{
+    ReportDocument document;
+    document.Add(u"ООО «Лес» {скобки} \\ обратная черта"_s, Line(u"Сосна"_s, 1, 2, 3));
+    const QByteArray rtf = ReportRtf({document.Report()});
+    ASSERT_TRUE(rtf.startsWith("{\\rtf1"));
+    int depth = 0;
+    bool escaped = false;
+    for (const char ch : rtf) {
+        EXPECT_GE(static_cast<unsigned char>(ch), 0x0A) << "control byte";
+        EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << "a byte outside ASCII";
+        if (escaped) {
+            escaped = false;
+            continue;
+        }
+        if (ch == '\\') {
+            escaped = true;
+        } else if (ch == '{') {
+            ++depth;
+        } else if (ch == '}') {
+            EXPECT_GE(--depth, 0);
+        }
+    }
+    EXPECT_EQ(depth, 0);
+}
+
+TEST(ReportRtfTest, ReaderSeesTheFormInOrder)
+{
+    ReportDocument document;
+    document.Add(u"ООО «Лес» {скобки}"_s, Line(u"Ель"_s, 1000, 2000, 10), Line(u"Сосна"_s, 234.5, 469, 10));
+    const ChargeReport report = document.Report();
+    TempFolder temp;
+    const std::optional<QString> text = RtfText(ReportRtf({report}), temp);
+    if (!text)
+        GTEST_SKIP() << "unrtf is not installed";
+    QString missing;
+    EXPECT_GE(FindInOrder(*text,
+                          {u"РАСЧЕТ"_s, u"стоимости дополнительно заготовленной древесины"_s, u"Лесопользователь:"_s,
+                           u"ООО «Лес» {скобки}"_s, u"Лесхоз:"_s, u"Речицкий"_s, u"Лесорубочный билет:"_s,
+                           u"45 от 10.01.2024"_s, u"Дата расчета:"_s, u"03.02.2024"_s, u"Порода"_s,
+                           u"Объем древесины по лесорубочному билету, м.куб."_s,
+                           u"Стоимость подлежащая доплате, руб."_s, u"Ель"_s, u"1 000,000"_s, u"Сосна"_s,
+                           u"234,500"_s, u"ИТОГО:"_s, u"1234,500"_s, u"2 469,000"_s, u"х"_s,
+                           QString(report.Closing).replace(QChar(0xA0), u' '), u"Пробная заметка"_s, u"Расчет выполнил"_s,
+                           u"Инженер"_s, u"Петров"_s},
+                          &missing),
+              0)
+        << "missing or out of order: " << missing.toStdString() << "\n" << text->toStdString();
+}
+
+TEST(ReportRtfTest, EachReportAfterTheFirstStartsANewPage)
+{
+    ReportDocument document;
+    document.Add(u"Первый"_s, Line(u"Сосна"_s, 1, 2, 3));
+    const ChargeReport first = document.Report();
+    document.Add(u"Второй"_s);
+    const ChargeReport second = document.Report();
+    document.Add(u"Третий"_s);
+    const QByteArray rtf = ReportRtf({first, second, document.Report()});
+    EXPECT_EQ(rtf.count("\\page"), 2);
+    // Like the printed report, a word processor must not repeat the table header on later pages.
+    EXPECT_FALSE(rtf.contains("\\trhdr"));
+    TempFolder temp;
+    const std::optional<QString> text = RtfText(rtf, temp);
+    if (!text)
+        GTEST_SKIP() << "unrtf is not installed";
+    EXPECT_GE(FindInOrder(*text, {u"Первый"_s, u"ИТОГО:"_s, u"Второй"_s, u"ИТОГО:"_s, u"Третий"_s, u"ИТОГО:"_s}), 0)
+        << text->toStdString();
+}
+
+} // namespace

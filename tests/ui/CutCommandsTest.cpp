@@ -1,0 +1,333 @@
+#include "CutDialogTestSupport.h"
+
+#include "model/Cut.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DatePicker.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/LookupList.h"
+#include "ui/CutCommands.h"
+#include "ui/ItemProperty.h"
+#include "ui/Main.h"
+#include "ui/SpicesCostProperty.h"
+#include "ui/SpicesProperty.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+
+using namespace stumpex;
+using namespace stumpex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CutCommandsTest : public CutDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        CutDialogsTest::SetUp();
+        FWindow = std::make_unique<TFormMain>();
+        FormMain = FWindow.get();
+        FDialog = std::make_unique<TFormItemProperty>(FWindow.get());
+        FormItemProperty = FDialog.get();
+        WireCutCommands(*FWindow, *FDialog);
+    }
+    void TearDown() override
+    {
+        SetFileDialogHandlerForTesting({});
+        FormItemProperty = nullptr;
+        FDialog.reset();
+        FormMain = nullptr;
+        FWindow.reset();
+        CutDialogsTest::TearDown();
+    }
+
+    // Picks an association in the dialog as the user does (its enterprise 1 follows), then a district.
+    static void PickLocation(TFormItemProperty& dialog, const QString& association, int district)
+    {
+        const int row = dialog.GPLHOEdit->findText(association);
+        ASSERT_GE(row, 0);
+        dialog.GPLHOEdit->setCurrentIndex(row);
+        emit dialog.GPLHOEdit->activated(row);
+        dialog.SubForestryEdit->SetKey(district);
+    }
+
+    static TFormItemProperty* CutDialog(QDialog* dialog)
+    {
+        auto* form = qobject_cast<TFormItemProperty*>(dialog);
+        EXPECT_NE(form, nullptr) << "not the cut dialog";
+        if (!form)
+            dialog->reject();
+        return form;
+    }
+
+    void AnswerFileDialog(const QString& path)
+    {
+        SetFileDialogHandlerForTesting([path](const FileDialogRequest&) {
+            return std::optional<FileDialogResult>(FileDialogResult{path, 0});
+        });
+    }
+
+    std::unique_ptr<TFormMain> FWindow;
+    std::unique_ptr<TFormItemProperty> FDialog;
+};
+
+QJsonObject Dump(const QString& file)
+{
+    QProcess process;
+    process.start(QStringLiteral(STUMPEX_CLI_PATH), {u"dump"_s, file});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "stumpex-cli dump failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+TEST_F(CutCommandsTest, TheConfirmedHeaderBecomesTheTemplateOfTheNextCutAndCancelWritesNothing)
+{
+    FWindow->FileCreate->trigger();
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        EXPECT_EQ(form->PCSpices->currentIndex(), 0);
+        PickLocation(*form, u"Витебское ГПЛХО"_s, 2);
+        form->CustomerEditBox->setEditText(u"ОАО «Полоцклес»"_s);
+        form->CompartmentEdit->setText(u"44"_s);
+        form->PositionBox->setEditText(u"лесничий"_s);
+        form->CalcDateBox->SetDate(QDate(2020, 1, 1));
+        form->SaveDefaultBox->setChecked(true);
+        form->PCSpices->setCurrentIndex(2);
+        form->OkBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    EXPECT_FALSE(FDialog->SaveDefaultBox->isChecked());
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+    EXPECT_TRUE(DMCuts->Changed());
+
+    // The next insert starts from that header, dated today, without lines, on the first page.
+    QFile ini(PathFinder->IniFile());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    ini.close();
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        EXPECT_EQ(form->PCSpices->currentIndex(), 0);
+        EXPECT_EQ(form->CustomerEditBox->currentText(), u"ОАО «Полоцклес»"_s);
+        EXPECT_EQ(form->GPLHOEdit->currentText(), u"Витебское ГПЛХО"_s);
+        EXPECT_EQ(form->SubForestryEdit->Key(), 2);
+        EXPECT_EQ(form->CompartmentEdit->text(), u"44"_s);
+        EXPECT_EQ(form->PositionBox->currentText(), u"лесничий"_s);
+        EXPECT_EQ(form->CalcDateBox->Date(), QDate::currentDate());
+        EXPECT_TRUE(DMSpices->IsEmpty());
+        // Cancel with the box ticked stores nothing and writes no template.
+        form->CustomerEditBox->setEditText(u"Отменено"_s);
+        form->SaveDefaultBox->setChecked(true);
+        form->CancelBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), settings);
+    ini.close();
+}
+
+TEST_F(CutCommandsTest, EditOpensOnTheLastPageAndCancelLeavesTheDocumentAlone)
+{
+    FWindow->FileCreate->trigger();
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+        form->PCSpices->setCurrentIndex(1);
+        form->OkBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        EXPECT_EQ(form->PCSpices->currentIndex(), 1);
+        form->CompartmentEdit->setText(u"99"_s);
+        form->CancelBtn->click();
+    });
+    // A double click on the list of cuts edits the cut, as the command does.
+    emit FWindow->MasterGrid->RowActivated(0);
+    EXPECT_EQ(DMCuts->CutsTable().Cursor().AsText(CutsColumn::Compartment), u"1"_s);
+
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        form->CompartmentEdit->setText(u"99"_s);
+        form->OkBtn->click();
+    });
+    FWindow->EditCut->trigger();
+    EXPECT_EQ(DMCuts->CutsTable().Cursor().AsText(CutsColumn::Compartment), u"99"_s);
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+}
+
+// A filter that hides every cut leaves nothing to edit: the command opens no dialog, even when its
+// handler is reached some other way than through the disabled action.
+TEST_F(CutCommandsTest, EditDoesNothingWhenTheFilterHidesEveryCut)
+{
+    FWindow->FileCreate->trigger();
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+        form->OkBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+
+    FWindow->MasterGrid->SetFilterText(0, u"нет такого"_s);
+    EXPECT_FALSE(FWindow->EditCut->isEnabled());
+
+    bool opened = false;
+    QTimer watch;
+    watch.setSingleShot(true);
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    watch.start(0);
+    FWindow->EditCutHandler();
+    EXPECT_FALSE(opened) << "the cut dialog opened for a cut the grid does not show";
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+}
+
+// A new user's first document: one cut with two species lines, one valued from the shipped rate
+// table, one with a typed price; saved, reopened, a line deleted, saved again, and read back with
+// the command-line dump. Every money figure is worked out here by hand.
+TEST_F(CutCommandsTest, FirstDocumentFromInsertToSecondSaveReadsBackWithTheRightMoney)
+{
+    const QString file = FTemp.Path(u"Доначисления.stx"_s);
+    FWindow->FileCreate->trigger();
+
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+        form->CustomerEditBox->setEditText(u"ООО «Лесэкспорт»"_s);
+        form->CompartmentEdit->setText(u"12"_s);
+        form->PCSpices->setCurrentIndex(2);
+
+        // Pine: allowed 10 m³, valued by assortments at the 2025 rates of class 1
+        // (34.67, 24.75, 12.38): 10 × 34.67 + 5 × 24.75 + 2 × 12.38 = 495.21 for 17 m³.
+        AnswerNextDialog([](QDialog* lineDialog) {
+            auto* line = qobject_cast<TFormSpicesProperty*>(lineDialog);
+            ASSERT_NE(line, nullptr);
+            TypeInto(line->VolumeAllowedEdit, u"10"_s);
+            AnswerNextDialog([](QDialog* costDialog) {
+                auto* cost = qobject_cast<TFormSpicesCostProperty*>(costDialog);
+                ASSERT_NE(cost, nullptr);
+                TypeInto(cost->VolumeBigEdit, u"10"_s);
+                TypeInto(cost->VolumeMedEdit, u"5"_s);
+                TypeInto(cost->VolumeSmlEdit, u"2"_s);
+                cost->GetTaxesBtn->click();
+                cost->OkBtn->click();
+            });
+            line->AddBtn->click();
+            line->OKBtn->click();
+        });
+        form->SpicesAddBtn->click();
+
+        // Spruce: allowed 5, harvested 8, price 1000 typed.
+        AnswerNextDialog([](QDialog* lineDialog) {
+            auto* line = qobject_cast<TFormSpicesProperty*>(lineDialog);
+            ASSERT_NE(line, nullptr);
+            line->SpicesBox->SetKey(100200);
+            TypeInto(line->VolumeAllowedEdit, u"5"_s);
+            TypeInto(line->VolumeActualEdit, u"8"_s);
+            TypeInto(line->PriceEdit, u"1000"_s);
+            line->OKBtn->click();
+        });
+        form->SpicesAddBtn->click();
+        form->OkBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+
+    AnswerFileDialog(file);
+    FWindow->FileSaveAs->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+
+    QJsonObject saved = Dump(file);
+    QJsonArray cuts = saved.value(u"cuts"_s).toArray();
+    QJsonArray lines = saved.value(u"lines"_s).toArray();
+    ASSERT_EQ(cuts.size(), 1);
+    ASSERT_EQ(lines.size(), 2);
+    const QJsonObject cut = cuts[0].toObject();
+    EXPECT_EQ(cut.value(u"Customer"_s).toString(), u"ООО «Лесэкспорт»"_s);
+    EXPECT_EQ(cut.value(u"SubForestry"_s).toString(), u"Барановичское лесничество"_s);
+    // Pine: over 7, average 495.21 / 10 = 49.521, to pay 49.521 × 7 = 346.647.
+    // Spruce: over 3, average 1000 / 5 = 200, to pay 600. Together 946.647.
+    EXPECT_EQ(cut.value(u"ToPay"_s).toString(), u"946.6470"_s);
+    EXPECT_EQ(cut.value(u"Over"_s).toDouble(), 10.0);
+    const QJsonObject spruce = lines[0].toObject(); // lines come by species name
+    const QJsonObject pine = lines[1].toObject();
+    EXPECT_EQ(spruce.value(u"Spices"_s).toString(), u"Ель"_s);
+    EXPECT_EQ(spruce.value(u"Cost"_s).toString(), u"1000.0000"_s);
+    EXPECT_EQ(spruce.value(u"CostAverage"_s).toString(), u"200.0000"_s);
+    EXPECT_EQ(spruce.value(u"CostToPay"_s).toString(), u"600.0000"_s);
+    EXPECT_FALSE(spruce.value(u"HasValue"_s).toBool());
+    EXPECT_EQ(pine.value(u"Spices"_s).toString(), u"Сосна"_s);
+    EXPECT_EQ(pine.value(u"VolumeActual"_s).toDouble(), 17.0);
+    EXPECT_EQ(pine.value(u"Cost"_s).toString(), u"495.2100"_s);
+    EXPECT_EQ(pine.value(u"CostAverage"_s).toString(), u"49.5210"_s);
+    EXPECT_EQ(pine.value(u"CostToPay"_s).toString(), u"346.6470"_s);
+    EXPECT_TRUE(pine.value(u"HasValue"_s).toBool());
+    EXPECT_EQ(pine.value(u"TaxesBig"_s).toString(), u"34.6700"_s);
+    EXPECT_EQ(pine.value(u"TaxesMed"_s).toString(), u"24.7500"_s);
+    EXPECT_EQ(pine.value(u"TaxesSml"_s).toString(), u"12.3800"_s);
+    EXPECT_EQ(pine.value(u"TaxesCrown"_s).toString(), u"0.7900"_s);
+
+    // Reopen, drop the spruce line, save again.
+    FWindow->FileClose->trigger();
+    AnswerFileDialog(file);
+    FWindow->FileOpen->trigger();
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+    AnswerNextDialog([](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        EXPECT_EQ(form->PCSpices->currentIndex(), 2) << "the page shown last";
+        DataSource& source = DMSpices->DSSpices();
+        for (int row = 0; row < source.rowCount(); ++row) {
+            if (source.data(source.index(row, SpicesColumn::Spices)).toString() == u"Ель"_s)
+                form->SpicesGrid->SetCurrentRow(row);
+        }
+        form->SpicesDeleteBtn->click();
+        form->OkBtn->click();
+    });
+    FWindow->EditCut->trigger();
+    FWindow->FileSave->trigger();
+    EXPECT_FALSE(DMCuts->Changed());
+
+    saved = Dump(file);
+    cuts = saved.value(u"cuts"_s).toArray();
+    lines = saved.value(u"lines"_s).toArray();
+    ASSERT_EQ(cuts.size(), 1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(cuts[0].toObject().value(u"ToPay"_s).toString(), u"346.6470"_s);
+    EXPECT_EQ(lines[0].toObject().value(u"Spices"_s).toString(), u"Сосна"_s);
+    EXPECT_EQ(lines[0].toObject().value(u"Cost"_s).toString(), u"495.2100"_s);
+    EXPECT_EQ(lines[0].toObject().value(u"TaxesBig"_s).toString(), u"34.6700"_s);
+}

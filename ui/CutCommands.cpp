@@ -1,0 +1,72 @@
+#include "ui/CutCommands.h"
+
+#include "config/PathFinder.h"
+#include "data/CutItems.h"
+#include "model/Cut.h"
+#include "ui/ItemProperty.h"
+#include "ui/Main.h"
+
+#include <QCheckBox>
+#include <QDate>
+
+namespace stumpex {
+
+namespace {
+
+// The template is written after the cut is stored: a template that can't be written must not
+// cost the user the cut. The box is unticked before writing, so a failure does not repeat.
+void SaveTemplateIfAsked(TFormItemProperty& ADialog, const TCut& ACut, const QString& AIniFile)
+{
+    if (!ADialog.SaveDefaultBox->isChecked())
+        return;
+    ADialog.SaveDefaultBox->setChecked(false);
+    ACut.SaveToFile(AIniFile);
+}
+
+} // namespace
+
+bool InsertCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile)
+{
+    TCut cut;
+    cut.LoadFromFile(AIniFile);
+    cut.SetCalcDate(QDate::currentDate());
+    ADialog.SetFirstPageActive();
+    ADialog.SetValues(cut);
+    if (ADialog.exec() != QDialog::Accepted)
+        return false;
+    ADialog.GetValues(cut);
+    ACuts.AddCut(cut);
+    SaveTemplateIfAsked(ADialog, cut, AIniFile);
+    return true;
+}
+
+bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile)
+{
+    TCut cut;
+    if (!ACuts.GetCut(cut))
+        return false;
+    ADialog.SetValues(cut);
+    if (ADialog.exec() != QDialog::Accepted)
+        return false;
+    ADialog.GetValues(cut);
+    ACuts.EditCut(cut);
+    SaveTemplateIfAsked(ADialog, cut, AIniFile);
+    return true;
+}
+
+void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
+{
+    AForm.InsertCutHandler = [&AForm, &ADialog] {
+        InsertCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
+        AForm.UpdateView();
+    };
+    AForm.EditCutHandler = [&AForm, &ADialog] {
+        // Only a cut the upper grid shows is edited; a filter may have taken every row away.
+        if (!AForm.HasShownCut())
+            return;
+        EditCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
+        AForm.UpdateView();
+    };
+}
+
+} // namespace stumpex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace stumpex {
+
+class TDMCuts;
+class TFormItemProperty;
+class TFormMain;
+
+// The main window's commands that go through the cut dialog.
+//
+// Inserting starts from the template of the settings file, dated today, on the dialog's first
+// page; editing starts from the current cut, on the page the dialog showed last. Only OK stores
+// anything: the cut goes into the document and, with "Использовать как шаблон" ticked, becomes
+// the template (the box is unticked afterwards). Both answer whether the document changed.
+bool InsertCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile);
+bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile);
+
+// Hooks both commands into the main window ("Лесосека ...", "Свойства лесосеки ..." and a double
+// click on the list of cuts): they use the open document (DMCuts) and the settings file of the
+// path finder, and refresh the window afterwards.
+void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog);
+
+} // namespace stumpex

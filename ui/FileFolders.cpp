@@ -1,0 +1,47 @@
+#include "ui/FileFolders.h"
+
+#include "platform/text/IniFile.h"
+#include "platform/values/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace stumpex {
+
+namespace {
+
+const QString Section = QStringLiteral("Folders");
+
+QString KeyOf(FileFolders::Kind kind)
+{
+    return kind == FileFolders::Documents ? QStringLiteral("Documents") : QStringLiteral("Exports");
+}
+
+} // namespace
+
+QString FileFolders::Folder(Kind kind) const
+{
+    QString folder;
+    try {
+        folder = IniKeyFile(FIniFile).ReadString(Section, KeyOf(kind));
+    } catch (const Error&) {
+        folder.clear();
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QDir::homePath();
+    return folder;
+}
+
+void FileFolders::Remember(Kind kind, const QString& chosenFile) const
+{
+    const QString folder = QFileInfo(chosenFile).absolutePath();
+    try {
+        IniKeyFile file(FIniFile);
+        if (file.ReadString(Section, KeyOf(kind)) != folder)
+            file.WriteString(Section, KeyOf(kind), folder);
+    } catch (const Error&) {
+        // Only a convenience: the next dialog starts in the home folder.
+    }
+}
+
+} // namespace stumpex

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace stumpex {
+
+// The folders the file dialogs of the main window start in, remembered between runs in a section
+// of their own in the settings file ("Folders"): one for documents, one for exports. A folder
+// never chosen, or one that is gone, gives the home folder.
+class FileFolders
+{
+public:
+    enum Kind { Documents, Exports };
+
+    explicit FileFolders(QString iniFile) : FIniFile(std::move(iniFile)) {}
+
+    QString Folder(Kind kind) const;
+    // Remembers the folder of a file the user chose. A settings file that can't be written only
+    // means the folder is not remembered.
+    void Remember(Kind kind, const QString& chosenFile) const;
+
+private:
+    QString FIniFile;
+};
+
+} // namespace stumpex

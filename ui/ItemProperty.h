@@ -1,0 +1,147 @@
+#pragma once
+
+#include "model/Cut.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace stumpex {
+
+class DataGrid;
+class DatePicker;
+class LookupList;
+class NumericEdit;
+class TStringTable;
+
+// The cut dialog: one cut on three pages (where and by whom, the characteristics that adjust
+// the rates, the species lines and a note). The main window loads a cut with SetValues, shows
+// the dialog and reads it back with GetValues. The species lines are edited in the scratch lines
+// module (DMSpices); the three name lists of the catalogs module are grown from here.
+//
+// One instance lives for the whole run: it keeps its page and its template box between showings.
+class TFormItemProperty : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Needs DMForestry and DMSpices.
+    explicit TFormItemProperty(QWidget* parent = nullptr);
+    ~TFormItemProperty() override;
+
+    void SetValues(const TCut& Value);
+    // Writes the controls into the cut; its species lines are replaced only when a line was
+    // added, edited or deleted since SetValues.
+    void GetValues(TCut& Value);
+    void SetFirstPageActive();
+
+    // True when the three location boxes all hold a key.
+    bool LocationChosen() const;
+
+    QTabWidget* PCSpices;
+    QCheckBox* SaveDefaultBox;
+    QPushButton* OkBtn;
+    QPushButton* CancelBtn;
+    // Names which location boxes are still empty after an OK that could not close the dialog.
+    QLabel* LocationMissingL;
+
+    // Page "Лесосека".
+    QComboBox* CustomerEditBox;
+    QToolButton* AddCustomerBtn;
+    QToolButton* EditCustomerBtn;
+    QToolButton* DeleteCustomerBtn;
+    LookupList* GPLHOEdit;
+    LookupList* ForestryEdit;
+    LookupList* SubForestryEdit;
+    QLineEdit* CompartmentEdit;
+    QLineEdit* StandEdit;
+    QLineEdit* CutEdit;
+    QLineEdit* TicketNumberEdit;
+    DatePicker* TicketDateEdit;
+    NumericEdit* YearEdit;
+    QComboBox* PositionBox;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QComboBox* PersonBox;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    DatePicker* CalcDateBox;
+
+    // Page "Параметры".
+    LookupList* CutKindEdit;
+    LookupList* ForestCategoryEdit;
+    LookupList* ForestTypeEdit;
+    LookupList* MainSpicesEdit;
+    NumericEdit* AgeEdit;
+    NumericEdit* TaxesRankEdit;
+    QPushButton* TaxesRankCheckBtn;
+    QLabel* RankCheckedL;
+    QCheckBox* PollutedEdit;
+    QCheckBox* HardAccessedEdit;
+    QCheckBox* BuildingEdit;
+    NumericEdit* DiscountEdit;
+    NumericEdit* UserCoefficientEdit;
+    DatePicker* InspectionDateEdit;
+
+    // Page "Расчет".
+    DataGrid* SpicesGrid;
+    QPushButton* SpicesAddBtn;
+    QPushButton* SpicesEditBtn;
+    QPushButton* SpicesDeleteBtn;
+    QPlainTextEdit* NoteEdit;
+
+public slots:
+    // Closes only when the location is complete; otherwise marks what is missing.
+    void accept() override;
+    // Asks before discarding species line changes.
+    void reject() override;
+
+private:
+    // Layout of the three pages (ItemPropertyPages.cpp).
+    void CreateControls();
+    QWidget* CreateCutPage();
+    QWidget* CreateParametersPage();
+    QWidget* CreateSpicesPage();
+    QToolButton* NameListButton(const char* name, int tag, const QString& hint);
+
+    void ReadCut(TCut& Value) const;
+    void CheckTaxesRank();
+    void UpdateSpicesButtons();
+    void ShowLocationMissing();
+    void OnGPLHOPicked();
+
+    void SpicesAdd();
+    void SpicesEdit();
+    void SpicesDelete();
+
+    // The name list buttons; the button's Tag names the box and the list.
+    void AddCustomerBtnClick();
+    void EditCustomerBtnClick();
+    void DeleteCustomerBtnClick();
+    QComboBox* BoxOfTag(int tag) const;
+    static void SortList(QComboBox& box);
+
+    // Runs a handler; an error it raises is shown, and the dialog stays as it is.
+    void Guarded(const std::function<void()>& handler);
+
+    TCut FCut;
+    bool FChanged = false;
+    bool FSpicesChanged = false;
+};
+
+// The one cut dialog of the run, made at start-up after the main window.
+extern TFormItemProperty* FormItemProperty;
+
+} // namespace stumpex
