@@ -13,6 +13,7 @@
 #include "ui/ItemProperty.h"
 #include "ui/ProgramIdentity.h"
 #include "ui/ReportPrint.h"
+#include "ui/SpicesTable.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -70,6 +71,7 @@ int RunProgram(std::optional<IniFileBatch>& settings)
     WireCutCommands(*formMain, *formItem);
     GlobalInstance reportPrint(FormReportPrint, std::make_unique<TFormReportPrint>(*cuts));
     (*formMain).PrintCutHandler = &PrintCut;
+    (*formMain).CatalogViewerHandler = [] { ShowSpicesTable(); };
     CommitSettings(settings);
     (*formMain).show();
     const int result = QApplication::exec();

@@ -145,9 +145,15 @@ TStringTable* TDMForestry::TableOf(int AIndex)
     }
 }
 
-void TDMForestry::SaveTable(DataTable& ATable)
+QString TDMForestry::TableCopyPath(const DataTable& ATable, const QString& AFolder)
 {
-    TableFile::Save(ATable, QDir::current().absoluteFilePath(ATable.objectName() + u".cds1"_s));
+    const QDir folder = AFolder.isEmpty() ? QDir::current() : QDir(AFolder);
+    return folder.absoluteFilePath(ATable.objectName() + u".cds1"_s);
+}
+
+void TDMForestry::SaveTable(DataTable& ATable, const QString& AFolder)
+{
+    TableFile::Save(ATable, TableCopyPath(ATable, AFolder));
 }
 
 void TDMForestry::SaveTables()

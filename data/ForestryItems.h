@@ -65,9 +65,11 @@ public:
     TStringTable* TableOf(int AIndex);
 
     // Writes every row of a catalog, whatever its link or current row, in the table file format
-    // to "<table name>.cds1" in the current folder, replacing that file. Throws Error when it
-    // can't be written.
-    void SaveTable(DataTable& ATable);
+    // to "<table name>.cds1" in AFolder (empty: the current folder), replacing that file. Throws
+    // Error when it can't be written.
+    void SaveTable(DataTable& ATable, const QString& AFolder = QString());
+    // The file SaveTable writes.
+    static QString TableCopyPath(const DataTable& ATable, const QString& AFolder = QString());
     // SaveTable on the forest-type catalog.
     void SaveTables();
     // Writes the rows the table shows as text (see CatalogText::Export); the table's cursor ends

@@ -1,6 +1,9 @@
 #include "platform/table/DataSource.h"
 
+#include "platform/table/FieldText.h"
+#include "platform/text/MessageBoxes.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/values/Error.h"
 
 #include <QLocale>
 
@@ -56,8 +59,10 @@ DataSource::DataSource(TableCursor& cursor, QObject* parent) : QAbstractTableMod
     // The table reports after the change; views only ever see a whole reset, never a half-changed model.
     connect(&table, &DataTable::RowsChanged, this, [this] {
         beginResetModel();
+        FInsertRowShown = CanEdit() && Table().State() == TableState::Insert;
         endResetModel();
     });
+    connect(&table, &DataTable::StateChanged, this, &DataSource::OnStateChanged);
     connect(&table, &DataTable::RowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -67,7 +72,30 @@ DataSource::DataSource(TableCursor& cursor, QObject* parent) : QAbstractTableMod
 
 int DataSource::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : FCursor.RecordCount();
+    return parent.isValid() ? 0 : FCursor.RecordCount() + (FInsertRowShown ? 1 : 0);
+}
+
+void DataSource::Refresh()
+{
+    beginResetModel();
+    FInsertRowShown = CanEdit() && Table().State() == TableState::Insert;
+    endResetModel();
+    emit CurrentRowChanged(CurrentRow());
+}
+
+bool DataSource::CanEdit() const
+{
+    return &FCursor == &Table().Cursor();
+}
+
+FieldValue DataSource::ValueAt(int row, int column) const
+{
+    // The row being edited shows the buffer, so a typed value is seen before it is posted.
+    if (CanEdit() && Table().Editing() && row == Table().EditRowIndex())
+        return Table().EditValues().Value(column);
+    if (row >= FCursor.RecordCount())
+        return {};
+    return FCursor.ValueAt(row, column);
 }
 
 int DataSource::columnCount(const QModelIndex& parent) const
@@ -78,14 +106,16 @@ int DataSource::columnCount(const QModelIndex& parent) const
 QVariant DataSource::data(const QModelIndex& index, int role) const
 {
     // While the table's controls are disabled the view may ask for rows that are gone already.
-    if (!index.isValid() || index.row() >= FCursor.RecordCount() || index.column() >= Table().FieldCount())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= Table().FieldCount())
         return {};
     const FieldType type = Table().Fields()[static_cast<std::size_t>(index.column())].Type;
     switch (role) {
     case Qt::DisplayRole:
-        return DisplayText(FCursor.ValueAt(index.row(), index.column()));
+        return DisplayText(ValueAt(index.row(), index.column()));
+    case Qt::EditRole:
+        return FieldEditText(ValueAt(index.row(), index.column()));
     case ValueRole:
-        return TypedValue(FCursor.ValueAt(index.row(), index.column()));
+        return TypedValue(ValueAt(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         if (IsNumber(type))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -103,15 +133,141 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+Qt::ItemFlags DataSource::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (CanEdit())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DataSource::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (FTelling || (role != Qt::EditRole && role != ValueRole) || !CanEdit() || !index.isValid() ||
+        index.row() >= rowCount() || index.column() >= columnCount())
+        return false;
+    DataTable& table = Table();
+    // Typing into another row settles the row that was being edited, as moving to it would.
+    if (index.row() != table.EditRowIndex()) {
+        if (!SettleEdit())
+            return false;
+        SetCurrentRow(index.row());
+        if (CurrentRow() != index.row())
+            return false;
+    }
+    try {
+        table.Edit();
+        const FieldDef& field = table.Fields()[static_cast<std::size_t>(index.column())];
+        table.SetEditValue(index.column(), FieldValueFromVariant(field, value));
+    } catch (const Error& error) {
+        // The row stays in edit with the values it had: the user corrects the value or cancels.
+        Tell(error.Message());
+        return false;
+    }
+    return true;
+}
+
+bool DataSource::insertRows(int row, int count, const QModelIndex& parent)
+{
+    // A new row is one row, after the presented ones; the table places it by its order on Post.
+    if (parent.isValid() || count != 1 || !CanEdit() || !SettleEdit() || row != rowCount())
+        return false;
+    try {
+        Table().Insert();
+    } catch (const Error& error) {
+        Tell(error.Message());
+        return false;
+    }
+    return FInsertRowShown;
+}
+
+bool DataSource::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count != 1 || !CanEdit() || row < 0 || row >= rowCount())
+        return false;
+    DataTable& table = Table();
+    if (FInsertRowShown && row == rowCount() - 1) {
+        table.Cancel();
+        return true;
+    }
+    table.Cancel();
+    if (!FCursor.MoveTo(row) || FCursor.RecNo() != row)
+        return false;
+    table.Delete();
+    return true;
+}
+
+void DataSource::OnStateChanged()
+{
+    const bool show = CanEdit() && Table().State() == TableState::Insert;
+    if (show == FInsertRowShown)
+        return;
+    const int row = FCursor.RecordCount();
+    if (show) {
+        beginInsertRows(QModelIndex(), row, row);
+        FInsertRowShown = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), row, row);
+        FInsertRowShown = false;
+        endRemoveRows();
+    }
+    emit CurrentRowChanged(CurrentRow());
+}
+
+bool DataSource::SettleEdit()
+{
+    if (!CanEdit() || !Table().Editing())
+        return true;
+    try {
+        Table().CheckBrowseMode();
+    } catch (const Error& error) {
+        Tell(error.Message());
+        return false;
+    }
+    return true;
+}
+
+void DataSource::Tell(const QString& message)
+{
+    if (FTelling)
+        return;
+    // The cell editor that handed the value over is closed while the box is open; a view that
+    // held the keyboard takes it back once the box is gone (see RefusalShowing/RefusalShown).
+    FTelling = true;
+    emit RefusalShowing();
+    ShowError(message);
+    FTelling = false;
+    emit RefusalShown();
+}
+
 int DataSource::CurrentRow() const
 {
+    if (FInsertRowShown)
+        return FCursor.RecordCount();
     return FCursor.RecNo();
 }
 
 void DataSource::SetCurrentRow(int row)
 {
+    if (row == CurrentRow())
+        return;
+    // The row the user picked, remembered by a second cursor: posting may reorder the rows.
+    std::optional<Bookmark> target;
+    if (CanEdit() && Table().Editing()) {
+        TableCursor probe(Table());
+        if (probe.MoveTo(row))
+            target = probe.GetBookmark();
+        if (!SettleEdit())
+            return;
+    }
     const int before = CurrentRow();
-    FCursor.MoveTo(row);
+    if (target)
+        FCursor.GotoBookmark(*target);
+    else
+        FCursor.MoveTo(row);
     // The table tells about moves of its own cursor; another cursor's moves are told here.
     if (&FCursor != &Table().Cursor() && CurrentRow() != before)
         emit CurrentRowChanged(CurrentRow());

@@ -233,6 +233,7 @@ std::vector<int> DataTable::ParseFieldNames(const QString& names) const
 
 void DataTable::Append(const RowValues& values)
 {
+    DropEdit();
     Storage& s = *FStorage;
     s.rows.Check(values);
     if (s.rows.SlotCount() >= static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
@@ -262,6 +263,7 @@ void DataTable::Appended(std::uint32_t lastSlot)
 
 void DataTable::Overwrite(const RowValues& values)
 {
+    DropEdit();
     Storage& s = *FStorage;
     TableCursor& cursor = *FCursor;
     const std::uint32_t slot = cursor.CurrentSlot();
@@ -316,6 +318,12 @@ void DataTable::Overwrite(const RowValues& values)
 
 void DataTable::Delete()
 {
+    // Deleting a row that is being inserted only drops it: it never was a row of the table.
+    if (FState == TableState::Insert) {
+        DropEdit();
+        return;
+    }
+    DropEdit();
     Storage& s = *FStorage;
     TableCursor& cursor = *FCursor;
     cursor.Resolve();
@@ -358,6 +366,7 @@ void DataTable::Delete()
 
 void DataTable::RemoveAll()
 {
+    DropEdit();
     Storage& s = *FStorage;
     s.rows.Clear();
     std::vector<std::uint32_t>().swap(s.order);

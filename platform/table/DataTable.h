@@ -18,6 +18,14 @@ namespace stumpex {
 
 class DataTable;
 
+// What the table's own cursor is doing with its edit buffer (see DataTable::Edit).
+enum class TableState : std::uint8_t
+{
+    Browse, // no edit in progress
+    Edit,   // the current row is being changed
+    Insert, // a new row is being filled; it is not a row of the table before it is posted
+};
+
 // The in-memory table behind the grids, the lookup lists, the report and the files: typed
 // fields, rows in the order they were appended, an optional order by a list of fields, an
 // optional master link, and cursors over the rows it presents.
@@ -191,6 +199,40 @@ public:
     void Delete();
     // Removes every row, presented or not.
     void RemoveAll();
+    // Append, Overwrite, RemoveAll and a TableAppender drop an edit in progress first; Delete
+    // drops it too, and while inserting it only drops the new row, which was never a row of the
+    // table.
+
+    // Editing through a buffer, the way a grid and a navigator bar change a table: Edit takes
+    // the current row into the buffer, Insert starts an empty one (under a master link with the
+    // master's key values already in it), SetEditValue changes a value of the buffer, Post
+    // writes the buffer (Overwrite or Append) and Cancel drops it. Nothing reaches the rows
+    // before Post, so a value that was refused never leaves half a row behind.
+    TableState State() const { return FState; }
+    bool Editing() const { return FState != TableState::Browse; }
+    // True once a value of the buffer was set.
+    bool Modified() const { return FModified; }
+    // Starts editing the current row; throws Error when there is none. Nothing while editing.
+    void Edit();
+    // Starts a new row; an edit in progress is settled first (CheckBrowseMode).
+    void Insert();
+    // The buffer; throws Error while browsing.
+    const RowValues& EditValues() const;
+    // Throws Error, leaving the buffer as it was, while browsing or when the value does not fit
+    // the field: another type, or a text longer than the field's size.
+    void SetEditValue(int field, FieldValue value);
+    // Writes the buffer and browses again; nothing while browsing. When the edited row is no
+    // longer presented the edit is dropped and Error tells so.
+    void Post();
+    // Drops the buffer and browses again; nothing while browsing.
+    void Cancel();
+    // What a move to another row does: posts a modified buffer, drops an unmodified one.
+    void CheckBrowseMode();
+    // The presented row that shows the buffer: the edited row, or RecordCount() for a row being
+    // inserted (one past the presented rows); -1 while browsing or when the edited row is not
+    // where the own cursor stands.
+    int EditRowIndex() const;
+
     // Number of rows held, whatever the master link presents.
     int TotalCount() const;
 
@@ -227,6 +269,9 @@ signals:
     void RowChanged(int presentedIndex);
     // The current row of the table's own cursor moved.
     void CurrentChanged();
+    // The table started or ended an edit (State() changed). Values set into the buffer are told
+    // by RowChanged: the edited row's presented index, or RecordCount() for a row being inserted.
+    void StateChanged();
 
 private:
     friend class TableCursor;
@@ -250,6 +295,13 @@ private:
     TableCursor* FMaster = nullptr;
     QString FMasterFieldNames;
     int FDisableCount = 0;
+
+    // Ends an edit without writing it (the table's own writes do this first).
+    void DropEdit();
+    TableState FState = TableState::Browse;
+    bool FModified = false;
+    RowValues FEditRow;
+    Bookmark FEditBookmark; // the row being edited
 };
 
 // Suspends a table's view notifications for a scope.

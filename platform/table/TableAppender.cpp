@@ -10,6 +10,8 @@ namespace stumpex {
 TableAppender::TableAppender(DataTable& table, std::size_t expectedRows)
     : FTable(table), FRows(table.FStorage->rows)
 {
+    // As Append does, an edit in progress is dropped before any row comes in.
+    FTable.DropEdit();
     for (const FieldDef& field : FTable.FFields)
         FTypes.push_back(field.Type);
     DataTable::Storage& s = *FTable.FStorage;

@@ -17,7 +17,7 @@ namespace stumpex {
 // is taken once, and every value goes straight into the table's storage, with no detached row in
 // between. A row becomes part of the table only at EndRow, so a row left unfinished (a failure
 // while it was filled) is dropped. When the appender goes, the last row appended is current and
-// the views hear of the new rows once.
+// the views hear of the new rows once. Like Append, it drops an edit in progress first.
 //
 // A setter of the wrong type for its field throws Error; an empty or invalid date is an empty
 // field; a text is cut to its field's size.

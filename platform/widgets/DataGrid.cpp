@@ -1,25 +1,28 @@
 #include "platform/widgets/DataGrid.h"
 
+#include "platform/sheet/GridSheet.h"
 #include "platform/table/DataSource.h"
+#include "platform/text/IniFile.h"
+#include "platform/text/MessageBoxes.h"
 #include "platform/widgets/GridFilterRow.h"
 #include "platform/widgets/GridFooter.h"
 #include "platform/widgets/GridHeader.h"
-#include "platform/sheet/GridSheet.h"
-#include "platform/text/IniFile.h"
-#include "platform/text/MessageBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace stumpex {
 
@@ -108,7 +111,8 @@ DataGrid::DataGrid(QWidget* parent)
 DataGrid::~DataGrid()
 {
     // The view goes first, so that nothing reaches the models while they are torn down.
-    disconnect(FTableConnection);
+    if (FTable)
+        disconnect(FTable, nullptr, this, nullptr);
     delete FView;
 }
 
@@ -150,12 +154,27 @@ int DataGrid::ColumnCount() const
 
 void DataGrid::SetModel(QAbstractItemModel* model)
 {
-    disconnect(FTableConnection);
+    if (FTable)
+        disconnect(FTable, nullptr, this, nullptr);
     FTable = qobject_cast<DataSource*>(model);
     FColumns->SetSourceModel(model);
-    if (FTable)
-        FTableConnection =
-            connect(FTable, &DataSource::CurrentRowChanged, this, &DataGrid::OnTableCurrentRowChanged);
+    if (FTable) {
+        connect(FTable, &DataSource::CurrentRowChanged, this, &DataGrid::OnTableCurrentRowChanged);
+        // A refused value's box takes the keyboard from the cell editor, which closes meanwhile:
+        // the view that held it gets it back once the view is done closing the editor.
+        connect(FTable, &DataSource::RefusalShowing, this, [this] {
+            const QWidget* focus = QApplication::focusWidget();
+            FRefusalTookFocus = focus != nullptr && (focus == FView || FView->isAncestorOf(focus));
+        });
+        connect(FTable, &DataSource::RefusalShown, this, [this] {
+            if (!std::exchange(FRefusalTookFocus, false))
+                return;
+            QTimer::singleShot(0, FView, [view = FView] {
+                if (view->isVisible() && !view->hasFocus())
+                    view->setFocus(Qt::OtherFocusReason);
+            });
+        });
+    }
     OnShownRowsReset();
 }
 
@@ -434,7 +453,10 @@ void DataGrid::SelectShownRow(int shownRow, int column)
         return;
     FView->selectionModel()->setCurrentIndex(index,
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    FView->scrollTo(index);
+    // Leaving a row that was being edited posts it, and the rows may have been replaced by now:
+    // scroll to what is current, never to the index made before.
+    if (FView->currentIndex().isValid())
+        FView->scrollTo(FView->currentIndex());
 }
 
 void DataGrid::OnViewCurrentChanged(const QModelIndex&)
@@ -476,6 +498,10 @@ void DataGrid::PushCurrentToTable()
         return;
     QScopedValueRollback guard(FSyncing, true);
     FTable->SetCurrentRow(row);
+    // Leaving a row that was being edited posts it, which may move rows about, or fails and
+    // keeps the cursor on it: the view shows where the table really is.
+    if (FTable->CurrentRow() != CurrentRow())
+        SetCurrentRow(FTable->CurrentRow());
 }
 
 void DataGrid::OnTableCurrentRowChanged(int row)

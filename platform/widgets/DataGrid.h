@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/sheet/GridColumnsModel.h"
+#include "platform/sheet/SheetExport.h"
 #include "platform/widgets/GridFindDialog.h"
 #include "platform/widgets/GridLayout.h"
 #include "platform/widgets/GridSortFilterModel.h"
-#include "platform/sheet/SheetExport.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -158,7 +158,8 @@ private:
     QScrollBar* FScrollBar;
 
     QPointer<DataSource> FTable;
-    QMetaObject::Connection FTableConnection;
+    // The keyboard was in the view when the data source started refusing a value.
+    bool FRefusalTookFocus = false;
     bool FSortingEnabled = true;
     bool FFilterRowVisible = true;
     bool FFooterVisible = true;

@@ -37,36 +37,6 @@
 
 namespace stumpex::test {
 
-// Answers the message boxes in turn and records them; a box beyond the script fails the test.
-class MessageScript
-{
-public:
-    explicit MessageScript(std::deque<MessageButton> answers = {}) : FAnswers(std::move(answers))
-    {
-        SetMessageHandlerForTesting([this](const MessageRequest& request) {
-            FAsked.push_back(request);
-            if (FAnswers.empty()) {
-                ADD_FAILURE() << "unexpected message box: " << request.text.toStdString();
-                return MessageButton::Cancel;
-            }
-            const MessageButton answer = FAnswers.front();
-            FAnswers.pop_front();
-            return answer;
-        });
-    }
-    ~MessageScript() { SetMessageHandlerForTesting({}); }
-    MessageScript(const MessageScript&) = delete;
-    MessageScript& operator=(const MessageScript&) = delete;
-
-    const std::vector<MessageRequest>& Asked() const { return FAsked; }
-    void Expect(MessageButton answer) { FAnswers.push_back(answer); }
-    bool AllAnswered() const { return FAnswers.empty(); }
-
-private:
-    std::deque<MessageButton> FAnswers;
-    std::vector<MessageRequest> FAsked;
-};
-
 // Types a number into a box and leaves it with Tab, as a user does.
 inline void TypeInto(NumericEdit* box, const QString& text)
 {

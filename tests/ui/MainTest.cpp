@@ -39,33 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers the message boxes in turn and records what was asked; a box beyond the script fails
-// the test and is answered Cancel.
-class ScriptedMessages
-{
-public:
-    explicit ScriptedMessages(std::deque<MessageButton> answers = {}) : FAnswers(std::move(answers))
-    {
-        SetMessageHandlerForTesting([this](const MessageRequest& request) {
-            FAsked.push_back(request);
-            if (FAnswers.empty()) {
-                ADD_FAILURE() << "unexpected message box: " << request.text.toStdString();
-                return MessageButton::Cancel;
-            }
-            const MessageButton answer = FAnswers.front();
-            FAnswers.pop_front();
-            return answer;
-        });
-    }
-    ~ScriptedMessages() { SetMessageHandlerForTesting({}); }
-
-    const std::vector<MessageRequest>& Asked() const { return FAsked; }
-    bool AllAnswered() const { return FAnswers.empty(); }
-
-private:
-    std::deque<MessageButton> FAnswers;
-    std::vector<MessageRequest> FAsked;
-};
+using ScriptedMessages = stumpex::test::MessageScript;
 
 std::unique_ptr<TCut> CutFor(const QString& customer, double allowed, double actual, double price)
 {

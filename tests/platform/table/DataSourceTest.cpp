@@ -1,4 +1,5 @@
 #include "platform/table/DataSource.h"
+#include "ModelProblems.h"
 #include "platform/table/DataTable.h"
 #include "support/TestSupport.h"
 
@@ -7,7 +8,6 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include <cstring>
 #include <vector>
 
 using stumpex::DataSource;
@@ -17,6 +17,7 @@ using stumpex::FieldType;
 using stumpex::Money;
 using stumpex::RowValues;
 using stumpex::TableCursor;
+using stumpex::test::ModelProblems;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,35 +38,9 @@ void Add(DataTable& table, int id, const QString& name)
     table.Append(row);
 }
 
-// Collects what QAbstractItemModelTester finds wrong, instead of letting it stop the runner.
-class ModelProblems
-{
-public:
-    ModelProblems() { Previous = qInstallMessageHandler(&ModelProblems::Handle); }
-    ~ModelProblems() { qInstallMessageHandler(Previous); }
-    ModelProblems(const ModelProblems&) = delete;
-    ModelProblems& operator=(const ModelProblems&) = delete;
-
-    static QStringList& Seen()
-    {
-        static QStringList seen;
-        return seen;
-    }
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type != QtDebugMsg && context.category != nullptr &&
-            std::strcmp(context.category, "qt.modeltest") == 0)
-            Seen().append(message);
-    }
-    static inline QtMessageHandler Previous = nullptr;
-};
-
 TEST(DataSource, FollowsALinkedDetailThroughEveryChangeWithoutModelFaults)
 {
     ModelProblems problems;
-    ModelProblems::Seen().clear();
     DataTable cuts({{u"ID"_s, FieldType::Integer}});
     DataTable lines(Fields());
     for (const int id : {1, 2, 3}) {

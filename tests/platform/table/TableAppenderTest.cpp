@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -178,6 +179,43 @@ TEST(TableAppender, ViewsHearOnceWhenTheAppenderIsDone)
     // An appender that appends nothing says nothing.
     { TableAppender none(table, 10); }
     EXPECT_EQ(rowsChanged.count(), 1);
+}
+
+// An edit in progress is dropped before the appended rows come in, as Append drops it: a row
+// being inserted never becomes a row, and an edited row keeps its old values.
+TEST(TableAppender, AnEditInProgressIsDroppedNotPosted)
+{
+    DataTable table(LineFields());
+    {
+        TableAppender first(table, 1);
+        first.BeginRow();
+        first.SetInteger(Id, 1);
+        first.EndRow();
+    }
+    for (const bool inserting : {true, false}) {
+        SCOPED_TRACE(inserting ? "insert" : "edit");
+        table.Cursor().First();
+        if (inserting)
+            table.Insert();
+        else
+            table.Edit();
+        table.SetEditValue(Id, std::int32_t{99});
+        ASSERT_TRUE(table.Modified());
+        const int before = table.TotalCount();
+        {
+            TableAppender rows(table, 1);
+            rows.BeginRow();
+            rows.SetInteger(Id, 100 + before);
+            rows.EndRow();
+        }
+        EXPECT_EQ(table.State(), TableState::Browse);
+        EXPECT_FALSE(table.Modified());
+        EXPECT_EQ(table.TotalCount(), before + 1);
+        EXPECT_EQ(table.Cursor().AsInteger(Id), 100 + before);
+        table.Cursor().First();
+        EXPECT_EQ(table.Cursor().AsInteger(Id), 1);
+        EXPECT_EQ(table.MaxInteger(Id), 100 + before);
+    }
 }
 
 TEST(TableAppender, AnUnfinishedRowOrAWrongTypeLeavesNoRow)

@@ -1,0 +1,159 @@
+// Editing a table through a buffer: the state machine behind the grids' cell editing and the
+// navigator bar. The rows themselves only ever change through Append, Overwrite and Delete.
+#include "platform/table/DataTable.h"
+#include "platform/values/Error.h"
+
+namespace stumpex {
+
+namespace {
+
+bool SameRow(const Bookmark& a, const Bookmark& b)
+{
+    return a.Serial != 0 && a.Slot == b.Slot && a.Serial == b.Serial;
+}
+
+} // namespace
+
+int DataTable::EditRowIndex() const
+{
+    switch (FState) {
+    case TableState::Insert:
+        return FCursor->RecordCount();
+    case TableState::Edit:
+        return SameRow(FEditBookmark, FCursor->GetBookmark()) ? FCursor->RecNo() : -1;
+    case TableState::Browse:
+        break;
+    }
+    return -1;
+}
+
+void DataTable::Edit()
+{
+    if (Editing())
+        return;
+    TableCursor& cursor = *FCursor;
+    if (!cursor.HasCurrent())
+        throw Error(QStringLiteral("Нет строки, которую можно изменить."));
+    FEditRow = cursor.CurrentValues();
+    FEditBookmark = cursor.GetBookmark();
+    FModified = false;
+    FState = TableState::Edit;
+    emit StateChanged();
+}
+
+void DataTable::Insert()
+{
+    CheckBrowseMode();
+    RowValues row = NewRow();
+    // A new row of a detail belongs to the master's current row, or the detail would not show it.
+    if (FMaster != nullptr && FMaster->HasCurrent()) {
+        const DataTable& master = FMaster->Table();
+        for (const QStringView name : QStringView(FMasterFieldNames).split(u';')) {
+            const QStringView trimmed = name.trimmed();
+            if (!trimmed.isEmpty())
+                row.Set(FieldIndex(trimmed), FMaster->Value(master.FieldIndex(trimmed)));
+        }
+    }
+    FEditRow = std::move(row);
+    FEditBookmark = {};
+    FModified = false;
+    FState = TableState::Insert;
+    emit StateChanged();
+}
+
+const RowValues& DataTable::EditValues() const
+{
+    if (!Editing())
+        throw Error(QStringLiteral("Строка таблицы сейчас не изменяется."));
+    return FEditRow;
+}
+
+void DataTable::SetEditValue(int field, FieldValue value)
+{
+    if (!Editing())
+        throw Error(QStringLiteral("Строка таблицы сейчас не изменяется."));
+    if (field < 0 || field >= FieldCount())
+        throw Error(QStringLiteral("В таблице нет поля номер %1.").arg(field));
+    const FieldDef& def = FFields[static_cast<std::size_t>(field)];
+    // Integers are welcome in a real field; otherwise the value must be of the field's own type.
+    if (const auto* integer = std::get_if<std::int32_t>(&value); integer && def.Type == FieldType::Double)
+        value = static_cast<double>(*integer);
+    const auto kind = value.index();
+    if (kind != 0 && kind != static_cast<std::size_t>(def.Type))
+        throw Error(QStringLiteral("Значение поля «%1» другого типа.").arg(def.Name));
+    if (const auto* text = std::get_if<QString>(&value); text && text->size() > def.Size)
+        throw Error(QStringLiteral("В поле «%1» помещается не больше %2 знаков, а введено %3.")
+                        .arg(def.Name)
+                        .arg(def.Size)
+                        .arg(text->size()));
+    if (const auto* date = std::get_if<QDate>(&value); date && !date->isValid())
+        throw Error(QStringLiteral("В поле «%1» введена несуществующая дата.").arg(def.Name));
+    FEditRow.Set(field, std::move(value));
+    FModified = true;
+    const int shown = EditRowIndex();
+    if (shown >= 0)
+        NotifyRow(shown);
+    else
+        NotifyRows();
+}
+
+void DataTable::Post()
+{
+    if (!Editing())
+        return;
+    const TableState state = FState;
+    RowValues row = std::move(FEditRow);
+    const Bookmark edited = FEditBookmark;
+    // Browsing again before writing: the writes below drop any edit in progress.
+    FState = TableState::Browse;
+    FModified = false;
+    FEditRow = RowValues();
+    FEditBookmark = {};
+    if (state == TableState::Insert) {
+        Append(row);
+    } else if (FCursor->GotoBookmark(edited)) {
+        Overwrite(row);
+    } else {
+        NotifyRows();
+        emit StateChanged();
+        throw Error(QStringLiteral("Изменённая строка больше не показана в таблице; изменения отменены."));
+    }
+    emit StateChanged();
+}
+
+void DataTable::Cancel()
+{
+    DropEdit();
+}
+
+void DataTable::CheckBrowseMode()
+{
+    if (!Editing())
+        return;
+    if (FModified)
+        Post();
+    else
+        Cancel();
+}
+
+void DataTable::DropEdit()
+{
+    if (!Editing())
+        return;
+    const int shown = EditRowIndex();
+    const TableState state = FState;
+    FState = TableState::Browse;
+    FModified = false;
+    FEditRow = RowValues();
+    FEditBookmark = {};
+    // A row being inserted was never a row of the table: the views take it away on StateChanged.
+    if (state == TableState::Edit) {
+        if (shown >= 0)
+            NotifyRow(shown);
+        else
+            NotifyRows();
+    }
+    emit StateChanged();
+}
+
+} // namespace stumpex

@@ -1,0 +1,353 @@
+// The catalog viewer over a small set of catalogs: what it shows, how it edits and deletes, what
+// its export writes, and that the location catalogs are narrowed again once it is closed.
+#include "data/CatalogTestSupport.h"
+#include "support/AnswerDialog.h"
+#include "support/TestSupport.h"
+
+#include "data/ForestryItems.h"
+#include "platform/table/DataSource.h"
+#include "platform/table/TableFile.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/NavigatorBar.h"
+#include "ui/SpicesTable.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace stumpex;
+using stumpex::test::Cp1251;
+using stumpex::test::MessageRecorder;
+using stumpex::test::TempFolder;
+using Button = stumpex::NavigatorBar::Button;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CatalogViewerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString folder = FTemp.Path(u"program"_s);
+        test::WriteCatalog(folder, Catalog::GPLHO, u"1;Брестское ГПЛХО;\n2;Витебское ГПЛХО;\n3;Пустое ГПЛХО;\n");
+        test::WriteCatalog(folder, Catalog::Forestry,
+                           u"1;1;Барановичский лесхоз;\n1;2;Брестский лесхоз;\n2;1;Витебский лесхоз;\n");
+        test::WriteCatalog(folder, Catalog::SubForestry,
+                           u"1;1;1;Мирское;\n1;1;2;Столовичское;\n1;2;1;Домачевское;\n2;1;1;Лучесское;\n");
+        test::WriteCatalog(folder, Catalog::Spices, u"100100;Сосна;\n100200;Ель;\n100300;Береза;\n");
+        test::WriteCatalog(folder, Catalog::CutNames, u"1;1;0;Сплошная санитарная рубка;Сплошная санитарная;\n");
+        test::WriteCatalog(folder, Catalog::ForestType, u"1;Сосняк мшистый;С.мш;\n2;Ельник кисличный;Е.кис;\n");
+        test::WriteCatalog(folder, Catalog::ForestCategory, u"0;А;\n1;Б;\n");
+        FForestry = std::make_unique<TDMForestry>(folder, FTemp.Path(u"Stumpex.ini"_s));
+        DMForestry = FForestry.get();
+    }
+    void TearDown() override
+    {
+        DMForestry = nullptr;
+        FForestry.reset();
+    }
+
+    // The rows the viewer's grid shows, as the texts of their cells.
+    static QStringList GridRows(const TFormSpicesTable& viewer)
+    {
+        const QAbstractItemModel* model = viewer.ViewGrid->View()->model();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells.append(model->index(row, column).data().toString());
+            rows.append(cells.join(u';'));
+        }
+        return rows;
+    }
+    static QStringList Titles(const TFormSpicesTable& viewer)
+    {
+        const QAbstractItemModel* model = viewer.ViewGrid->View()->model();
+        QStringList titles;
+        for (int column = 0; column < model->columnCount(); ++column)
+            titles.append(model->headerData(column, Qt::Horizontal).toString());
+        return titles;
+    }
+    // Types into a cell of the grid as its editor hands the text over.
+    static bool Type(const TFormSpicesTable& viewer, int row, int column, const QString& text)
+    {
+        QAbstractItemModel* model = viewer.ViewGrid->View()->model();
+        return model->setData(model->index(row, column), text, Qt::EditRole);
+    }
+    std::array<int, 7> Totals() const
+    {
+        std::array<int, 7> totals{};
+        for (const CatalogSchema& schema : CatalogSchemas())
+            totals[static_cast<std::size_t>(schema.Id)] = FForestry->Table(schema.Id).TotalCount();
+        return totals;
+    }
+
+    TempFolder FTemp;
+    std::unique_ptr<TDMForestry> FForestry;
+};
+
+TEST_F(CatalogViewerTest, OpensOnTheAssociationsWithTheSevenCatalogsListed)
+{
+    TFormSpicesTable viewer;
+    EXPECT_EQ(viewer.windowTitle(), u"Справочник"_s);
+    EXPECT_EQ(viewer.Label1->text().remove(u'&'), u"Справочник:"_s);
+    QStringList items;
+    for (int i = 0; i < viewer.TablesListBox->count(); ++i)
+        items.append(viewer.TablesListBox->itemText(i));
+    EXPECT_EQ(items, QStringList({u"ГПЛХО"_s, u"Лесхозы"_s, u"Лесничества"_s, u"Породы"_s, u"Категории лесов"_s,
+                                  u"Типы леса"_s, u"Виды рубок леса"_s}));
+    EXPECT_EQ(viewer.TablesListBox->currentText(), u"ГПЛХО"_s);
+    EXPECT_EQ(viewer.ShownCatalog(), Catalog::GPLHO);
+    EXPECT_EQ(Titles(viewer), QStringList({u"GPLHOID"_s, u"Name"_s}));
+    EXPECT_EQ(GridRows(viewer), QStringList({u"1;Брестское ГПЛХО"_s, u"2;Витебское ГПЛХО"_s, u"3;Пустое ГПЛХО"_s}));
+    EXPECT_EQ(viewer.SaveBtn->text(), u"Экспорт"_s);
+    EXPECT_EQ(viewer.OkBtn->text(), u"ОК"_s);
+    EXPECT_TRUE(viewer.OkBtn->isDefault());
+    EXPECT_EQ(viewer.CancelBtn->text(), u"Отмена"_s);
+    EXPECT_EQ(viewer.minimumSize(), viewer.maximumSize()) << "a fixed-size window";
+    viewer.show();
+    EXPECT_EQ(viewer.focusWidget(), viewer.OkBtn);
+
+    // Each item shows its own catalog, a column per field.
+    const std::vector<std::pair<int, QStringList>> shown = {
+        {3, {u"ID"_s, u"Name"_s}},
+        {4, {u"ID_ForestCategory"_s, u"Name"_s}},
+        {5, {u"ID_FORESTTYPE"_s, u"NAME"_s, u"SHORT_NAME"_s}},
+        {6, {u"ID_CUTNAME"_s, u"ID_CUTGROUP"_s, u"ID_THINING"_s, u"NAME"_s, u"SHORT_NAME"_s}},
+    };
+    for (const auto& [item, titles] : shown) {
+        viewer.TablesListBox->setCurrentIndex(item);
+        EXPECT_EQ(Titles(viewer), titles) << item;
+        EXPECT_EQ(viewer.DBNavigator1->Source(), &FForestry->Source(TFormSpicesTable::CatalogOfItem(item)));
+    }
+    EXPECT_EQ(GridRows(viewer), QStringList({u"1;1;0;Сплошная санитарная рубка;Сплошная санитарная"_s}));
+    EXPECT_EQ(TFormSpicesTable::CatalogOfItem(7), Catalog::GPLHO);
+    EXPECT_EQ(TFormSpicesTable::CatalogOfItem(-1), Catalog::GPLHO);
+}
+
+TEST_F(CatalogViewerTest, ListsEveryEnterpriseAndDistrictAndNarrowsThemAgainWhenClosed)
+{
+    // As the cut dialog leaves them: the first association and its first enterprise are current.
+    ASSERT_EQ(FForestry->DSForestry().rowCount(), 2);
+    ASSERT_EQ(FForestry->DSSubForestry().rowCount(), 2);
+    {
+        TFormSpicesTable viewer;
+        viewer.TablesListBox->setCurrentIndex(2);
+        EXPECT_EQ(GridRows(viewer), QStringList({u"1;1;1;Мирское"_s, u"1;1;2;Столовичское"_s, u"1;2;1;Домачевское"_s,
+                                                 u"2;1;1;Лучесское"_s}));
+        viewer.TablesListBox->setCurrentIndex(1);
+        EXPECT_EQ(GridRows(viewer).size(), 3);
+        // Browsing to the Vitebsk enterprise moves nothing the lookups depend on.
+        viewer.ViewGrid->SetCurrentRow(2);
+        viewer.show();
+        viewer.CancelBtn->click();
+    }
+    EXPECT_EQ(FForestry->ForestryTable().Master(), &FForestry->GPLHOTable().Cursor());
+    EXPECT_EQ(FForestry->SubForestryTable().Master(), &FForestry->ForestryTable().Cursor());
+    EXPECT_EQ(test::ShownLines(FForestry->ForestryTable()),
+              QStringList({u"1;1;Барановичский лесхоз;"_s, u"1;2;Брестский лесхоз;"_s}));
+    FForestry->GPLHOTable().Cursor().Last();
+    EXPECT_TRUE(FForestry->ForestryIsEmpty());
+    EXPECT_EQ(FForestry->DSSubForestry().rowCount(), 0);
+    FForestry->GPLHOTable().Cursor().MoveTo(1);
+    EXPECT_EQ(test::ShownLines(FForestry->SubForestryTable()), QStringList({u"2;1;1;Лучесское;"_s}));
+
+    // Left by an error, the viewer still gives the links back.
+    try {
+        TFormSpicesTable viewer;
+        EXPECT_EQ(FForestry->ForestryTable().Master(), nullptr);
+        throw Error(u"сбой"_s);
+    } catch (const Error&) {
+    }
+    EXPECT_EQ(FForestry->ForestryTable().Master(), &FForestry->GPLHOTable().Cursor());
+    EXPECT_EQ(FForestry->SubForestryTable().Master(), &FForestry->ForestryTable().Cursor());
+}
+
+TEST_F(CatalogViewerTest, ShownModallyFromItsProcedure)
+{
+    bool answered = false;
+    test::AnswerNextDialog([&](QDialog* dialog) {
+        auto* viewer = qobject_cast<TFormSpicesTable*>(dialog);
+        answered = viewer != nullptr && viewer->isModal() && FForestry->ForestryTable().Master() == nullptr;
+        dialog->reject();
+    });
+    ShowSpicesTable();
+    EXPECT_TRUE(answered);
+    EXPECT_NE(FForestry->ForestryTable().Master(), nullptr);
+}
+
+TEST_F(CatalogViewerTest, TheNavigatorDeletesAForestTypeAndNothingElse)
+{
+    TFormSpicesTable viewer;
+    viewer.TablesListBox->setCurrentIndex(5);
+    std::array<int, 7> expected = Totals();
+    --expected[static_cast<std::size_t>(Catalog::ForestType)];
+    MessageRecorder yes(MessageButton::Yes);
+    viewer.DBNavigator1->Click(Button::Delete);
+    ASSERT_EQ(yes.Requests().size(), 1u);
+    EXPECT_EQ(yes.Requests()[0].text, u"Удалить запись?"_s);
+    EXPECT_EQ(Totals(), expected);
+    EXPECT_EQ(GridRows(viewer), QStringList({u"2;Ельник кисличный;Е.кис"_s}));
+}
+
+TEST_F(CatalogViewerTest, DeletingAnAssociationSaysWhatIsBelowItAndKeepsIt)
+{
+    TFormSpicesTable viewer;
+    const std::array<int, 7> before = Totals();
+    {
+        MessageRecorder no(MessageButton::No);
+        viewer.DBNavigator1->Click(Button::Delete);
+        ASSERT_EQ(no.Requests().size(), 1u);
+        EXPECT_EQ(no.Requests()[0].text,
+                  u"Под ГПЛХО «Брестское ГПЛХО» в справочниках 2 лесхоза и 3 лесничества; они останутся в "
+                  u"справочниках. Удалить запись?"_s);
+        EXPECT_EQ(no.Requests()[0].defaultButton, MessageButton::No);
+    }
+    EXPECT_EQ(Totals(), before);
+
+    viewer.TablesListBox->setCurrentIndex(1);
+    viewer.ViewGrid->SetCurrentRow(2);
+    MessageRecorder yes(MessageButton::Yes);
+    viewer.DBNavigator1->Click(Button::Delete);
+    ASSERT_EQ(yes.Requests().size(), 1u);
+    EXPECT_EQ(yes.Requests()[0].text,
+              u"Под лесхозом «Витебский лесхоз» в справочнике 1 лесничество; они останутся в справочнике. "
+              u"Удалить запись?"_s);
+    EXPECT_EQ(FForestry->ForestryTable().TotalCount(), 2);
+    EXPECT_EQ(FForestry->SubForestryTable().TotalCount(), 4);
+}
+
+TEST_F(CatalogViewerTest, TextExportOfTheSpeciesIsOneLinePerSpeciesInNameOrder)
+{
+    TFormSpicesTable viewer;
+    viewer.TablesListBox->setCurrentIndex(3);
+    const QString target = FTemp.Path(u"породы.txt"_s);
+    FileDialogRecorder dialogs({FileDialogResult{target, 1}});
+    viewer.SaveBtn->click();
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    const FileDialogRequest& asked = dialogs.Requests()[0];
+    EXPECT_EQ(asked.kind, FileDialogKind::Save);
+    EXPECT_EQ(asked.filter, u"Копия файла справочника (cds)|*.cds1|Текст (*.txt)|*.txt"_s);
+    EXPECT_EQ(asked.filterIndex, 1);
+    EXPECT_EQ(asked.defaultSuffix, u"txt"_s);
+    EXPECT_TRUE(asked.overwritePrompt);
+    EXPECT_TRUE(asked.pathMustExist);
+    EXPECT_EQ(FTemp.Read(u"породы.txt"_s), Cp1251(u"100300;Береза;\r\n100200;Ель;\r\n100100;Сосна;\r\n"_s));
+}
+
+TEST_F(CatalogViewerTest, TheTableCopyKeepsTheCatalogsNameInTheChosenFolder)
+{
+    struct Folder
+    {
+        QString previous = QDir::currentPath();
+        ~Folder() { QDir::setCurrent(previous); }
+    } folder;
+    QDir().mkpath(FTemp.Path(u"current"_s));
+    QDir().mkpath(FTemp.Path(u"chosen"_s));
+    QDir::setCurrent(FTemp.Path(u"current"_s));
+
+    TFormSpicesTable viewer;
+    viewer.TablesListBox->setCurrentIndex(3);
+    {
+        FileDialogRecorder dialogs({FileDialogResult{FTemp.Path(u"chosen/x.cds1"_s), 0}});
+        viewer.SaveBtn->click();
+    }
+    EXPECT_TRUE(QFile::exists(FTemp.Path(u"chosen/SpicesTable.cds1"_s)));
+    EXPECT_FALSE(QFile::exists(FTemp.Path(u"chosen/x.cds1"_s)));
+    EXPECT_FALSE(QFile::exists(FTemp.Path(u"current/SpicesTable.cds1"_s)));
+    const auto copy = MakeCatalogTable(Catalog::Spices);
+    TableFile::Load(*copy, FTemp.Path(u"chosen/SpicesTable.cds1"_s));
+    EXPECT_EQ(copy->TotalCount(), 3);
+
+    // The dialog asked about x.cds1; replacing the copy is asked here, and No keeps it.
+    FTemp.Write(u"chosen/SpicesTable.cds1"_s, "старая копия");
+    {
+        FileDialogRecorder dialogs({FileDialogResult{FTemp.Path(u"chosen/x.cds1"_s), 0}});
+        MessageRecorder no(MessageButton::No);
+        viewer.SaveBtn->click();
+        ASSERT_EQ(no.Requests().size(), 1u);
+        EXPECT_EQ(no.Requests()[0].icon, MessageIcon::Question);
+        EXPECT_TRUE(no.Requests()[0].text.contains(u"SpicesTable.cds1"_s));
+    }
+    EXPECT_EQ(FTemp.Read(u"chosen/SpicesTable.cds1"_s), QByteArray("старая копия"));
+}
+
+TEST_F(CatalogViewerTest, AnExportThatCantBeWrittenIsToldAndTheViewerStays)
+{
+    TFormSpicesTable viewer;
+    viewer.show();
+    FileDialogRecorder dialogs({FileDialogResult{FTemp.Path(u"нет папки/гплхо.txt"_s), 1}});
+    MessageRecorder told;
+    viewer.SaveBtn->click();
+    ASSERT_EQ(told.Requests().size(), 1u);
+    EXPECT_EQ(told.Requests()[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(viewer.isVisible());
+    // Cancelling the dialog writes nothing and asks nothing.
+    FileDialogRecorder cancelled;
+    viewer.SaveBtn->click();
+    EXPECT_EQ(told.Requests().size(), 1u);
+}
+
+TEST_F(CatalogViewerTest, AnEditedSpeciesNameStaysInTheLookupsAfterCancel)
+{
+    {
+        TFormSpicesTable viewer;
+        viewer.TablesListBox->setCurrentIndex(3);
+        viewer.show();
+        // Береза, Ель, Сосна: the fir becomes a larch, typed and left unposted.
+        ASSERT_TRUE(Type(viewer, 1, 1, u"Лиственница"_s));
+        viewer.CancelBtn->click();
+    }
+    EXPECT_FALSE(FForestry->SpicesTable().Editing());
+    EXPECT_EQ(test::ShownLines(FForestry->SpicesTable()),
+              QStringList({u"100300;Береза;"_s, u"100200;Лиственница;"_s, u"100100;Сосна;"_s}));
+    const auto names = [](const DataSource& source) {
+        QStringList shown;
+        for (int row = 0; row < source.rowCount(); ++row)
+            shown.append(source.data(source.index(row, 1)).toString());
+        return shown;
+    };
+    EXPECT_EQ(names(FForestry->DSSpices()), QStringList({u"Береза"_s, u"Лиственница"_s, u"Сосна"_s}));
+    EXPECT_EQ(names(FForestry->DSSpicesCloned()), QStringList({u"Береза"_s, u"Лиственница"_s, u"Сосна"_s}));
+}
+
+TEST_F(CatalogViewerTest, ARefusedValueLeavesNothingHalfWritten)
+{
+    TFormSpicesTable viewer;
+    viewer.TablesListBox->setCurrentIndex(3);
+    {
+        MessageRecorder told;
+        EXPECT_FALSE(Type(viewer, 0, 0, u"сто"_s));
+        ASSERT_EQ(told.Requests().size(), 1u);
+        EXPECT_TRUE(told.Requests()[0].text.contains(u"ID"_s));
+        EXPECT_FALSE(Type(viewer, 0, 1, QString(21, u'я')));
+        EXPECT_EQ(told.Requests().size(), 2u);
+    }
+    EXPECT_EQ(FForestry->SpicesTable().State(), TableState::Edit);
+    EXPECT_TRUE(viewer.DBNavigator1->ButtonOf(Button::Cancel)->isEnabled());
+    viewer.DBNavigator1->Click(Button::Cancel);
+    EXPECT_EQ(test::ShownLines(FForestry->SpicesTable()),
+              QStringList({u"100300;Береза;"_s, u"100200;Ель;"_s, u"100100;Сосна;"_s}));
+
+    // A new species from the navigator, posted, is there with the others in name order.
+    viewer.DBNavigator1->Click(Button::Insert);
+    const int added = viewer.ViewGrid->View()->model()->rowCount() - 1;
+    ASSERT_EQ(added, 3);
+    ASSERT_TRUE(Type(viewer, added, 0, u"100400"_s));
+    ASSERT_TRUE(Type(viewer, added, 1, u"Дуб"_s));
+    viewer.DBNavigator1->Click(Button::Post);
+    EXPECT_EQ(test::ShownLines(FForestry->SpicesTable()),
+              QStringList({u"100300;Береза;"_s, u"100400;Дуб;"_s, u"100200;Ель;"_s, u"100100;Сосна;"_s}));
+}
+
+} // namespace
