@@ -2,7 +2,8 @@
 // them valued by assortments) is saved, loaded and walked cut by cut with the lines of each cut
 // presented through the master link. Peak memory is reported with the file size; the peak of a
 // load alone is measured in a fresh process of this program ("--measure-load FILE"), so that the
-// document built for the other benchmarks does not count.
+// document built for the other benchmarks does not count. "--make-document FILE CUTS" writes such
+// a document of any size for timing whole processes (scripts/bench.sh).
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/DataStore.h"
@@ -25,6 +26,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -170,6 +172,23 @@ void BM_WalkCuts(benchmark::State& state)
     MemoryCounters(state, Shared().FileBytes());
 }
 
+// The list of cuts as an export builds it, cell by cell, from the open document.
+void BM_BuildList(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    const std::vector<GridColumn> columns = CutsListColumns();
+    GridColumnsModel list;
+    list.SetColumns(columns);
+    list.SetSourceModel(&fixture.Document.DSCuts());
+    std::vector<int> all(columns.size());
+    std::iota(all.begin(), all.end(), 0);
+    for (auto _ : state) {
+        const Sheet sheet = GridSheet(list, all);
+        if (sheet.Rows.size() != static_cast<std::size_t>(CutCount))
+            state.SkipWithError("the list lacks cuts");
+    }
+}
+
 // Peak memory of loading the file in a process that does nothing else.
 void BM_LoadPeakMemory(benchmark::State& state)
 {
@@ -231,6 +250,7 @@ void BM_ExportList(benchmark::State& state)
 
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkCuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExportList)
@@ -240,6 +260,18 @@ BENCHMARK(BM_ExportList)
     ->Arg(static_cast<int>(ListFormat::Xlsx))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Writes a document of that many cuts, made as the benchmarks make theirs, for timing whole
+// processes (scripts/bench.sh).
+int MakeDocument(const QString& fileName, int cuts)
+{
+    TDMCuts document;
+    document.NewFile();
+    for (int number = 0; number < cuts; ++number)
+        document.AddCut(MakeCut(number));
+    document.SaveToFile(fileName);
+    return 0;
+}
 
 // Loads the file and prints the peak resident memory in bytes.
 int MeasureLoad(const QString& fileName)
@@ -258,6 +290,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     if (argc == 3 && std::strcmp(argv[1], "--measure-load") == 0)
         return MeasureLoad(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--make-document") == 0)
+        return MakeDocument(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

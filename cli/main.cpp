@@ -7,6 +7,7 @@
 #include "cli/DumpCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/FilesCommand.h"
+#include "cli/InfoCommand.h"
 #include "cli/ReportLauncher.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ using namespace stumpex::cli;
 namespace {
 
 const std::array Commands{
+    Command{u"info", u"ФАЙЛ.stx",
+            u"открыть документ и вывести его версию, число лесосек и пород и сумму доначислений", &RunInfo},
     Command{u"dump", u"ФАЙЛ.stx", u"вывести документ (лесосеки и породы) в формате JSON", &RunDump},
     Command{u"export", u"ФАЙЛ.stx СПИСОК.csv|СПИСОК.xls|СПИСОК.xlsx",
             u"записать список лесосек в файл CSV или в книгу Excel, как команда «Экспорт ...»", &RunExport},

@@ -42,6 +42,9 @@ void ExportList(QAbstractItemModel& model, const std::vector<GridColumn>& column
     GridColumnsModel list;
     list.SetColumns(columns);
     list.SetSourceModel(&model);
+    // A list too long for a worksheet is refused before a single cell is made.
+    if (format == ListFormat::Xls)
+        CheckXlsSize(static_cast<std::size_t>(list.rowCount()), columns.size());
     std::vector<int> all(columns.size());
     std::iota(all.begin(), all.end(), 0);
     const Sheet sheet = GridSheet(list, all);

@@ -10,6 +10,7 @@
 #include "platform/text/FileWrite.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace stumpex {
 
@@ -100,15 +101,35 @@ void TStreamCutFile::SaveToDevice(QIODevice& device, const QString& displayName)
 
 void TStreamCutFile::LoadFile(const QString& AFileName)
 {
-    // The whole file is read into memory of its own and parsed from there.
-    const FileContent content = ReadRegularFile(AFileName, MaxDocumentSize);
-    if (content.Problem != FileReadProblem::None)
+    // The file is read piece by piece as the records are parsed, so that a large document is not
+    // held in memory twice (its bytes and its rows).
+    QFile file;
+    qint64 size = 0;
+    const FileReadProblem problem = OpenRegularFile(AFileName, MaxDocumentSize, file, size);
+    if (problem != FileReadProblem::None)
         throw Error(QStringLiteral("Не удается открыть файл «%1»: %2.")
-                        .arg(ShownName(AFileName), FileReadProblemText(content.Problem, MaxDocumentSize)));
-    LoadFromBytes(content.Bytes, ShownName(AFileName));
+                        .arg(ShownName(AFileName), FileReadProblemText(problem, MaxDocumentSize)));
+    if (size == 0) {
+        // No size known (a file of the kernel's folders) or an empty file: read whole.
+        file.close();
+        const FileContent content = ReadRegularFile(AFileName, MaxDocumentSize);
+        if (content.Problem != FileReadProblem::None)
+            throw Error(QStringLiteral("Не удается открыть файл «%1»: %2.")
+                            .arg(ShownName(AFileName), FileReadProblemText(content.Problem, MaxDocumentSize)));
+        LoadFromBytes(content.Bytes, ShownName(AFileName));
+        return;
+    }
+    Load([&](DataTable& cuts, DataTable& lines) {
+        return ReadDocument(file, size, ShownName(AFileName), cuts, lines);
+    });
 }
 
 void TStreamCutFile::LoadFromBytes(QByteArrayView bytes, const QString& displayName)
+{
+    Load([&](DataTable& cuts, DataTable& lines) { return ReadDocument(bytes, displayName, cuts, lines); });
+}
+
+void TStreamCutFile::Load(const std::function<std::optional<std::int32_t>(DataTable&, DataTable&)>& read)
 {
     FVersion = 0;
     FIsDocument = false;
@@ -116,7 +137,7 @@ void TStreamCutFile::LoadFromBytes(QByteArrayView bytes, const QString& displayN
     ControlsFreeze freezeDetails(FDetails);
     FirstRowsAfterward firstRows(FMaster, FDetails);
     MasterLinkSuspension allLines(FDetails);
-    const std::optional<std::int32_t> version = ReadDocument(bytes, displayName, FMaster, FDetails);
+    const std::optional<std::int32_t> version = read(FMaster, FDetails);
     FIsDocument = version.has_value();
     FVersion = version.value_or(0);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -160,6 +162,10 @@ public:
     std::int32_t Version() const { return FVersion; }
 
 private:
+    // Runs a read with the tables prepared for it (views suspended, link suspended) and put back
+    // afterwards, however the read ends.
+    void Load(const std::function<std::optional<std::int32_t>(DataTable&, DataTable&)>& read);
+
     DataTable& FDetails;
     DataTable& FMaster;
     std::int32_t FVersion = 0;

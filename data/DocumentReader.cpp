@@ -5,16 +5,22 @@
 #include "data/DocumentRows.h"
 #include "data/TableText.h"
 #include "platform/table/DataTable.h"
+#include "platform/table/TableAppender.h"
 #include "platform/values/DayDate.h"
 #include "platform/values/Error.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/WorkProgress.h"
 
+#include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -54,7 +60,7 @@ public:
         }
         QString text = Decode(raw);
         if (FTexts.size() < MaxInterned)
-            FTexts.emplace(key, text);
+            FTexts.emplace(std::string(key), text);
         else if (FHits < FTexts.size())
             FActive = false;
         return text;
@@ -74,13 +80,22 @@ private:
 
     static constexpr qsizetype MaxInternedSize = 64;
     static constexpr std::size_t MaxInterned = 4096;
-    // The keys point into the bytes being read, which outlive the reader.
-    std::unordered_map<std::string_view, QString> FTexts;
+    // Keys of their own, since a file read piece by piece reuses its buffer; found by a view of
+    // the bytes without making a key first.
+    struct KeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_map<std::string, QString, KeyHash, std::equal_to<>> FTexts;
     std::size_t FHits = 0;
     bool FActive = true;
 };
 
-// Little-endian values from a span of bytes; every read checks what is left first.
+// Little-endian values from the bytes of a document; every read checks what is left first. The
+// bytes are either all there (a view) or pulled from an open file piece by piece, so that a large
+// document is never held twice in memory; in both cases what is left counts to the end of the
+// document, as far as its size was known when it was opened.
 class ByteReader
 {
 public:
@@ -88,8 +103,9 @@ public:
         : FPos(reinterpret_cast<const unsigned char*>(bytes.data())), FEnd(FPos + bytes.size())
     {
     }
+    ByteReader(QIODevice& device, qint64 size) : FDevice(&device), FUnread(size) {}
 
-    qsizetype Left() const { return FEnd - FPos; }
+    qsizetype Left() const { return (FEnd - FPos) + static_cast<qsizetype>(FUnread); }
 
     void Skip(qsizetype count)
     {
@@ -125,16 +141,51 @@ public:
             throw Damage{QStringLiteral("длина строки (%1 байт) больше, чем осталось в файле (%2 байт)")
                              .arg(size)
                              .arg(Left())};
+        Need(size);
         const QByteArrayView raw(reinterpret_cast<const char*>(FPos), size);
         FPos += size;
         return texts.Get(raw);
     }
 
 private:
-    void Need(qsizetype count) const
+    void Need(qsizetype count)
     {
+        if (FEnd - FPos >= count)
+            return;
         if (Left() < count)
             throw Damage{TruncatedText()};
+        Pull(count);
+    }
+
+    // Brings at least count bytes into the buffer: what is left of it moves to its start and the
+    // file fills the rest, a piece at a time.
+    void Pull(qsizetype count)
+    {
+        const qsizetype kept = FEnd - FPos;
+        const qsizetype wanted = std::max<qsizetype>(count, std::min<qsizetype>(Piece, Left()));
+        // The bytes kept lie in the buffer; they move before it grows, which keeps its start.
+        if (kept > 0)
+            std::memmove(FBuffer.data(), FPos, static_cast<std::size_t>(kept));
+        if (FBuffer.size() < wanted)
+            FBuffer.resize(wanted);
+        char* start = FBuffer.data();
+        qsizetype have = kept;
+        while (have < wanted) {
+            const qint64 got = FDevice->read(start + have, wanted - have);
+            if (got <= 0) {
+                // The file became shorter while it was read, or the disk failed: nothing more comes.
+                FUnread = 0;
+                FPos = reinterpret_cast<const unsigned char*>(start);
+                FEnd = FPos + have;
+                throw Damage{got < 0 ? QStringLiteral("ошибка чтения с диска") : TruncatedText()};
+            }
+            have += static_cast<qsizetype>(got);
+            FUnread -= got;
+        }
+        FPos = reinterpret_cast<const unsigned char*>(start);
+        FEnd = FPos + have;
+        FPulled += wanted - kept;
+        ReportProgress(FPulled, FPulled + FUnread);
     }
 
     template <typename T> T Raw()
@@ -145,8 +196,13 @@ private:
         return value;
     }
 
-    const unsigned char* FPos;
-    const unsigned char* FEnd;
+    static constexpr qsizetype Piece = qsizetype(1) << 20;
+    const unsigned char* FPos = nullptr;
+    const unsigned char* FEnd = nullptr;
+    QIODevice* FDevice = nullptr;
+    qint64 FUnread = 0; // bytes of the file not pulled into the buffer yet
+    qint64 FPulled = 0; // and those pulled
+    QByteArray FBuffer;
 };
 
 class DocumentReader
@@ -154,6 +210,10 @@ class DocumentReader
 public:
     DocumentReader(QByteArrayView bytes, const QString& displayName)
         : FIn(bytes), FName(displayName), FToday(DaysFromDate(Today()))
+    {
+    }
+    DocumentReader(QIODevice& device, qint64 size, const QString& displayName)
+        : FIn(device, size), FName(displayName), FToday(DaysFromDate(Today()))
     {
     }
 
@@ -233,19 +293,26 @@ private:
                               .arg(count));
     }
 
+    // Room for the rows the header announces, but never more than the bytes left could hold, so
+    // that a damaged count takes no memory out of proportion to the file.
+    std::size_t Expected(std::int32_t count, std::size_t smallestRecord) const
+    {
+        const auto possible = static_cast<std::size_t>(FIn.Left()) / smallestRecord;
+        return std::min(static_cast<std::size_t>(count), possible);
+    }
+
     void ReadCuts(DataTable& cuts)
     {
         const QString section = QStringLiteral("лесосек");
         const std::int32_t count = ReadCount(section, CutsMarker);
         cuts.RemoveAll();
         TCutBuffer buffer;
-        RowValues row = cuts.NewRow();
+        TableAppender rows(cuts, Expected(count, SmallestCut[FLayout - 1]));
         for (std::int32_t i = 0; i < count; ++i) {
             CheckMore(i, count, section);
             At([&] { return QStringLiteral("в записи лесосеки %1 из %2").arg(i + 1).arg(count); },
                [&] { ReadCut(buffer); });
-            CutRowFromBuffer(buffer, row);
-            cuts.Append(row);
+            AppendCutRow(buffer, rows);
         }
     }
 
@@ -257,13 +324,12 @@ private:
             return;
         lines.RemoveAll();
         TSpicesBuffer buffer;
-        RowValues row = lines.NewRow();
+        TableAppender rows(lines, Expected(count, SmallestLine[FLayout - 1]));
         for (std::int32_t i = 0; i < count; ++i) {
             CheckMore(i, count, section);
             At([&] { return QStringLiteral("в записи породы %1 из %2").arg(i + 1).arg(count); },
                [&] { ReadLine(buffer); });
-            SpicesRowFromBuffer(buffer, row);
-            lines.Append(row);
+            AppendSpicesRow(buffer, rows);
         }
     }
 
@@ -392,6 +458,13 @@ std::optional<std::int32_t> ReadDocument(QByteArrayView bytes, const QString& di
                                          DataTable& lines)
 {
     DocumentReader reader(bytes, displayName);
+    return reader.Read(cuts, lines);
+}
+
+std::optional<std::int32_t> ReadDocument(QIODevice& device, qint64 size, const QString& displayName,
+                                         DataTable& cuts, DataTable& lines)
+{
+    DocumentReader reader(device, size, displayName);
     return reader.Read(cuts, lines);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+class QIODevice;
+
 namespace stumpex {
 
 class DataTable;
@@ -17,5 +19,8 @@ class DataTable;
 // records read before a damage stay.
 std::optional<std::int32_t> ReadDocument(QByteArrayView bytes, const QString& displayName, DataTable& cuts,
                                          DataTable& lines);
+// The same from a file open for reading, size bytes long, read piece by piece.
+std::optional<std::int32_t> ReadDocument(QIODevice& device, qint64 size, const QString& displayName,
+                                         DataTable& cuts, DataTable& lines);
 
 } // namespace stumpex

@@ -8,16 +8,13 @@
 
 namespace stumpex {
 
-FieldValue DateFieldFromDays(double days)
+QDate DateFromDays(double days)
 {
     if (!(days > -2147483649.0 && days < 2147483648.0))
         return {};
     // Truncation, not floor: a date before the epoch keeps its day in the whole part and the
     // time of day as a positive fraction (-1.25 is 1899-12-29, 6 o'clock).
-    const QDate date = DateFromDayNumber(static_cast<DayNumber>(std::trunc(days)));
-    if (!date.isValid())
-        return {};
-    return date;
+    return DateFromDayNumber(static_cast<DayNumber>(std::trunc(days)));
 }
 
 double DaysFromDate(const QDate& date)
@@ -25,48 +22,50 @@ double DaysFromDate(const QDate& date)
     return date.isValid() ? static_cast<double>(DayNumberFromDate(date)) : 0.0;
 }
 
-void CutRowFromBuffer(const TCutBuffer& buffer, RowValues& row)
+void AppendCutRow(const TCutBuffer& buffer, TableAppender& rows)
 {
     namespace C = CutsColumn;
+    rows.BeginRow();
     const TLocationBuffer& location = buffer.Location;
     const TTicketBuffer& ticket = buffer.Ticket;
     const TInfoBuffer& info = buffer.Info;
-    row.Set(C::ID, buffer.ID);
-    row.Set(C::GPLHOID, location.GPLHOID);
-    row.Set(C::ForestryID, location.ForestryID);
-    row.Set(C::SubForestryID, location.SubForestryID);
-    row.Set(C::Compartment, location.Compartment);
-    row.Set(C::Stand, location.Stand);
-    row.Set(C::Cut, location.Cut);
-    row.Set(C::TicketNumber, ticket.Number);
-    row.Set(C::TicketDate, DateFieldFromDays(ticket.IssueDate));
-    row.Set(C::Year, ticket.Year);
-    row.Set(C::CalcDate, DateFieldFromDays(buffer.CalcDate));
-    row.Set(C::Customer, ticket.Customer);
-    row.Set(C::Allowed, buffer.Allowed);
-    row.Set(C::Actual, buffer.Actual);
-    row.Set(C::Over, buffer.Over);
-    row.Set(C::Cost, buffer.Price);
-    row.Set(C::AverageCost, buffer.PriceAverage);
-    row.Set(C::ToPay, buffer.ToPay);
-    row.Set(C::GPLHO, location.GPLHO);
-    row.Set(C::Forestry, location.Forestry);
-    row.Set(C::SubForestry, location.SubForestry);
-    row.Set(C::Position, buffer.PersonPosition);
-    row.Set(C::Person, buffer.PersonName);
-    row.Set(C::Note, buffer.Note);
-    row.Set(C::CutKind, std::int32_t{info.CutKind});
-    row.Set(C::ForestCategory, std::int32_t{info.ForestCategory});
-    row.Set(C::ForestType, std::int32_t{info.ForestType});
-    row.Set(C::Age, std::int32_t{info.Age});
-    row.Set(C::TaxesRank, std::int32_t{info.TaxesRank});
-    row.Set(C::HardAccessed, info.HardAccessed);
-    row.Set(C::Polluted, info.Polluted);
-    row.Set(C::InspectionDate, DateFieldFromDays(info.InspectionDate));
-    row.Set(C::Building, info.Building);
-    row.Set(C::Discount, info.Discount);
-    row.Set(C::UserCoefficient, info.UserCoefficient);
-    row.Set(C::MainSpices, info.MainSpices);
+    rows.SetInteger(C::ID, buffer.ID);
+    rows.SetInteger(C::GPLHOID, location.GPLHOID);
+    rows.SetInteger(C::ForestryID, location.ForestryID);
+    rows.SetInteger(C::SubForestryID, location.SubForestryID);
+    rows.SetText(C::Compartment, location.Compartment);
+    rows.SetText(C::Stand, location.Stand);
+    rows.SetText(C::Cut, location.Cut);
+    rows.SetText(C::TicketNumber, ticket.Number);
+    rows.SetDate(C::TicketDate, DateFromDays(ticket.IssueDate));
+    rows.SetInteger(C::Year, ticket.Year);
+    rows.SetDate(C::CalcDate, DateFromDays(buffer.CalcDate));
+    rows.SetText(C::Customer, ticket.Customer);
+    rows.SetDouble(C::Allowed, buffer.Allowed);
+    rows.SetDouble(C::Actual, buffer.Actual);
+    rows.SetDouble(C::Over, buffer.Over);
+    rows.SetMoney(C::Cost, buffer.Price);
+    rows.SetMoney(C::AverageCost, buffer.PriceAverage);
+    rows.SetMoney(C::ToPay, buffer.ToPay);
+    rows.SetText(C::GPLHO, location.GPLHO);
+    rows.SetText(C::Forestry, location.Forestry);
+    rows.SetText(C::SubForestry, location.SubForestry);
+    rows.SetText(C::Position, buffer.PersonPosition);
+    rows.SetText(C::Person, buffer.PersonName);
+    rows.SetText(C::Note, buffer.Note);
+    rows.SetInteger(C::CutKind, std::int32_t{info.CutKind});
+    rows.SetInteger(C::ForestCategory, std::int32_t{info.ForestCategory});
+    rows.SetInteger(C::ForestType, std::int32_t{info.ForestType});
+    rows.SetInteger(C::Age, std::int32_t{info.Age});
+    rows.SetInteger(C::TaxesRank, std::int32_t{info.TaxesRank});
+    rows.SetBoolean(C::HardAccessed, info.HardAccessed);
+    rows.SetBoolean(C::Polluted, info.Polluted);
+    rows.SetDate(C::InspectionDate, DateFromDays(info.InspectionDate));
+    rows.SetBoolean(C::Building, info.Building);
+    rows.SetDouble(C::Discount, info.Discount);
+    rows.SetDouble(C::UserCoefficient, info.UserCoefficient);
+    rows.SetInteger(C::MainSpices, info.MainSpices);
+    rows.EndRow();
 }
 
 void CutBufferFromRow(const TableCursor& row, TCutBuffer& buffer)
@@ -116,30 +115,32 @@ void CutBufferFromRow(const TableCursor& row, TCutBuffer& buffer)
     info.AutoDiscount = true;
 }
 
-void SpicesRowFromBuffer(const TSpicesBuffer& buffer, RowValues& row)
+void AppendSpicesRow(const TSpicesBuffer& buffer, TableAppender& rows)
 {
     namespace C = SpicesColumn;
+    rows.BeginRow();
     const TCostBuffer& cost = buffer.Cost;
-    row.Set(C::ID, buffer.ID);
-    row.Set(C::Spices, buffer.Spices);
-    row.Set(C::SpicesID, buffer.SpicesID);
-    row.Set(C::VolumeAllowed, buffer.Allowed);
-    row.Set(C::VolumeActual, buffer.Actual);
-    row.Set(C::VolumeOver, buffer.Over);
-    row.Set(C::Cost, buffer.Price);
-    row.Set(C::CostAverage, buffer.PriceAverage);
-    row.Set(C::CostToPay, buffer.ToPay);
-    row.Set(C::VolumeBig, cost.Volume.Big);
-    row.Set(C::VolumeMed, cost.Volume.Med);
-    row.Set(C::VolumeSml, cost.Volume.Sml);
-    row.Set(C::VolumeFireWood, cost.Volume.FireWood);
-    row.Set(C::VolumeCrown, cost.Volume.Crown);
-    row.Set(C::TaxesBig, cost.Taxes.Big);
-    row.Set(C::TaxesMed, cost.Taxes.Med);
-    row.Set(C::TaxesSml, cost.Taxes.Sml);
-    row.Set(C::TaxesFireWood, cost.Taxes.FireWood);
-    row.Set(C::TaxesCrown, cost.Taxes.Crown);
-    row.Set(C::HasValue, cost.HasValue);
+    rows.SetInteger(C::ID, buffer.ID);
+    rows.SetText(C::Spices, buffer.Spices);
+    rows.SetInteger(C::SpicesID, buffer.SpicesID);
+    rows.SetDouble(C::VolumeAllowed, buffer.Allowed);
+    rows.SetDouble(C::VolumeActual, buffer.Actual);
+    rows.SetDouble(C::VolumeOver, buffer.Over);
+    rows.SetMoney(C::Cost, buffer.Price);
+    rows.SetMoney(C::CostAverage, buffer.PriceAverage);
+    rows.SetMoney(C::CostToPay, buffer.ToPay);
+    rows.SetDouble(C::VolumeBig, cost.Volume.Big);
+    rows.SetDouble(C::VolumeMed, cost.Volume.Med);
+    rows.SetDouble(C::VolumeSml, cost.Volume.Sml);
+    rows.SetDouble(C::VolumeFireWood, cost.Volume.FireWood);
+    rows.SetDouble(C::VolumeCrown, cost.Volume.Crown);
+    rows.SetMoney(C::TaxesBig, cost.Taxes.Big);
+    rows.SetMoney(C::TaxesMed, cost.Taxes.Med);
+    rows.SetMoney(C::TaxesSml, cost.Taxes.Sml);
+    rows.SetMoney(C::TaxesFireWood, cost.Taxes.FireWood);
+    rows.SetMoney(C::TaxesCrown, cost.Taxes.Crown);
+    rows.SetBoolean(C::HasValue, cost.HasValue);
+    rows.EndRow();
 }
 
 void SpicesBufferFromRow(const TableCursor& row, TSpicesBuffer& buffer)

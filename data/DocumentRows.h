@@ -2,6 +2,7 @@
 
 #include "data/DataStore.h"
 #include "platform/table/DataTable.h"
+#include "platform/table/TableAppender.h"
 
 #include <QDate>
 
@@ -12,15 +13,16 @@ namespace stumpex {
 
 // A date as the file keeps it: days since 1899-12-30, the time of day (the fraction) dropped.
 // A value no date can be made of (not a number, beyond the days a 32-bit count holds) is an
-// empty field.
-FieldValue DateFieldFromDays(double days);
+// invalid date, which a table keeps as an empty field.
+QDate DateFromDays(double days);
 // An empty date is written as day 0.
 double DaysFromDate(const QDate& date);
 
-void CutRowFromBuffer(const TCutBuffer& buffer, RowValues& row);
+// Appends the record as a new row.
+void AppendCutRow(const TCutBuffer& buffer, TableAppender& rows);
 void CutBufferFromRow(const TableCursor& row, TCutBuffer& buffer);
 
-void SpicesRowFromBuffer(const TSpicesBuffer& buffer, RowValues& row);
+void AppendSpicesRow(const TSpicesBuffer& buffer, TableAppender& rows);
 void SpicesBufferFromRow(const TableCursor& row, TSpicesBuffer& buffer);
 
 } // namespace stumpex

@@ -3,6 +3,7 @@
 #include "data/DataStore.h"
 #include "data/DocumentFormat.h"
 #include "data/DocumentRows.h"
+#include "platform/text/WorkProgress.h"
 #include "platform/table/DataTable.h"
 #include "platform/values/Error.h"
 #include "platform/text/TextCodec.h"
@@ -228,6 +229,9 @@ void WriteLine(ByteWriter& out, const TSpicesBuffer& line)
     out.Zeros(RecordReserved);
 }
 
+// Records written between two reports of progress.
+constexpr qint64 ProgressStep = 8192;
+
 } // namespace
 
 void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cuts, DataTable& lines)
@@ -239,24 +243,32 @@ void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cut
     out.Zeros(HeaderReserved);
 
     // Cursors of our own walk the rows, so the cursors the views follow never move.
+    TableCursor cutRows(cuts);
+    TableCursor lineRows(lines);
+    const qint64 total = qint64(cutRows.RecordCount()) + lineRows.RecordCount();
+    qint64 done = 0;
+    const auto step = [&] {
+        if (++done % ProgressStep == 0)
+            ReportProgress(done, total);
+    };
     {
-        TableCursor rows(cuts);
         out.Bytes(QByteArrayView(CutsMarker, 4));
-        out.Int32(rows.RecordCount());
+        out.Int32(cutRows.RecordCount());
         TCutBuffer buffer;
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-            CutBufferFromRow(rows, buffer);
+        for (cutRows.First(); !cutRows.Eof(); cutRows.Next()) {
+            CutBufferFromRow(cutRows, buffer);
             WriteCut(out, buffer);
+            step();
         }
     }
     {
-        TableCursor rows(lines);
         out.Bytes(QByteArrayView(SpicesMarker, 4));
-        out.Int32(rows.RecordCount());
+        out.Int32(lineRows.RecordCount());
         TSpicesBuffer buffer;
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-            SpicesBufferFromRow(rows, buffer);
+        for (lineRows.First(); !lineRows.Eof(); lineRows.Next()) {
+            SpicesBufferFromRow(lineRows, buffer);
             WriteLine(out, buffer);
+            step();
         }
     }
     out.Flush();

@@ -55,6 +55,7 @@ cli=$root/usr/bin/stumpex-cli
 cmp -s "$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini" "$root/usr/lib/stumpex/Stumpex.default.ini" \
   || fail "the settings file differs from the shipped defaults"
 document=tests/fuzz/corpus/StxFile/two-cuts-utf8.stx
+"$cli" info "$document"
 "$cli" dump "$document" >"$work/dump.json"
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print("dump:", {k: len(v) for k, v in d.items() if isinstance(v, list)})' "$work/dump.json"
 for format in csv xls xlsx; do

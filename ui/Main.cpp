@@ -2,6 +2,7 @@
 
 #include "ui/ControlsStore.h"
 #include "ui/FileFolders.h"
+#include "ui/WorkProgressDialog.h"
 #include "config/PathFinder.h"
 #include "config/RecentDocuments.h"
 #include "config/StxOptions.h"
@@ -268,6 +269,7 @@ bool TFormMain::SaveDocument()
     if (!DMCuts->Changed())
         return true;
     try {
+        WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
         DMCuts->SaveToFile(DMCuts->FileName());
     } catch (const Error& error) {
         MessageRequest box;
@@ -300,6 +302,7 @@ bool TFormMain::SaveAs()
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
     if (!chosen)
         return false;
+    WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
     DMCuts->SaveToFile(chosen->path);
     folders.Remember(FileFolders::Documents, chosen->path);
     RememberDocument(chosen->path);
@@ -313,6 +316,7 @@ void TFormMain::OpenDocument(const QString& AFileName)
     // A failed read leaves an open, unnamed document with what was read; the window shows it
     // as such, so that what is in the tables can still be looked at and saved under a name.
     try {
+        WorkProgressDialog progress(this, QStringLiteral("Открытие документа..."));
         DMCuts->LoadFromFile(AFileName);
     } catch (...) {
         UpdateView();

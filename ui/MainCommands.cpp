@@ -3,6 +3,7 @@
 #include "ui/Main.h"
 
 #include "ui/Options.h"
+#include "ui/WorkProgressDialog.h"
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
@@ -57,6 +58,7 @@ void TFormMain::OnFileExport()
             shown.Width = MasterGrid->ColumnWidth(column);
             columns.push_back(shown);
         }
+        WorkProgressDialog progress(this, QStringLiteral("Экспорт списка..."));
         ExportList(DMCuts->DSCuts(), columns, fileName, format);
     } catch (const Error& error) {
         ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));

@@ -9,17 +9,22 @@ namespace {
 void AppendCell(QString& line, const QString& text)
 {
     line += u'"';
-    for (const QChar c : text) {
-        if (c == u'"')
-            line += u'"';
-        line += c;
+    if (!text.contains(u'"')) {
+        line += text;
+    } else {
+        for (const QChar c : text) {
+            if (c == u'"')
+                line += u'"';
+            line += c;
+        }
     }
     line += u'"';
 }
 
-template <typename Texts> void AppendLine(QByteArray& bytes, const Texts& texts)
+// One line of cells; `line` is scratch space kept from line to line.
+template <typename Texts> void AppendLine(QByteArray& bytes, QString& line, const Texts& texts)
 {
-    QString line;
+    line.resize(0);
     bool first = true;
     for (const QString& text : texts) {
         if (!first)
@@ -37,23 +42,30 @@ QByteArray CsvBytes(const Sheet& sheet)
 {
     CheckSheetShape(sheet);
     QByteArray bytes("\xEF\xBB\xBF");
+    QString line;
     QStringList titles;
     for (const SheetColumn& column : sheet.Columns)
         titles += column.Title;
-    AppendLine(bytes, titles);
+    AppendLine(bytes, line, titles);
     // Numbers go without their thousands separators, so that a spreadsheet reads them as numbers;
-    // the decimal comma stays, and texts are written as the grid shows them.
+    // the decimal comma stays, and texts are written as the grid shows them. A row's texts are
+    // taken where they are; only a number that shows a separator is copied to drop it.
     const QString groupSeparator = QLocale().groupSeparator();
-    QStringList texts;
     for (const auto& row : sheet.Rows) {
-        texts.clear();
+        line.resize(0);
+        bool first = true;
         for (const SheetCell& cell : row) {
-            if (std::holds_alternative<double>(cell.Value) && !groupSeparator.isEmpty())
-                texts += QString(cell.Text).remove(groupSeparator);
+            if (!first)
+                line += u';';
+            first = false;
+            if (std::holds_alternative<double>(cell.Value) && !groupSeparator.isEmpty()
+                && cell.Text.contains(groupSeparator))
+                AppendCell(line, QString(cell.Text).remove(groupSeparator));
             else
-                texts += cell.Text;
+                AppendCell(line, cell.Text);
         }
-        AppendLine(bytes, texts);
+        line += QStringLiteral("\r\n");
+        bytes += line.toUtf8();
     }
     return bytes;
 }

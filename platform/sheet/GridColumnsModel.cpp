@@ -245,13 +245,19 @@ QVariant GridColumnsModel::Value(int row, int column) const
 
 QString GridColumnsModel::Text(int row, int column) const
 {
-    const QVariant value = Value(row, column);
+    return ValueAndText(row, column).second;
+}
+
+std::pair<QVariant, QString> GridColumnsModel::ValueAndText(int row, int column) const
+{
+    QVariant value = Value(row, column);
     if (std::optional<QString> text = FormatGridValue(value, Column(column).DisplayFormat))
-        return *text;
+        return {std::move(value), std::move(*text)};
     const QVariant shown = SourceIndex(row, column).data(Qt::DisplayRole);
     if (shown.isValid())
-        return shown.toString();
-    return PlainText(value);
+        return {std::move(value), shown.toString()};
+    QString plain = PlainText(value);
+    return {std::move(value), std::move(plain)};
 }
 
 int GridColumnsModel::rowCount(const QModelIndex& parent) const

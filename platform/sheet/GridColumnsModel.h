@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace stumpex {
@@ -65,6 +66,8 @@ public:
 
     QVariant Value(int row, int column) const;
     QString Text(int row, int column) const;
+    // Both at once, the value read from the model only once (what an export of every cell uses).
+    std::pair<QVariant, QString> ValueAndText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,11 +1,15 @@
 #include "platform/sheet/GridSheet.h"
 
 #include "platform/sheet/GridColumnsModel.h"
+#include "platform/text/WorkProgress.h"
 #include "platform/values/Money.h"
 
 namespace stumpex {
 
 namespace {
+
+// Rows made between two reports of progress.
+constexpr int ProgressStep = 4096;
 
 SheetValue ToSheetValue(const QVariant& value, const QString& text)
 {
@@ -35,10 +39,13 @@ Sheet GridSheet(const GridColumnsModel& model, const std::vector<int>& columns)
         std::vector<SheetCell> cells;
         cells.reserve(columns.size());
         for (int column : columns) {
-            const QString text = model.Text(row, column);
-            cells.push_back(SheetCell{ToSheetValue(model.Value(row, column), text), text});
+            auto [value, text] = model.ValueAndText(row, column);
+            SheetValue typed = ToSheetValue(value, text);
+            cells.push_back(SheetCell{std::move(typed), std::move(text)});
         }
         sheet.Rows.push_back(std::move(cells));
+        if ((row + 1) % ProgressStep == 0)
+            ReportProgress(row + 1, rows);
     }
     return sheet;
 }

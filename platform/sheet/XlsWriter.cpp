@@ -252,13 +252,7 @@ private:
 void WorkbookBuilder::CheckLimits() const
 {
     CheckSheetShape(FSheet);
-    if (FSheet.Columns.size() > MaxXlsColumns)
-        throw Error(QStringLiteral("В списке %1 столбцов, а лист Excel 97-2003 вмещает не более %2.")
-                        .arg(ShortNumber(FSheet.Columns.size()), ShortNumber(MaxXlsColumns)));
-    if (FSheet.Rows.size() > MaxXlsRows - 1)
-        throw Error(QStringLiteral("В списке %1 строк, а лист Excel 97-2003 вмещает не более %2 "
-                                   "(и строку заголовков). Экспортируйте список в CSV.")
-                        .arg(ShortNumber(FSheet.Rows.size()), ShortNumber(MaxXlsRows - 1)));
+    CheckXlsSize(FSheet.Rows.size(), FSheet.Columns.size());
     const auto tooLong = [](const QString& text) { return text.size() > MaxXlsTextLength; };
     for (std::size_t column = 0; column < FSheet.Columns.size(); ++column) {
         if (tooLong(FSheet.Columns[column].Title))
@@ -512,6 +506,17 @@ QString ExcelNumberFormat(const QString& gridFormat)
 QByteArray XlsWorkbookStream(const Sheet& sheet)
 {
     return WorkbookBuilder(sheet).Build();
+}
+
+void CheckXlsSize(std::size_t rows, std::size_t columns)
+{
+    if (columns > MaxXlsColumns)
+        throw Error(QStringLiteral("В списке %1 столбцов, а лист Excel 97-2003 вмещает не более %2.")
+                        .arg(ShortNumber(columns), ShortNumber(MaxXlsColumns)));
+    if (rows > MaxXlsRows - 1)
+        throw Error(QStringLiteral("В списке %1 строк, а лист Excel 97-2003 вмещает не более %2 "
+                                   "(и строку заголовков). Экспортируйте список в CSV.")
+                        .arg(ShortNumber(rows), ShortNumber(MaxXlsRows - 1)));
 }
 
 QByteArray XlsBytes(const Sheet& sheet)

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace stumpex {
@@ -21,6 +22,10 @@ namespace stumpex {
 QByteArray XlsBytes(const Sheet& sheet);
 void WriteXls(const Sheet& sheet, QIODevice& device);
 void WriteXls(const Sheet& sheet, const QString& fileName);
+
+// Throws the error XlsBytes gives for a list of this many rows and columns that a worksheet can't
+// hold, so that a caller can refuse such a list before it builds the sheet.
+void CheckXlsSize(std::size_t rows, std::size_t columns);
 
 // The workbook's record stream alone, before it is put into its compound document.
 QByteArray XlsWorkbookStream(const Sheet& sheet);

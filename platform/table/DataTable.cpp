@@ -12,6 +12,8 @@ namespace {
 
 // Appended rows this few are inserted one by one; more are sorted and merged in one pass.
 constexpr std::size_t FewPending = 8;
+// Appended rows this many are checked for their order by ranks of their texts.
+constexpr std::size_t ManyPending = 64;
 
 constexpr int MaxFields = 64; // one bit per field in a row's null mask
 
@@ -30,8 +32,11 @@ void DataTable::Storage::PlacePending()
     if (pending.empty())
         return;
     const auto less = [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); };
-    // Rows often arrive in order already (a file saved in order, appends by increasing key).
-    if (!std::is_sorted(pending.begin(), pending.end(), less))
+    // Rows often arrive in order already (a file saved in order, appends by increasing key). A few
+    // are checked directly; many by the ranks of their texts, which spares the collator.
+    const bool sorted = pending.size() <= ManyPending ? std::is_sorted(pending.begin(), pending.end(), less)
+                                                      : rows.IsSorted(pending, key, collator);
+    if (!sorted)
         rows.Sort(pending, key, collator);
     if (order.empty() || Less(order.back(), pending.front())) {
         order.insert(order.end(), pending.begin(), pending.end());
@@ -240,10 +245,15 @@ void DataTable::Append(const RowValues& values)
     s.pending.push_back(slot);
     ++s.dataVersion;
     s.NoteAdded(slot, FFields);
+    Appended(slot);
+}
 
+void DataTable::Appended(std::uint32_t lastSlot)
+{
+    const Storage& s = *FStorage;
     TableCursor& cursor = *FCursor;
-    cursor.FSlot = slot;
-    cursor.FSerial = s.rows.Serial(slot);
+    cursor.FSlot = lastSlot;
+    cursor.FSerial = s.rows.Serial(lastSlot);
     cursor.FOrderVersion = 0;
     cursor.FLinkGeneration = s.linkGeneration;
     cursor.FEof = cursor.FBof = false;

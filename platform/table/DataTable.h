@@ -199,8 +199,9 @@ public:
     void Delete();
     // Removes every row, presented or not.
     void RemoveAll();
-    // Append, Overwrite and RemoveAll drop an edit in progress first; Delete drops it too, and
-    // while inserting it only drops the new row, which was never a row of the table.
+    // Append, Overwrite, RemoveAll and a TableAppender drop an edit in progress first; Delete
+    // drops it too, and while inserting it only drops the new row, which was never a row of the
+    // table.
 
     // Editing through a buffer, the way a grid and a navigator bar change a table: Edit takes
     // the current row into the buffer, Insert starts an empty one (under a master link with the
@@ -274,12 +275,15 @@ signals:
 
 private:
     friend class TableCursor;
+    friend class TableAppender;
     struct Storage;
 
     std::vector<int> ParseFieldNames(const QString& names) const;
     bool ApplyKey(); // false when the order stays as it was
     void DropMaster();
     void OnMasterChanged();
+    // The last row appended becomes current; the views hear of the new rows.
+    void Appended(std::uint32_t lastSlot);
     void NotifyRows();
     void NotifyRow(int presentedIndex);
     void NotifyCurrent();

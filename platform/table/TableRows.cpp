@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <compare>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <type_traits>
 
 namespace stumpex {
@@ -79,6 +82,91 @@ static_assert(std::is_same_v<
 static_assert(std::is_same_v<
               std::variant_alternative_t<static_cast<std::size_t>(FieldType::Text), FieldValue>, QString>);
 
+// Ranks of the texts of one field in the collator's order, equal texts alike. Texts are found by
+// their storage first: the equal texts of a table mostly share one string, so most rows cost a
+// lookup of a pointer, and only each distinct string is hashed by its characters once.
+class TextRanks
+{
+public:
+    TextRanks(const TableRows& rows, const std::vector<std::uint32_t>& chosen, int field,
+              const QCollator& collator)
+    {
+        std::vector<QString> distinct;
+        QHash<QString, std::size_t> byText;
+        for (const std::uint32_t slot : chosen) {
+            if (rows.IsNull(slot, field))
+                continue;
+            const QString& text = rows.Text(slot, field);
+            if (Cached(text) || FByStorage.contains(StorageOf(text))) {
+                Remember(text, 0);
+                continue;
+            }
+            auto found = byText.constFind(text);
+            if (found == byText.cend()) {
+                found = byText.insert(text, distinct.size());
+                distinct.push_back(text);
+            }
+            FByStorage.insert(StorageOf(text), static_cast<std::int64_t>(found.value()));
+        }
+        std::vector<std::size_t> byOrder(distinct.size());
+        for (std::size_t i = 0; i < byOrder.size(); ++i)
+            byOrder[i] = i;
+        std::sort(byOrder.begin(), byOrder.end(), [&](std::size_t a, std::size_t b) {
+            const int order = collator.compare(distinct[a], distinct[b]);
+            return order != 0 ? order < 0 : distinct[a].compare(distinct[b]) < 0;
+        });
+        std::vector<std::int64_t> rank(distinct.size());
+        for (std::size_t i = 0; i < byOrder.size(); ++i)
+            rank[byOrder[i]] = static_cast<std::int64_t>(i);
+        for (auto it = FByStorage.begin(); it != FByStorage.end(); ++it)
+            it.value() = rank[static_cast<std::size_t>(it.value())];
+        FRecent.fill(Recent{});
+    }
+
+    // The rank of a text that was among the chosen rows' texts.
+    std::int64_t Of(const QString& text)
+    {
+        if (const Recent* recent = Cached(text))
+            return recent->rank;
+        const std::int64_t rank = FByStorage.value(StorageOf(text));
+        Remember(text, rank);
+        return rank;
+    }
+
+private:
+    // A string's characters: two strings with the same pointer and length hold the same text.
+    static QPair<const void*, qsizetype> StorageOf(const QString& text)
+    {
+        return {static_cast<const void*>(text.constData()), text.size()};
+    }
+
+    // The strings met lately, by their pointer: rows of one table repeat a few strings over and
+    // over, and these are found here without hashing.
+    struct Recent
+    {
+        const void* data = nullptr;
+        qsizetype size = -1;
+        std::int64_t rank = 0;
+    };
+    static std::size_t Place(const QString& text)
+    {
+        return (reinterpret_cast<std::uintptr_t>(text.constData()) >> 4) % RecentCount;
+    }
+    const Recent* Cached(const QString& text) const
+    {
+        const Recent& recent = FRecent[Place(text)];
+        return recent.data == text.constData() && recent.size == text.size() ? &recent : nullptr;
+    }
+    void Remember(const QString& text, std::int64_t rank)
+    {
+        FRecent[Place(text)] = Recent{text.constData(), text.size(), rank};
+    }
+
+    static constexpr std::size_t RecentCount = 61;
+    std::array<Recent, RecentCount> FRecent{};
+    QHash<QPair<const void*, qsizetype>, std::int64_t> FByStorage;
+};
+
 struct SortEntry
 {
     std::array<std::int64_t, MostSortFields> values{};
@@ -126,6 +214,33 @@ std::uint32_t TableRows::Add(const RowValues& values)
     ++FLiveCount;
     Store(slot, values);
     return slot;
+}
+
+void TableRows::Reserve(std::size_t rows)
+{
+    const std::size_t total = FSerials.size() + rows;
+    FWords.reserve(total * FWordCount);
+    FTexts.reserve(total * FTextCount);
+    FNulls.reserve(total);
+    FSerials.reserve(total);
+}
+
+std::uint32_t TableRows::AddEmpty()
+{
+    const auto slot = static_cast<std::uint32_t>(FSerials.size());
+    FWords.resize(FWords.size() + FWordCount);
+    FTexts.resize(FTexts.size() + FTextCount);
+    FNulls.push_back(FFields.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << FFields.size()) - 1);
+    FSerials.push_back(FNextSerial++);
+    ++FLiveCount;
+    return slot;
+}
+
+void TableRows::SetText(std::uint32_t slot, int field, const QString& text)
+{
+    const auto i = static_cast<std::size_t>(field);
+    FTexts[slot * FTextCount + static_cast<std::size_t>(FColumn[i])] = CutToSize(text, FFields[i].Size);
+    FNulls[slot] &= ~(std::uint64_t{1} << field);
 }
 
 void TableRows::Overwrite(std::uint32_t slot, const RowValues& values)
@@ -361,6 +476,43 @@ void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>&
     });
     for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = entries[i].slot;
+}
+
+bool TableRows::IsSorted(const std::vector<std::uint32_t>& chosen, const std::vector<int>& key,
+                         const QCollator& collator) const
+{
+    if (chosen.size() < 2)
+        return true;
+    std::vector<std::optional<TextRanks>> ranks(key.size());
+    for (std::size_t k = 0; k < key.size(); ++k) {
+        if (Type(key[k]) == FieldType::Text)
+            ranks[k].emplace(*this, chosen, key[k], collator);
+    }
+    // The key of one row, field by field: empty first, then by value or rank.
+    const auto keyOf = [&](std::uint32_t slot, std::size_t k) -> std::pair<bool, std::int64_t> {
+        const int field = key[k];
+        if (IsNull(slot, field))
+            return {false, 0};
+        if (ranks[k])
+            return {true, ranks[k]->Of(Text(slot, field))};
+        const std::uint64_t word = Word(slot, field);
+        return {true, Type(field) == FieldType::Double ? OrderedDouble(word) : Signed(word)};
+    };
+    // Each row's key is made once and compared with the one before.
+    std::vector<std::pair<bool, std::int64_t>> before(key.size());
+    std::vector<std::pair<bool, std::int64_t>> current(key.size());
+    for (std::size_t k = 0; k < key.size(); ++k)
+        before[k] = keyOf(chosen[0], k);
+    for (std::size_t i = 1; i < chosen.size(); ++i) {
+        for (std::size_t k = 0; k < key.size(); ++k)
+            current[k] = keyOf(chosen[i], k);
+        const auto order = std::lexicographical_compare_three_way(before.begin(), before.end(), current.begin(),
+                                                                  current.end());
+        if (order > 0 || (order == 0 && chosen[i] < chosen[i - 1]))
+            return false;
+        before.swap(current);
+    }
+    return true;
 }
 
 std::uint64_t TableRows::DateWord(const QDate& date)

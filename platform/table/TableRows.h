@@ -34,6 +34,19 @@ public:
     // Stores a checked row in a new slot and returns the slot.
     std::uint32_t Add(const RowValues& values);
     void Overwrite(std::uint32_t slot, const RowValues& values);
+    // Room for this many more rows, so that a bulk load grows the arrays once.
+    void Reserve(std::size_t rows);
+    // A new slot whose fields are all empty, to be filled by the setters below.
+    std::uint32_t AddEmpty();
+    // One field of a row; the field's type is the caller's to match. A text is cut to the
+    // field's size.
+    void SetWord(std::uint32_t slot, int field, std::uint64_t word)
+    {
+        FWords[slot * FWordCount + static_cast<std::size_t>(FColumn[static_cast<std::size_t>(field)])] = word;
+        FNulls[slot] &= ~(std::uint64_t{1} << field);
+    }
+    void SetText(std::uint32_t slot, int field, const QString& text);
+    FieldType TypeOf(int field) const { return Type(field); }
     void Remove(std::uint32_t slot);
     void Clear();
 
@@ -69,6 +82,11 @@ public:
     // Keys of more than four fields are not expected; they are sorted directly.
     void Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
               const QCollator& collator) const;
+    // Whether the slots are in the order Sort would give them. Rows read from a file usually are,
+    // so this is asked first: each distinct text goes through the collator once, not once per
+    // neighbouring pair, and the rows are compared by the texts' ranks.
+    bool IsSorted(const std::vector<std::uint32_t>& chosen, const std::vector<int>& key,
+                  const QCollator& collator) const;
 
     // Words and back; dates are day numbers from 1899-12-30.
     static std::uint64_t DateWord(const QDate& date);

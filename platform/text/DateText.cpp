@@ -36,6 +36,25 @@ template <typename Replace> QString RewriteRuns(const QString& format, Replace r
     return result;
 }
 
+bool IsPlainDayMonthYear(const QLocale& locale, const QString& format)
+{
+    return format == u"dd.MM.yyyy" && locale.zeroDigit() == u"0";
+}
+
+// "dd.MM.yyyy" of a date of a four-digit year.
+QString DayMonthYear(const QDate& date)
+{
+    const auto digit = [](int value) { return QChar(u'0' + value); };
+    const int day = date.day();
+    const int month = date.month();
+    const int year = date.year();
+    const QChar text[10] = {digit(day / 10),           digit(day % 10),          u'.',
+                            digit(month / 10),         digit(month % 10),        u'.',
+                            digit(year / 1000),        digit(year / 100 % 10),   digit(year / 10 % 10),
+                            digit(year % 10)};
+    return QString(text, 10);
+}
+
 } // namespace
 
 QString ShortDateFormat(const QLocale& locale)
@@ -52,7 +71,19 @@ QString FormatShortDate(const QDate& date, const QLocale& locale)
 {
     if (!date.isValid())
         return {};
-    return locale.toString(date, ShortDateFormat(locale));
+    // A list of many dates formats them one after another in the same locale: its pattern is
+    // worked out once, and the common "dd.MM.yyyy" with Latin digits is written directly.
+    thread_local QLocale lastLocale;
+    thread_local QString lastFormat = ShortDateFormat(lastLocale);
+    thread_local bool lastPlain = IsPlainDayMonthYear(lastLocale, lastFormat);
+    if (locale != lastLocale) {
+        lastFormat = ShortDateFormat(locale);
+        lastPlain = IsPlainDayMonthYear(locale, lastFormat);
+        lastLocale = locale;
+    }
+    if (lastPlain && date.year() >= 1000 && date.year() <= 9999)
+        return DayMonthYear(date);
+    return locale.toString(date, lastFormat);
 }
 
 QDate ParseShortDate(QStringView text, const QLocale& locale)

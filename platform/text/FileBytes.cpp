@@ -39,18 +39,10 @@ FileContent ReadRegularFile(const QString& fileName, qint64 maxSize)
         return content;
     }
     qint64 size = 0;
-    content.Problem = Classify(QFile::encodeName(fileName), size);
+    QFile file;
+    content.Problem = OpenRegularFile(fileName, maxSize, file, size);
     if (content.Problem != FileReadProblem::None)
         return content;
-    if (size > maxSize) {
-        content.Problem = FileReadProblem::TooLarge;
-        return content;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        content.Problem = FileReadProblem::NoAccess;
-        return content;
-    }
     // Files of the kernel's own folders (/proc, /sys) say they are empty and yet have content:
     // those are read up to the limit, as a device would be if it were let in.
     const bool sizeUnknown = size == 0;
@@ -76,6 +68,22 @@ FileContent ReadRegularFile(const QString& fileName, qint64 maxSize)
         bytes.clear();
     }
     return content;
+}
+
+FileReadProblem OpenRegularFile(const QString& fileName, qint64 maxSize, QFile& file, qint64& size)
+{
+    size = 0;
+    if (fileName.isEmpty())
+        return FileReadProblem::Missing;
+    const FileReadProblem problem = Classify(QFile::encodeName(fileName), size);
+    if (problem != FileReadProblem::None)
+        return problem;
+    if (size > maxSize)
+        return FileReadProblem::TooLarge;
+    file.setFileName(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return FileReadProblem::NoAccess;
+    return FileReadProblem::None;
 }
 
 QString FileReadProblemText(FileReadProblem problem, qint64 maxSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +33,12 @@ struct FileContent
 // /dev/zero can't fill its memory. No file is mapped: a file cut short under a mapping would end
 // the program with SIGBUS.
 FileContent ReadRegularFile(const QString& fileName, qint64 maxSize);
+
+// Opens a regular file for reading with the checks ReadRegularFile makes (no folder, pipe or
+// device; no more than maxSize bytes), for a caller that reads it piece by piece. On success the
+// file is open and size holds its size when it was opened; 0 may also mean a file of the kernel's
+// own folders, whose size is not known (ReadRegularFile reads those).
+FileReadProblem OpenRegularFile(const QString& fileName, qint64 maxSize, QFile& file, qint64& size);
 
 // The reason in words, as it completes "Не удается открыть файл «…»: %1."
 QString FileReadProblemText(FileReadProblem problem, qint64 maxSize = 0);

@@ -8,6 +8,7 @@
 #include "support/XlsReadBack.h"
 #include "support/XlsxReadBack.h"
 
+#include <QAbstractTableModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -224,6 +225,52 @@ TEST_F(CutsListExport, AFailedExportNamesTheFileAndLeavesTheDocumentAlone)
     }
     EXPECT_EQ(FDocument.CutsTable().Cursor().RecordCount(), 2);
     EXPECT_FALSE(FDocument.Changed());
+}
+
+// A list longer than a worksheet holds is refused before a single cell of it is read, and no file
+// is made; the same list goes to CSV.
+TEST(CutsListLimits, AWorkbookTooLongIsRefusedBeforeTheListIsBuilt)
+{
+    // A model of many rows that counts what is read from it.
+    class CountingModel : public QAbstractTableModel
+    {
+    public:
+        explicit CountingModel(int rows) : FRows(rows) {}
+        int rowCount(const QModelIndex& = QModelIndex()) const override { return FRows; }
+        int columnCount(const QModelIndex& = QModelIndex()) const override { return 1; }
+        QVariant data(const QModelIndex& index, int role) const override
+        {
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                ++Reads;
+            return index.row();
+        }
+        QVariant headerData(int, Qt::Orientation orientation, int role) const override
+        {
+            return orientation == Qt::Horizontal && role == Qt::DisplayRole ? QVariant(u"ID"_s) : QVariant();
+        }
+        mutable int Reads = 0;
+
+    private:
+        int FRows;
+    };
+    const std::vector<GridColumn> columns{{u"ID"_s, u"Номер"_s, 50, QString(), FooterKind::None, QString()}};
+    TempFolder temp;
+    CountingModel tooLong(65536);
+    try {
+        ExportList(tooLong, columns, temp.Path(u"список.xls"_s), ListFormat::Xls);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.Message().startsWith(u"В списке 65"_s)) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().endsWith(u"Экспортируйте список в CSV."_s)) << error.Message().toStdString();
+    }
+    EXPECT_EQ(tooLong.Reads, 0);
+    EXPECT_TRUE(FilesIn(temp.Path()).isEmpty());
+
+    ExportList(tooLong, columns, temp.Path(u"список.csv"_s), ListFormat::Csv);
+    EXPECT_GE(tooLong.Reads, 65536);
+    CountingModel fits(65535);
+    ExportList(fits, columns, temp.Path(u"список.xls"_s), ListFormat::Xls);
+    EXPECT_EQ(FilesIn(temp.Path()), (QStringList{u"список.csv"_s, u"список.xls"_s}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DocumentTestSupport.h"
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
+#include "platform/text/WorkProgress.h"
 #include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -590,6 +593,86 @@ TEST_F(DataStoreTest, DamagedFilesEndTheReadWithAClearError)
             EXPECT_EQ(CutsTable().Cursor().RecNo(), 0);
         }
     }
+}
+
+// A file is read piece by piece: records and a text longer than a piece that cross the pieces'
+// borders, lines out of the table's order, and a damage far into the file give the same rows and
+// the same error as the same bytes read at once.
+TEST_F(DataStoreTest, AFileReadPieceByPieceGivesWhatItsBytesGive)
+{
+    std::vector<CutRecord> cuts(4000);
+    std::vector<LineRecord> lines;
+    const QString species[] = {u"Сосна"_s, u"Ель"_s, u"Берёза"_s, u"Дуб"_s, u"сосна"_s};
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        cuts[i].ID = static_cast<std::int32_t>(i + 1);
+        cuts[i].Note = u"Проверка %1"_s.arg(i);
+        for (int k = 0; k < 3; ++k) {
+            LineRecord line;
+            line.ID = static_cast<std::int32_t>((i * 7) % cuts.size() + 1); // cuts out of order
+            line.Spices = species[(i + static_cast<std::size_t>(k)) % 5];
+            line.HasValue = static_cast<std::uint8_t>(k % 2);
+            line.CostToPay = static_cast<std::int64_t>(i * 10 + static_cast<std::size_t>(k));
+            lines.push_back(line);
+        }
+    }
+    cuts[1500].Note = QString(3 * 1024 * 1024 / 2, u'ж'); // 1.5 MB in Windows-1251
+    const QByteArray whole = Document(2, cuts, lines);
+    ASSERT_GT(whole.size(), 3 * 1024 * 1024);
+
+    for (const QByteArray& bytes : {whole, whole.left(whole.size() - 150), whole.left(2 * 1024 * 1024 + 3)}) {
+        SCOPED_TRACE(bytes.size());
+        const QString fromFile = LoadError(bytes);
+        const std::vector<RowValues> cutsFromFile = AllRows(CutsTable());
+        const std::vector<RowValues> linesFromFile = AllRows(Lines());
+
+        TDMCuts other;
+        other.NewFile();
+        QString fromBytes;
+        try {
+            TStreamCutFile(other.CutsTable(), other.DMCutsSpices().Spices())
+                .LoadFromBytes(bytes, FTemp.Path(u"doc.stx"_s));
+        } catch (const Error& error) {
+            fromBytes = error.Message();
+        }
+        EXPECT_EQ(fromFile, fromBytes);
+        const std::vector<RowValues> cutsFromBytes = AllRows(other.CutsTable());
+        const std::vector<RowValues> linesFromBytes = AllRows(other.DMCutsSpices().Spices());
+        ASSERT_EQ(cutsFromFile.size(), cutsFromBytes.size());
+        ASSERT_EQ(linesFromFile.size(), linesFromBytes.size());
+        for (std::size_t row = 0; row < cutsFromFile.size(); ++row)
+            for (int field = 0; field < C::Count; ++field)
+                ASSERT_EQ(cutsFromFile[row].Value(field), cutsFromBytes[row].Value(field))
+                    << "cut " << row << " field " << field;
+        for (std::size_t row = 0; row < linesFromFile.size(); ++row)
+            for (int field = 0; field < S::Count; ++field)
+                ASSERT_EQ(linesFromFile[row].Value(field), linesFromBytes[row].Value(field))
+                    << "line " << row << " field " << field;
+    }
+    // The whole file: every record, the lines by cut and then by name.
+    EXPECT_TRUE(LoadError(whole).isEmpty());
+    EXPECT_EQ(CutsTable().TotalCount(), 4000);
+    EXPECT_EQ(Lines().TotalCount(), 12000);
+    EXPECT_EQ(std::get<QString>(AllRows(CutsTable())[1500].Value(C::Note)), QString(CutsFieldDefs()[C::Note].Size, u'ж'));
+    const std::vector<RowValues> sorted = AllRows(Lines());
+    for (std::size_t row = 1; row < sorted.size(); ++row)
+        ASSERT_LE(std::get<std::int32_t>(sorted[row - 1].Value(S::ID)), std::get<std::int32_t>(sorted[row].Value(S::ID)));
+    // Reading and writing tell how far they have come, up to the whole.
+    std::vector<std::pair<qint64, qint64>> reports;
+    {
+        ProgressWatch watch([&](qint64 done, qint64 total) { reports.emplace_back(done, total); });
+        ASSERT_TRUE(LoadError(whole).isEmpty());
+        ASSERT_GE(reports.size(), 3u);
+        EXPECT_EQ(reports.back(), std::make_pair(qint64(whole.size()), qint64(whole.size())));
+        for (std::size_t i = 1; i < reports.size(); ++i)
+            EXPECT_LT(reports[i - 1].first, reports[i].first);
+        reports.clear();
+        Save();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.front().second, 4000 + 12000);
+        EXPECT_LE(reports.back().first, 16000);
+    }
+    // A damage past the first pieces is found where it is.
+    EXPECT_TRUE(LoadError(whole.left(whole.size() - 150)).contains(u"в записи породы 11999 из 12000"_s));
 }
 
 TEST_F(DataStoreTest, AfterAReadTheFirstCutIsCurrentWithItsLines)

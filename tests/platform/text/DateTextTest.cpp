@@ -21,6 +21,23 @@ TEST(DateText, TheShortFormatAlwaysHasAFourDigitYear)
         << "the user's locale by default (Russian in tests)";
 }
 
+// Long lists write their dates by a shortcut for the common pattern; it must give what the
+// locale gives, for every kind of year and whichever locale came before.
+TEST(DateText, ManyDatesInTurnAreWrittenAsTheLocaleWritesThem)
+{
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    const QDate dates[] = {QDate(1, 1, 1),      QDate(999, 12, 31), QDate(1000, 1, 1), QDate(1899, 12, 30),
+                           QDate(2024, 2, 29),  QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-44, 3, 15),
+                           QDate(2026, 10, 9)};
+    for (int round = 0; round < 2; ++round) {
+        for (const QLocale& locale : {Russian, German, American, arabic, Russian}) {
+            for (const QDate& date : dates)
+                EXPECT_EQ(FormatShortDate(date, locale), locale.toString(date, ShortDateFormat(locale)))
+                    << locale.name().toStdString() << " " << date.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
 TEST(DateText, DatesAreWrittenAndReadInTheLocaleShortFormat)
 {
     struct Case

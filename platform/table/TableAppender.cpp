@@ -1,0 +1,69 @@
+#include "platform/table/TableAppender.h"
+
+#include "platform/table/TableStorage.h"
+#include "platform/values/Error.h"
+
+#include <limits>
+
+namespace stumpex {
+
+TableAppender::TableAppender(DataTable& table, std::size_t expectedRows)
+    : FTable(table), FRows(table.FStorage->rows)
+{
+    // As Append does, an edit in progress is dropped before any row comes in.
+    FTable.DropEdit();
+    for (const FieldDef& field : FTable.FFields)
+        FTypes.push_back(field.Type);
+    DataTable::Storage& s = *FTable.FStorage;
+    // As for a single append: the link is brought up to date first, so that a move of the master
+    // seen later does not take the cursor back to the first row.
+    s.SyncLink(FTable);
+    s.rows.Reserve(expectedRows);
+    s.pending.reserve(s.pending.size() + expectedRows);
+}
+
+TableAppender::~TableAppender()
+{
+    DataTable::Storage& s = *FTable.FStorage;
+    if (FOpen)
+        s.rows.Remove(FSlot);
+    if (!FAppended)
+        return;
+    FTable.Appended(FLast);
+}
+
+void TableAppender::BeginRow()
+{
+    DataTable::Storage& s = *FTable.FStorage;
+    if (FOpen)
+        throw Error(QStringLiteral("Предыдущая строка таблицы не завершена."));
+    if (s.rows.SlotCount() >= static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+        throw Error(QStringLiteral("В таблице нет места для новой строки."));
+    FSlot = s.rows.AddEmpty();
+    FOpen = true;
+}
+
+void TableAppender::Refuse(int field) const
+{
+    if (!FOpen)
+        throw Error(QStringLiteral("Строка таблицы не начата."));
+    if (field < 0 || field >= FTable.FieldCount())
+        throw Error(QStringLiteral("В таблице нет поля номер %1.").arg(field));
+    throw Error(QStringLiteral("Значение поля «%1» другого типа.")
+                    .arg(FTable.FFields[static_cast<std::size_t>(field)].Name));
+}
+
+void TableAppender::EndRow()
+{
+    if (!FOpen)
+        throw Error(QStringLiteral("Строка таблицы не начата."));
+    DataTable::Storage& s = *FTable.FStorage;
+    s.pending.push_back(FSlot);
+    ++s.dataVersion;
+    s.NoteAdded(FSlot, FTable.FFields);
+    FOpen = false;
+    FAppended = true;
+    FLast = FSlot;
+}
+
+} // namespace stumpex

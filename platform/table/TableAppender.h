@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/table/DataTable.h"
+#include "platform/table/TableRows.h"
+
+#include <QDate>
+#include <QString>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace stumpex {
+
+// Appends many rows to a table in one go, as a file being read does: room for the expected rows
+// is taken once, and every value goes straight into the table's storage, with no detached row in
+// between. A row becomes part of the table only at EndRow, so a row left unfinished (a failure
+// while it was filled) is dropped. When the appender goes, the last row appended is current and
+// the views hear of the new rows once. Like Append, it drops an edit in progress first.
+//
+// A setter of the wrong type for its field throws Error; an empty or invalid date is an empty
+// field; a text is cut to its field's size.
+class TableAppender
+{
+public:
+    TableAppender(DataTable& table, std::size_t expectedRows);
+    ~TableAppender();
+    TableAppender(const TableAppender&) = delete;
+    TableAppender& operator=(const TableAppender&) = delete;
+
+    void BeginRow(); // every field empty
+    void SetInteger(int field, std::int32_t value)
+    {
+        CheckType(field, FieldType::Integer);
+        FRows.SetWord(FSlot, field, static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+    }
+    void SetDouble(int field, double value)
+    {
+        CheckType(field, FieldType::Double);
+        FRows.SetWord(FSlot, field, std::bit_cast<std::uint64_t>(value));
+    }
+    void SetMoney(int field, Money value)
+    {
+        CheckType(field, FieldType::Money);
+        FRows.SetWord(FSlot, field, static_cast<std::uint64_t>(value.Units()));
+    }
+    void SetDate(int field, const QDate& value)
+    {
+        CheckType(field, FieldType::Date);
+        if (value.isValid())
+            FRows.SetWord(FSlot, field, TableRows::DateWord(value));
+    }
+    void SetBoolean(int field, bool value)
+    {
+        CheckType(field, FieldType::Boolean);
+        FRows.SetWord(FSlot, field, value ? 1 : 0);
+    }
+    void SetText(int field, const QString& value)
+    {
+        CheckType(field, FieldType::Text);
+        FRows.SetText(FSlot, field, value);
+    }
+    void EndRow();
+
+private:
+    void CheckType(int field, FieldType type) const
+    {
+        if (!FOpen || field < 0 || static_cast<std::size_t>(field) >= FTypes.size() ||
+            FTypes[static_cast<std::size_t>(field)] != type)
+            Refuse(field);
+    }
+    [[noreturn]] void Refuse(int field) const;
+
+    DataTable& FTable;
+    TableRows& FRows;
+    std::vector<FieldType> FTypes; // of the table's fields
+    bool FOpen = false;       // a row is being filled
+    std::uint32_t FSlot = 0;  // its slot
+    bool FAppended = false;   // at least one row was appended
+    std::uint32_t FLast = 0;  // slot of the last row appended
+};
+
+} // namespace stumpex
