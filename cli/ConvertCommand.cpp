@@ -1,6 +1,7 @@
 #include "cli/ConvertCommand.h"
 
 #include "cli/Command.h"
+#include "cli/DocumentFile.h"
 #include "data/CutItems.h"
 #include "data/DataStore.h"
 #include "platform/values/Error.h"
@@ -17,17 +18,12 @@ int RunConvert(const QStringList& arguments)
     const QString& targetName = arguments[1];
     try {
         TDMCuts document;
-        document.NewFile();
-        TStreamCutFile reader(document.CutsTable(), document.DMCutsSpices().Spices());
-        reader.LoadFile(sourceName);
-        // A file that is no document would come out as an empty one: refused instead.
-        if (!reader.IsDocument())
-            throw Error(QStringLiteral("Файл «%1» не является документом Таксомера.")
-                            .arg(QDir::toNativeSeparators(sourceName)));
+        // A file that is no document would come out as an empty one: ReadDocument refuses it.
+        const std::int32_t version = ReadDocument(document, sourceName);
         document.SaveToFile(targetName);
         PrintText(stdout, QStringLiteral("Документ «%1» (версия %2) сохранен в файле «%3» (версия %4).\n")
                               .arg(QDir::toNativeSeparators(sourceName))
-                              .arg(reader.Version())
+                              .arg(version)
                               .arg(QDir::toNativeSeparators(targetName))
                               .arg(TStreamCutFile::WrittenVersion));
     } catch (const Error& error) {

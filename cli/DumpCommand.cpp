@@ -1,6 +1,7 @@
 #include "DumpCommand.h"
 
 #include "cli/Command.h"
+#include "cli/DocumentFile.h"
 #include "cli/JsonText.h"
 #include "data/CutItems.h"
 #include "data/DataStore.h"
@@ -78,17 +79,12 @@ int RunDump(const QStringList& arguments)
     const QString& fileName = arguments.front();
     try {
         TDMCuts document;
-        document.NewFile();
+        const std::int32_t version = ReadDocument(document, fileName);
         DataTable& lines = document.DMCutsSpices().Spices();
-        TStreamCutFile reader(document.CutsTable(), lines);
-        reader.LoadFile(fileName);
-        if (!reader.IsDocument())
-            throw Error(QStringLiteral("Файл «%1» не является документом Таксомера.")
-                            .arg(QDir::toNativeSeparators(fileName)));
 
         JsonOutput output(stdout);
         std::string& out = output.Text();
-        out += "{\"version\": " + std::to_string(reader.Version()) + ", \"cuts\": ";
+        out += "{\"version\": " + std::to_string(version) + ", \"cuts\": ";
         WriteRows(output, document.CutsTable());
         out += ", \"lines\": ";
         {

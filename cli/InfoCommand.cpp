@@ -1,6 +1,7 @@
 #include "cli/InfoCommand.h"
 
 #include "cli/Command.h"
+#include "cli/DocumentFile.h"
 #include "data/CutItems.h"
 #include "data/DataStore.h"
 #include "platform/text/NumberFormat.h"
@@ -31,21 +32,15 @@ int RunInfo(const QStringList& arguments)
     const QString& fileName = arguments.front();
     try {
         TDMCuts document;
-        document.NewFile();
+        const std::int32_t version = ReadDocument(document, fileName);
         DataTable& lines = document.DMCutsSpices().Spices();
-        TStreamCutFile reader(document.CutsTable(), lines);
-        reader.LoadFile(fileName);
-        // The window opens such a file as an empty document; a check of the file says what it is.
-        if (!reader.IsDocument())
-            throw Error(QStringLiteral("Файл «%1» не является документом Таксомера.")
-                            .arg(QDir::toNativeSeparators(fileName)));
         PrintText(stdout, QStringLiteral("Документ «%1»\n"
                                          "Версия: %2\n"
                                          "Лесосек: %3\n"
                                          "Строк пород: %4\n"
                                          "Доначислено всего: %5\n")
                               .arg(QDir::toNativeSeparators(fileName))
-                              .arg(reader.Version())
+                              .arg(version)
                               .arg(document.CutsTable().TotalCount())
                               .arg(lines.TotalCount())
                               .arg(FormatPattern(TotalToPay(document.CutsTable()), u"#,##0.00")));

@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "support/TestSupport.h"
 
 #include "config/PathFinder.h"
@@ -54,34 +55,9 @@ std::unique_ptr<TCut> CutFor(const QString& customer, double allowed, double act
     return cut;
 }
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public stumpex::test::MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        FPathFinder = std::make_unique<TPathFinder>(FTemp.Path(QStringLiteral("config")),
-                                                    FTemp.Path(QStringLiteral("program")));
-        PathFinder = FPathFinder.get();
-        FSpices = std::make_unique<TDMSpices>();
-        DMSpices = FSpices.get();
-        FCuts = std::make_unique<TDMCuts>();
-        DMCuts = FCuts.get();
-        FWindow = std::make_unique<TFormMain>();
-        FormMain = FWindow.get();
-    }
-
-    void TearDown() override
-    {
-        FormMain = nullptr;
-        FWindow.reset();
-        DMCuts = nullptr;
-        FCuts.reset();
-        DMSpices = nullptr;
-        FSpices.reset();
-        PathFinder = nullptr;
-        FPathFinder.reset();
-    }
-
     // Asks the window to close, as the title bar does; true when it agreed.
     bool TryClose()
     {
@@ -91,12 +67,6 @@ protected:
     }
 
     QString DocPath(const char* name) const { return FTemp.Path(QString::fromUtf8(name)); }
-
-    TempFolder FTemp;
-    std::unique_ptr<TPathFinder> FPathFinder;
-    std::unique_ptr<TDMSpices> FSpices;
-    std::unique_ptr<TDMCuts> FCuts;
-    std::unique_ptr<TFormMain> FWindow;
 };
 
 TEST_F(MainWindowTest, AtStartOnlyTheCommandsWithoutADocumentAreEnabled)

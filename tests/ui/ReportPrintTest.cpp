@@ -1,6 +1,7 @@
 // The report holder behind "Печать ..." and "Просмотр ...": the preview at 100 % with its PDF and
 // RTF exports, printing without a printer, and the species grid left on its line.
 #include "support/AnswerDialog.h"
+#include "MainWindowFixture.h"
 #include "support/TestSupport.h"
 
 #include "config/PathFinder.h"
@@ -53,19 +54,12 @@ struct PreviewSeen
     bool HasRtfAction = false;
 };
 
-class ReportPrintTest : public ::testing::Test
+class ReportPrintTest : public stumpex::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        FPathFinder = std::make_unique<TPathFinder>(FTemp.Path(u"config"_s), FTemp.Path(u"program"_s));
-        PathFinder = FPathFinder.get();
-        FSpices = std::make_unique<TDMSpices>();
-        DMSpices = FSpices.get();
-        FCuts = std::make_unique<TDMCuts>();
-        DMCuts = FCuts.get();
-        FWindow = std::make_unique<TFormMain>();
-        FormMain = FWindow.get();
+        MainWindowFixture::SetUp();
         FReport = std::make_unique<TFormReportPrint>(*FCuts);
         FormReportPrint = FReport.get();
         FWindow->PrintCutHandler = &PrintCut;
@@ -89,14 +83,7 @@ protected:
         TFormReportPrint::SetHasPrinterForTesting({});
         FormReportPrint = nullptr;
         FReport.reset();
-        FormMain = nullptr;
-        FWindow.reset();
-        DMCuts = nullptr;
-        FCuts.reset();
-        DMSpices = nullptr;
-        FSpices.reset();
-        PathFinder = nullptr;
-        FPathFinder.reset();
+        MainWindowFixture::TearDown();
     }
 
     TableCursor& SpicesLine() { return FCuts->DMCutsSpices().Spices().Cursor(); }
@@ -130,11 +117,6 @@ protected:
         return *seen;
     }
 
-    TempFolder FTemp;
-    std::unique_ptr<TPathFinder> FPathFinder;
-    std::unique_ptr<TDMSpices> FSpices;
-    std::unique_ptr<TDMCuts> FCuts;
-    std::unique_ptr<TFormMain> FWindow;
     std::unique_ptr<TFormReportPrint> FReport;
 };
 

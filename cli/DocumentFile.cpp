@@ -1,0 +1,21 @@
+#include "cli/DocumentFile.h"
+
+#include "data/CutItems.h"
+#include "data/DataStore.h"
+#include "platform/values/Error.h"
+
+#include <QDir>
+
+namespace stumpex::cli {
+
+std::int32_t ReadDocument(TDMCuts& document, const QString& fileName)
+{
+    document.NewFile();
+    TStreamCutFile reader(document.CutsTable(), document.DMCutsSpices().Spices());
+    reader.LoadFile(fileName);
+    if (!reader.IsDocument())
+        throw Error(QStringLiteral("Файл «%1» не является документом Таксомера.").arg(QDir::toNativeSeparators(fileName)));
+    return reader.Version();
+}
+
+} // namespace stumpex::cli
