@@ -333,12 +333,26 @@ void TFormItemProperty::SortList(QComboBox& box)
     box.setEditText(typed);
 }
 
-void TFormItemProperty::AddCustomerBtnClick()
+bool TFormItemProperty::NameListOfSender(QComboBox*& box, TStringTable*& list) const
 {
     const int tag = sender() ? sender()->property("Tag").toInt() : 0;
-    QComboBox* box = BoxOfTag(tag);
-    TStringTable* list = DMForestry ? DMForestry->TableOf(tag) : nullptr;
-    if (!box || !list)
+    box = BoxOfTag(tag);
+    list = DMForestry ? DMForestry->TableOf(tag) : nullptr;
+    return box && list;
+}
+
+void TFormItemProperty::ShowSorted(QComboBox& box, const QString& value)
+{
+    SortList(box);
+    box.setCurrentIndex(box.findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    box.setEditText(value);
+}
+
+void TFormItemProperty::AddCustomerBtnClick()
+{
+    QComboBox* box = nullptr;
+    TStringTable* list = nullptr;
+    if (!NameListOfSender(box, list))
         return;
     const QString text = box->currentText();
     const bool typed =
@@ -347,18 +361,15 @@ void TFormItemProperty::AddCustomerBtnClick()
     if (!ShowSimpleProperty(0, value, this))
         return;
     box->addItem(value);
-    SortList(*box);
-    box->setCurrentIndex(box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    box->setEditText(value);
+    ShowSorted(*box, value);
     list->AddValue(value);
 }
 
 void TFormItemProperty::EditCustomerBtnClick()
 {
-    const int tag = sender() ? sender()->property("Tag").toInt() : 0;
-    QComboBox* box = BoxOfTag(tag);
-    TStringTable* list = DMForestry ? DMForestry->TableOf(tag) : nullptr;
-    if (!box || !list)
+    QComboBox* box = nullptr;
+    TStringTable* list = nullptr;
+    if (!NameListOfSender(box, list))
         return;
     const QString old = box->currentText();
     const int index = box->findText(old, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -368,18 +379,15 @@ void TFormItemProperty::EditCustomerBtnClick()
     if (!ShowSimpleProperty(1, value, this))
         return;
     box->setItemText(index, value);
-    SortList(*box);
-    box->setCurrentIndex(box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    box->setEditText(value);
+    ShowSorted(*box, value);
     list->EditValue(old, value);
 }
 
 void TFormItemProperty::DeleteCustomerBtnClick()
 {
-    const int tag = sender() ? sender()->property("Tag").toInt() : 0;
-    QComboBox* box = BoxOfTag(tag);
-    TStringTable* list = DMForestry ? DMForestry->TableOf(tag) : nullptr;
-    if (!box || !list)
+    QComboBox* box = nullptr;
+    TStringTable* list = nullptr;
+    if (!NameListOfSender(box, list))
         return;
     const QString text = box->currentText();
     const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);

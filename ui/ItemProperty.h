@@ -132,6 +132,10 @@ private:
     void DeleteCustomerBtnClick();
     QComboBox* BoxOfTag(int tag) const;
     static void SortList(QComboBox& box);
+    // The box and the name list of the button that was clicked; false when there is none.
+    bool NameListOfSender(QComboBox*& box, TStringTable*& list) const;
+    // Sorts the box and shows the value in it, chosen.
+    static void ShowSorted(QComboBox& box, const QString& value);
 
     // Runs a handler; an error it raises is shown, and the dialog stays as it is.
     void Guarded(const std::function<void()>& handler);
