@@ -74,7 +74,7 @@ void TFormMain::dropEvent(QDropEvent* event)
 void TFormMain::CreateRecentMenu()
 {
     // Owned by the menu bar as the other menus are, so it takes their font.
-    RecentMenu = new QMenu(QStringLiteral("Последние &документы"), menuBar());
+    RecentMenu = new QMenu(QStringLiteral("Пос&ледние документы"), menuBar());
     RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
     FRecent = std::make_unique<TRecentDocuments>(PathFinder->IniFile());
     // Made with the menus, before the grids: an error is shown here, not through RunCommand,
