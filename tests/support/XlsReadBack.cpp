@@ -1,15 +1,13 @@
 #include "support/XlsReadBack.h"
 
-#include <QJsonDocument>
-#include <QProcess>
+#include "support/PythonReader.h"
+
 
 using namespace Qt::StringLiterals;
 
 namespace stumpex::test {
 
 namespace {
-
-const QString Python = u"/usr/bin/python3"_s;
 
 // "cells FILE" prints every cell of every sheet as JSON: null for an empty cell, otherwise
 // [kind, value, number format, bold]; dates as ISO text through xlrd's own date conversion.
@@ -63,26 +61,12 @@ print(json.dumps({"sheets": sheets, "log": log.getvalue()}))
 
 bool HasXlrd()
 {
-    static const bool has = [] {
-        QProcess python;
-        python.start(Python, {u"-c"_s, u"import xlrd"_s});
-        return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
-               python.exitCode() == 0;
-    }();
-    return has;
+    return PythonHasModule(u"xlrd"_s);
 }
 
 QJsonObject RunXlsReader(const QStringList& arguments)
 {
-    QProcess python;
-    python.start(Python, QStringList{u"-c"_s, QString::fromUtf8(ReadScript)} + arguments);
-    const bool finished = python.waitForFinished(300000);
-    const QByteArray output = python.readAllStandardOutput();
-    EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(output, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    const QJsonObject result = json.object();
+    const QJsonObject result = RunPythonJson(ReadScript, arguments, 300000);
     EXPECT_EQ(result.value(u"log"_s).toString(), QString()) << "xlrd complained";
     return result;
 }

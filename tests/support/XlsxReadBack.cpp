@@ -1,16 +1,15 @@
 #include "support/XlsxReadBack.h"
 
+#include "support/PythonReader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 
 using namespace Qt::StringLiterals;
 
 namespace stumpex::test {
 
 namespace {
-
-const QString Python = u"/usr/bin/python3"_s;
 
 constexpr char ReadScript[] = R"PY(
 import datetime, json, sys, warnings
@@ -51,26 +50,12 @@ print(json.dumps({"sheets": sheets, "warnings": [str(w.message) for w in caught]
 
 bool HasOpenpyxl()
 {
-    static const bool has = [] {
-        QProcess python;
-        python.start(Python, {u"-c"_s, u"import openpyxl"_s});
-        return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
-               python.exitCode() == 0;
-    }();
-    return has;
+    return PythonHasModule(u"openpyxl"_s);
 }
 
 QJsonObject RunXlsxReader(const QString& fileName)
 {
-    QProcess python;
-    python.start(Python, QStringList{u"-c"_s, QString::fromUtf8(ReadScript), fileName});
-    const bool finished = python.waitForFinished(600000);
-    const QByteArray output = python.readAllStandardOutput();
-    EXPECT_TRUE(finished && python.exitCode() == 0) << python.readAllStandardError().toStdString();
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(output, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    const QJsonObject result = json.object();
+    const QJsonObject result = RunPythonJson(ReadScript, {fileName}, 600000);
     EXPECT_TRUE(result.value(u"warnings"_s).toArray().isEmpty())
         << "openpyxl warned: " << QJsonDocument(result.value(u"warnings"_s).toArray()).toJson().toStdString();
     return result;
