@@ -1,7 +1,8 @@
 #include "platform/table/DataTable.h"
 
-#include "platform/values/Error.h"
+#include "platform/table/FreedMemory.h"
 #include "platform/table/TableStorage.h"
+#include "platform/values/Error.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,7 +16,9 @@ constexpr std::size_t FewPending = 8;
 // Appended rows this many are checked for their order by ranks of their texts.
 constexpr std::size_t ManyPending = 64;
 
-constexpr int MaxFields = 64; // one bit per field in a row's null mask
+constexpr int MaxFields = 64; // one bit per field in a row's masks
+// Emptying a table of this many bytes hands the memory back to the system.
+constexpr std::size_t LargeTable = std::size_t{16} << 20;
 
 } // namespace
 
@@ -38,7 +41,10 @@ void DataTable::Storage::PlacePending()
                                                       : rows.IsSorted(pending, key, collator);
     if (!sorted)
         rows.Sort(pending, key, collator);
-    if (order.empty() || Less(order.back(), pending.front())) {
+    if (order.empty()) {
+        // A bulk load into an empty table: the placed rows are the order, without a copy.
+        order.swap(pending);
+    } else if (Less(order.back(), pending.front())) {
         order.insert(order.end(), pending.begin(), pending.end());
     } else if (pending.size() <= FewPending) {
         for (const std::uint32_t slot : pending)
@@ -48,7 +54,11 @@ void DataTable::Storage::PlacePending()
         order.insert(order.end(), pending.begin(), pending.end());
         std::inplace_merge(order.begin(), order.begin() + middle, order.end(), less);
     }
-    pending.clear();
+    // The room a bulk load took for its rows goes back; a few appends keep theirs.
+    if (pending.capacity() > ManyPending)
+        std::vector<std::uint32_t>().swap(pending);
+    else
+        pending.clear();
     ++orderVersion;
 }
 
@@ -149,6 +159,19 @@ void DataTable::Storage::NoteAdded(std::uint32_t slot, const std::vector<FieldDe
             rows.IsNull(slot, static_cast<int>(field)))
             continue;
         const auto value = static_cast<std::int32_t>(rows.Word(slot, static_cast<int>(field)));
+        if (!m.value || value > *m.value)
+            m.value = value;
+    }
+}
+
+void DataTable::Storage::NoteAdded(const std::uint64_t* words, std::uint64_t nulls,
+                                   const std::vector<FieldDef>& fields)
+{
+    for (std::size_t field = 0; field < fields.size(); ++field) {
+        MaxValue& m = max[field];
+        if (fields[field].Type != FieldType::Integer || !m.known || (nulls >> field & 1U) != 0)
+            continue;
+        const auto value = static_cast<std::int32_t>(words[field]);
         if (!m.value || value > *m.value)
             m.value = value;
     }
@@ -368,6 +391,8 @@ void DataTable::RemoveAll()
 {
     DropEdit();
     Storage& s = *FStorage;
+    // A large table's memory goes back to the system, not only to the C library's free lists.
+    const bool large = s.rows.MemoryBytes() >= LargeTable;
     s.rows.Clear();
     std::vector<std::uint32_t>().swap(s.order);
     std::vector<std::uint32_t>().swap(s.pending);
@@ -377,6 +402,8 @@ void DataTable::RemoveAll()
         m = Storage::MaxValue{};
     for (const TableCursor* cursor : s.cursors)
         cursor->Forget();
+    if (large)
+        ReturnFreedMemory();
     NotifyRows();
     NotifyCurrent();
 }

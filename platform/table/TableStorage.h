@@ -93,6 +93,8 @@ struct DataTable::Storage
     std::size_t PositionOf(std::uint32_t slot) const;
 
     void NoteAdded(std::uint32_t slot, const std::vector<FieldDef>& fields);
+    // The same for a row whose words (as TableRows::Word gives them) are at hand.
+    void NoteAdded(const std::uint64_t* words, std::uint64_t nulls, const std::vector<FieldDef>& fields);
     void NoteRemoved(std::uint32_t slot, const std::vector<FieldDef>& fields);
 };
 

@@ -146,6 +146,15 @@ QString DecodeWindows1251(QByteArrayView bytes)
     return text;
 }
 
+void DecodeWindows1251(QByteArrayView bytes, QString& into)
+{
+    const Windows1251Table& table = Table();
+    into.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(into.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = table.Decode(static_cast<unsigned char>(bytes[i]));
+}
+
 QByteArray EncodeWindows1251(QStringView text)
 {
     const Windows1251Table& table = Table();

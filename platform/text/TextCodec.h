@@ -26,6 +26,8 @@ QByteArray EncodeText(QStringView text, TextEncoding encoding);
 
 // Windows-1251 in both directions. Characters the code page cannot hold become "?".
 QString DecodeWindows1251(QByteArrayView bytes);
+// The same into a string whose room is reused, for a reader that decodes many short texts.
+void DecodeWindows1251(QByteArrayView bytes, QString& into);
 QByteArray EncodeWindows1251(QStringView text);
 
 } // namespace stumpex
