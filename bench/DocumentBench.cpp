@@ -2,8 +2,9 @@
 // them valued by assortments) is saved, loaded and walked cut by cut with the lines of each cut
 // presented through the master link. Peak memory is reported with the file size; the peak of a
 // load alone is measured in a fresh process of this program ("--measure-load FILE"), so that the
-// document built for the other benchmarks does not count. "--make-document FILE CUTS" writes such
-// a document of any size for timing whole processes (scripts/bench.sh).
+// document built for the other benchmarks does not count. "--make-document FILE CUTS [VALUED]"
+// writes such a document of any size, with VALUED lines of ten valued (5 unless given), for timing
+// whole processes (scripts/bench.sh).
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/DataStore.h"
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +53,10 @@ double PeakResidentBytes()
     return 0.0;
 }
 
-TCut MakeCut(int number)
+// Lines of ten that carry a valuation by assortments; the benchmarks value half of them.
+constexpr int ValuedPerTen = 5;
+
+TCut MakeCut(int number, int valuedPerTen = ValuedPerTen)
 {
     static const std::array<const char16_t*, 12> species = {
         u"Сосна", u"Ель",   u"Берёза", u"Осина", u"Ольха черная", u"Дуб",
@@ -75,7 +80,8 @@ TCut MakeCut(int number)
         line->SetAllowed(10.0 + i);
         line->SetActual(12.5 + i + number % 7);
         line->SetPrice(Money::FromReal(1000.0 + number % 1000));
-        if (i % 2 == 0) {
+        // Valued lines spread over the cut: with five of ten every other one.
+        if (i * valuedPerTen % LinesPerCut < valuedPerTen) {
             TCostItem& cost = line->Cost();
             cost.SetHasValue(true);
             cost.Volume().SetBig(1.5 + i);
@@ -261,14 +267,14 @@ BENCHMARK(BM_ExportList)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Writes a document of that many cuts, made as the benchmarks make theirs, for timing whole
-// processes (scripts/bench.sh).
-int MakeDocument(const QString& fileName, int cuts)
+// Writes a document of that many cuts, made as the benchmarks make theirs (with that many lines of
+// ten valued), for timing whole processes (scripts/bench.sh).
+int MakeDocument(const QString& fileName, int cuts, int valuedPerTen)
 {
     TDMCuts document;
     document.NewFile();
     for (int number = 0; number < cuts; ++number)
-        document.AddCut(MakeCut(number));
+        document.AddCut(MakeCut(number, valuedPerTen));
     document.SaveToFile(fileName);
     return 0;
 }
@@ -290,8 +296,9 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     if (argc == 3 && std::strcmp(argv[1], "--measure-load") == 0)
         return MeasureLoad(QString::fromLocal8Bit(argv[2]));
-    if (argc == 4 && std::strcmp(argv[1], "--make-document") == 0)
-        return MakeDocument(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--make-document") == 0)
+        return MakeDocument(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                            argc == 5 ? std::clamp(std::atoi(argv[4]), 0, LinesPerCut) : ValuedPerTen);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -30,16 +30,49 @@ void RowValues::Clear()
 
 // ---- Storage ----
 
+void DataTable::Storage::Pend(std::uint32_t slot, const std::uint64_t* words, std::uint64_t nulls)
+{
+    keyWords.resize(key.size());
+    std::uint64_t keyNulls = 0;
+    for (std::size_t k = 0; k < key.size(); ++k) {
+        const int field = key[k];
+        bool null = false;
+        if (words != nullptr) {
+            null = (nulls >> field & 1U) != 0;
+            keyWords[k] = words[field];
+        } else {
+            keyWords[k] = rows.WordOrNull(slot, field, null);
+        }
+        if (null)
+            keyNulls |= std::uint64_t{1} << k;
+    }
+    // Rows often arrive in order already (a file saved in order, appends by increasing key): each
+    // new row is compared with the one before it, texts through a cache of their order, so that
+    // the collator sees each pair of distinct texts about once.
+    if (!pending.empty() && pendingInOrder) {
+        for (std::size_t k = 0; k < key.size(); ++k) {
+            const bool nullBefore = (lastKeyNulls >> k & 1U) != 0;
+            const bool nullNow = (keyNulls >> k & 1U) != 0;
+            const int byField = nullBefore || nullNow
+                                  ? static_cast<int>(nullNow) - static_cast<int>(nullBefore)
+                                  : rows.CompareWords(key[k], lastKeyWords[k], keyWords[k], collator);
+            if (byField != 0) {
+                pendingInOrder = byField < 0;
+                break;
+            }
+        }
+    }
+    pending.push_back(slot);
+    lastKeyWords.swap(keyWords);
+    lastKeyNulls = keyNulls;
+}
+
 void DataTable::Storage::PlacePending()
 {
     if (pending.empty())
         return;
     const auto less = [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); };
-    // Rows often arrive in order already (a file saved in order, appends by increasing key). A few
-    // are checked directly; many by the ranks of their texts, which spares the collator.
-    const bool sorted = pending.size() <= ManyPending ? std::is_sorted(pending.begin(), pending.end(), less)
-                                                      : rows.IsSorted(pending, key, collator);
-    if (!sorted)
+    if (!pendingInOrder)
         rows.Sort(pending, key, collator);
     if (order.empty()) {
         // A bulk load into an empty table: the placed rows are the order, without a copy.
@@ -59,6 +92,7 @@ void DataTable::Storage::PlacePending()
         std::vector<std::uint32_t>().swap(pending);
     else
         pending.clear();
+    pendingInOrder = true;
     ++orderVersion;
 }
 
@@ -66,6 +100,7 @@ void DataTable::Storage::Resort()
 {
     order.insert(order.end(), pending.begin(), pending.end());
     pending.clear();
+    pendingInOrder = true;
     rows.Sort(order, key, collator);
     ++orderVersion;
     rangeOrderVersion = 0;
@@ -151,25 +186,23 @@ std::size_t DataTable::Storage::PositionOf(std::uint32_t slot) const
     return static_cast<std::size_t>(std::find(order.begin(), order.end(), slot) - order.begin());
 }
 
-void DataTable::Storage::NoteAdded(std::uint32_t slot, const std::vector<FieldDef>& fields)
+void DataTable::Storage::NoteAdded(std::uint32_t slot)
 {
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        MaxValue& m = max[field];
-        if (fields[field].Type != FieldType::Integer || !m.known ||
-            rows.IsNull(slot, static_cast<int>(field)))
+    for (const int field : integerFields) {
+        MaxValue& m = max[static_cast<std::size_t>(field)];
+        if (!m.known || rows.IsNull(slot, field))
             continue;
-        const auto value = static_cast<std::int32_t>(rows.Word(slot, static_cast<int>(field)));
+        const auto value = static_cast<std::int32_t>(rows.Word(slot, field));
         if (!m.value || value > *m.value)
             m.value = value;
     }
 }
 
-void DataTable::Storage::NoteAdded(const std::uint64_t* words, std::uint64_t nulls,
-                                   const std::vector<FieldDef>& fields)
+void DataTable::Storage::NoteAdded(const std::uint64_t* words, std::uint64_t nulls)
 {
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        MaxValue& m = max[field];
-        if (fields[field].Type != FieldType::Integer || !m.known || (nulls >> field & 1U) != 0)
+    for (const int field : integerFields) {
+        MaxValue& m = max[static_cast<std::size_t>(field)];
+        if (!m.known || (nulls >> field & 1U) != 0)
             continue;
         const auto value = static_cast<std::int32_t>(words[field]);
         if (!m.value || value > *m.value)
@@ -177,14 +210,13 @@ void DataTable::Storage::NoteAdded(const std::uint64_t* words, std::uint64_t nul
     }
 }
 
-void DataTable::Storage::NoteRemoved(std::uint32_t slot, const std::vector<FieldDef>& fields)
+void DataTable::Storage::NoteRemoved(std::uint32_t slot)
 {
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        MaxValue& m = max[field];
-        if (fields[field].Type != FieldType::Integer || !m.known ||
-            rows.IsNull(slot, static_cast<int>(field)))
+    for (const int field : integerFields) {
+        MaxValue& m = max[static_cast<std::size_t>(field)];
+        if (!m.known || rows.IsNull(slot, field))
             continue;
-        if (m.value && static_cast<std::int32_t>(rows.Word(slot, static_cast<int>(field))) == *m.value)
+        if (m.value && static_cast<std::int32_t>(rows.Word(slot, field)) == *m.value)
             m.known = false;
     }
 }
@@ -265,9 +297,9 @@ void DataTable::Append(const RowValues& values)
     // take the new row's cursor back to the first row.
     s.SyncLink(*this);
     const std::uint32_t slot = s.rows.Add(values);
-    s.pending.push_back(slot);
+    s.Pend(slot);
     ++s.dataVersion;
-    s.NoteAdded(slot, FFields);
+    s.NoteAdded(slot);
     Appended(slot);
 }
 
@@ -365,7 +397,7 @@ void DataTable::Delete()
     else if (position > s.rangeBegin)
         next = s.order[position - 1];
 
-    s.NoteRemoved(slot, FFields);
+    s.NoteRemoved(slot);
     s.rows.Remove(slot);
     s.order.erase(s.order.begin() + static_cast<std::ptrdiff_t>(position));
     ++s.orderVersion;
@@ -396,6 +428,7 @@ void DataTable::RemoveAll()
     s.rows.Clear();
     std::vector<std::uint32_t>().swap(s.order);
     std::vector<std::uint32_t>().swap(s.pending);
+    s.pendingInOrder = true;
     ++s.orderVersion;
     ++s.dataVersion;
     for (Storage::MaxValue& m : s.max)

@@ -57,9 +57,9 @@ void TableAppender::EndRow()
         throw Error(QStringLiteral("Строка таблицы не начата."));
     DataTable::Storage& s = *FTable.FStorage;
     const std::uint32_t slot = s.rows.FinishRow();
-    s.pending.push_back(slot);
+    s.Pend(slot, s.rows.StagedWords(), s.rows.StagedNulls());
     ++s.dataVersion;
-    s.NoteAdded(s.rows.StagedWords(), s.rows.StagedNulls(), FTable.FFields);
+    s.NoteAdded(s.rows.StagedWords(), s.rows.StagedNulls());
     FOpen = false;
     FAppended = true;
     FLast = slot;

@@ -8,11 +8,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <compare>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -115,20 +112,6 @@ std::size_t WidthOf(FieldType type)
     return 8;
 }
 
-std::uint64_t LoadWord(const unsigned char* at)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-std::uint32_t LoadHalf(const unsigned char* at)
-{
-    std::uint32_t half = 0;
-    std::memcpy(&half, at, sizeof half);
-    return half;
-}
-
 // Ranks of the texts of one field in the collator's order, equal texts alike. Texts are found by
 // their reference first: the equal texts of a table mostly share one, so most rows cost a look
 // into a small array, and only each distinct reference is looked up in the hash.
@@ -137,13 +120,13 @@ class TextRanks
 public:
     TextRanks(const TableRows& rows, const std::vector<std::uint32_t>& chosen, int field,
               const QCollator& collator)
-        : FRows(rows), FField(field)
     {
         std::vector<std::uint32_t> distinct;
         for (const std::uint32_t slot : chosen) {
-            if (rows.IsNull(slot, field))
+            bool null = false;
+            const auto reference = static_cast<std::uint32_t>(rows.WordOrNull(slot, field, null));
+            if (null)
                 continue;
-            const std::uint32_t reference = ReferenceOf(slot);
             if (Cached(reference) != nullptr)
                 continue;
             if (FByReference.emplace(reference, distinct.size()).second)
@@ -171,10 +154,10 @@ public:
         FRecent.fill(Recent{});
     }
 
-    // The rank of the text of a row that was among the chosen rows.
-    std::int64_t Of(std::uint32_t slot)
+    // The rank of a text (by its reference) that was among the chosen rows' texts.
+    std::int64_t Of(std::uint64_t word)
     {
-        const std::uint32_t reference = ReferenceOf(slot);
+        const auto reference = static_cast<std::uint32_t>(word);
         if (const Recent* recent = Cached(reference))
             return recent->rank;
         const auto found = FByReference.find(reference);
@@ -184,11 +167,6 @@ public:
     }
 
 private:
-    std::uint32_t ReferenceOf(std::uint32_t slot) const
-    {
-        return static_cast<std::uint32_t>(FRows.Word(slot, FField));
-    }
-
     // The references met lately: rows of one table repeat a few texts over and over.
     struct Recent
     {
@@ -208,8 +186,6 @@ private:
     }
 
     static constexpr std::size_t RecentCount = 61;
-    const TableRows& FRows;
-    int FField;
     std::array<Recent, RecentCount> FRecent{};
     std::unordered_map<std::uint32_t, std::size_t> FByReference;
 };
@@ -233,6 +209,8 @@ TableRows::TableRows(const std::vector<FieldDef>& fields) : FFields(fields), FTe
             FWide4 |= std::uint64_t{1} << i;
         else if (width == 8)
             FWide8 |= std::uint64_t{1} << i;
+        if (fields[i].Type == FieldType::Text)
+            FTextFields |= std::uint64_t{1} << i;
     }
     FStageNulls = FAllFields;
 }
@@ -303,7 +281,7 @@ std::uint32_t TableRows::Add(const RowValues& values)
 {
     std::array<std::uint64_t, 64> words{};
     const std::uint64_t nulls = Fill(values, words.data());
-    return NewSlot(Pack(words.data(), nulls));
+    return NewSlot(Pack(words.data(), nulls, PresentOf(words.data(), nulls)));
 }
 
 void TableRows::Overwrite(std::uint32_t slot, const RowValues& values)
@@ -311,7 +289,7 @@ void TableRows::Overwrite(std::uint32_t slot, const RowValues& values)
     std::array<std::uint64_t, 64> words{};
     const std::uint64_t nulls = Fill(values, words.data());
     // The row is written anew; its old bytes are not used again.
-    FPlaces[slot] = Pack(words.data(), nulls);
+    FPlaces[slot] = Pack(words.data(), nulls, PresentOf(words.data(), nulls));
 }
 
 void TableRows::Reserve(std::size_t rows)
@@ -323,8 +301,10 @@ void TableRows::Reserve(std::size_t rows)
 
 void TableRows::StartRow()
 {
-    FStage.fill(0);
+    // The words of fields left empty are never read: Pack takes the present fields only, and
+    // whoever reads the staged words looks at the null mask first.
     FStageNulls = FAllFields;
+    FStagePresent = 0;
 }
 
 void TableRows::SetText(int field, QStringView text)
@@ -336,7 +316,7 @@ void TableRows::SetText(int field, QStringView text)
 
 std::uint32_t TableRows::FinishRow()
 {
-    return NewSlot(Pack(FStage.data(), FStageNulls));
+    return NewSlot(Pack(FStage.data(), FStageNulls, FStagePresent));
 }
 
 std::uint32_t TableRows::NewSlot(std::uint64_t place)
@@ -355,29 +335,30 @@ unsigned char* TableRows::Allocate(std::size_t bytes, std::uint64_t& place)
     if (FBlocks.empty() || FBlockUsed + bytes > FBlockSize) {
         const std::size_t size = FBlocks.empty() ? SmallestBlock : std::min(FBlockSize * 2, LargestBlock);
         // Zeroed: the spare bytes at the end are read (and masked off) with the last row's masks.
-        auto* block = static_cast<unsigned char*>(std::calloc(size + BlockSlack, 1));
-        if (block == nullptr)
-            throw std::bad_alloc();
-        FBlocks.emplace_back(block);
+        FBlocks.emplace_back(size + BlockSlack);
         FBlockSize = size;
         FBlockUsed = 0;
         FBlockBytes += size + BlockSlack;
     }
     place = static_cast<std::uint64_t>(FBlocks.size() - 1) << 32 | FBlockUsed;
-    unsigned char* at = FBlocks.back().get() + FBlockUsed;
+    unsigned char* at = FBlocks.back().As<unsigned char>() + FBlockUsed;
     FBlockUsed += bytes;
     return at;
 }
 
-std::uint64_t TableRows::Pack(const std::uint64_t* words, std::uint64_t nulls)
+std::uint64_t TableRows::PresentOf(const std::uint64_t* words, std::uint64_t nulls) const
 {
     std::uint64_t present = 0;
     for (std::size_t i = 0; i < FFields.size(); ++i) {
-        if (words[i] != 0 && (nulls >> i & 1U) == 0)
+        if (words[i] != 0)
             present |= std::uint64_t{1} << i;
     }
-    const std::size_t bytes = 2 * FMaskBytes + 4 * static_cast<std::size_t>(std::popcount(present & FWide4)) +
-                              8 * static_cast<std::size_t>(std::popcount(present & FWide8));
+    return present & ~nulls;
+}
+
+std::uint64_t TableRows::Pack(const std::uint64_t* words, std::uint64_t nulls, std::uint64_t present)
+{
+    const std::size_t bytes = 2 * FMaskBytes + 4 * Ones(present & FWide4) + 8 * Ones(present & FWide8);
     std::uint64_t place = 0;
     unsigned char* at = Allocate(bytes, place);
     std::memcpy(at, &present, FMaskBytes);
@@ -397,36 +378,6 @@ std::uint64_t TableRows::Pack(const std::uint64_t* words, std::uint64_t nulls)
     return place;
 }
 
-std::uint64_t TableRows::Present(const unsigned char* row) const
-{
-    return LoadWord(row) & FAllFields;
-}
-
-std::uint64_t TableRows::Nulls(const unsigned char* row) const
-{
-    return LoadWord(row + FMaskBytes) & FAllFields;
-}
-
-std::uint64_t TableRows::FieldWord(const unsigned char* row, int field) const
-{
-    const std::uint64_t present = Present(row);
-    const std::uint64_t bit = std::uint64_t{1} << field;
-    if ((present & bit) == 0)
-        return 0;
-    const std::uint64_t before = present & (bit - 1);
-    const unsigned char* at = row + 2 * FMaskBytes + 4 * static_cast<std::size_t>(std::popcount(before & FWide4)) +
-                              8 * static_cast<std::size_t>(std::popcount(before & FWide8));
-    if ((FWide8 & bit) != 0)
-        return LoadWord(at);
-    if ((FWide4 & bit) == 0)
-        return 1; // a flag: set
-    const std::uint32_t half = LoadHalf(at);
-    // Texts are references; integers are signed.
-    if (Type(field) == FieldType::Text)
-        return half;
-    return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(half)));
-}
-
 std::uint64_t TableRows::Unpack(std::uint32_t slot, std::uint64_t* words) const
 {
     const unsigned char* row = Row(slot);
@@ -437,12 +388,12 @@ std::uint64_t TableRows::Unpack(std::uint32_t slot, std::uint64_t* words) const
         const int field = std::countr_zero(rest);
         const std::uint64_t bit = std::uint64_t{1} << field;
         if ((FWide8 & bit) != 0) {
-            words[field] = LoadWord(at);
+            words[field] = Load64(at);
             at += 8;
         } else if ((FWide4 & bit) != 0) {
-            const std::uint32_t half = LoadHalf(at);
+            const std::uint32_t half = Load32(at);
             at += 4;
-            words[field] = Type(field) == FieldType::Text
+            words[field] = (FTextFields & bit) != 0
                                ? half
                                : static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(half)));
         } else {
@@ -463,11 +414,12 @@ void TableRows::Remove(std::uint32_t slot)
 void TableRows::Clear()
 {
     // Everything goes back, down to the arrays' own room: a large document leaves nothing behind.
-    std::vector<Block>().swap(FBlocks);
+    std::vector<MemoryBlock>().swap(FBlocks);
     std::vector<std::uint64_t>().swap(FPlaces);
     std::vector<std::uint64_t>().swap(FLive);
     FBlockSize = FBlockUsed = FBlockBytes = 0;
     FTexts.Clear();
+    FTextOrders.fill(TextOrder{});
     FLiveCount = 0;
     ++FGeneration;
 }
@@ -565,6 +517,27 @@ int TableRows::CompareKeys(FieldType type, const KeyValue& a, const KeyValue& b,
     }
 }
 
+int TableRows::CompareWords(int field, std::uint64_t a, std::uint64_t b, const QCollator& collator) const
+{
+    switch (Type(field)) {
+    case FieldType::Text: {
+        if (a == b)
+            return 0;
+        const auto first = static_cast<std::uint32_t>(a);
+        const auto second = static_cast<std::uint32_t>(b);
+        TextOrder& known = FTextOrders[((first * 2654435761U) ^ (second * 2246822519U)) >> 24];
+        if (known.first == first && known.second == second)
+            return known.order;
+        known = TextOrder{first, second, CompareTexts(TextOf(a), TextOf(b), collator)};
+        return known.order;
+    }
+    case FieldType::Double:
+        return CompareDoubles(std::bit_cast<double>(a), std::bit_cast<double>(b));
+    default:
+        return Signed(a) < Signed(b) ? -1 : (Signed(b) < Signed(a) ? 1 : 0);
+    }
+}
+
 void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
                      const QCollator& collator) const
 {
@@ -590,20 +563,22 @@ void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>&
     for (std::size_t k = 0; k < key.size(); ++k) {
         const int field = key[k];
         const FieldType type = Type(field);
-        // Texts: each distinct text once through the collator, then its rank stands for it.
-        std::optional<TextRanks> ranks;
-        if (type == FieldType::Text)
-            ranks.emplace(*this, sorted, field, collator);
-        for (SortEntry& entry : entries) {
-            entry.present[k] = !IsNull(entry.slot, field);
-            if (!entry.present[k])
-                entry.values[k] = 0;
-            else if (ranks)
-                entry.values[k] = ranks->Of(entry.slot);
-            else {
-                const std::uint64_t word = Word(entry.slot, field);
-                entry.values[k] = type == FieldType::Double ? OrderedDouble(word) : Signed(word);
+        if (type == FieldType::Text) {
+            // Texts: each distinct text once through the collator, then its rank stands for it.
+            TextRanks ranks(*this, sorted, field, collator);
+            for (SortEntry& entry : entries) {
+                bool null = false;
+                const std::uint64_t word = WordOrNull(entry.slot, field, null);
+                entry.present[k] = !null;
+                entry.values[k] = null ? 0 : ranks.Of(word);
             }
+            continue;
+        }
+        for (SortEntry& entry : entries) {
+            bool null = false;
+            const std::uint64_t word = WordOrNull(entry.slot, field, null);
+            entry.present[k] = !null;
+            entry.values[k] = null ? 0 : type == FieldType::Double ? OrderedDouble(word) : Signed(word);
         }
     }
     const std::size_t count = key.size();
@@ -618,43 +593,6 @@ void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>&
     });
     for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = entries[i].slot;
-}
-
-bool TableRows::IsSorted(const std::vector<std::uint32_t>& chosen, const std::vector<int>& key,
-                         const QCollator& collator) const
-{
-    if (chosen.size() < 2)
-        return true;
-    std::vector<std::optional<TextRanks>> ranks(key.size());
-    for (std::size_t k = 0; k < key.size(); ++k) {
-        if (Type(key[k]) == FieldType::Text)
-            ranks[k].emplace(*this, chosen, key[k], collator);
-    }
-    // The key of one row, field by field: empty first, then by value or rank.
-    const auto keyOf = [&](std::uint32_t slot, std::size_t k) -> std::pair<bool, std::int64_t> {
-        const int field = key[k];
-        if (IsNull(slot, field))
-            return {false, 0};
-        if (ranks[k])
-            return {true, ranks[k]->Of(slot)};
-        const std::uint64_t word = Word(slot, field);
-        return {true, Type(field) == FieldType::Double ? OrderedDouble(word) : Signed(word)};
-    };
-    // Each row's key is made once and compared with the one before.
-    std::vector<std::pair<bool, std::int64_t>> before(key.size());
-    std::vector<std::pair<bool, std::int64_t>> current(key.size());
-    for (std::size_t k = 0; k < key.size(); ++k)
-        before[k] = keyOf(chosen[0], k);
-    for (std::size_t i = 1; i < chosen.size(); ++i) {
-        for (std::size_t k = 0; k < key.size(); ++k)
-            current[k] = keyOf(chosen[i], k);
-        const auto order = std::lexicographical_compare_three_way(before.begin(), before.end(), current.begin(),
-                                                                  current.end());
-        if (order > 0 || (order == 0 && chosen[i] < chosen[i - 1]))
-            return false;
-        before.swap(current);
-    }
-    return true;
 }
 
 std::uint64_t TableRows::DateWord(const QDate& date)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/table/BlockMemory.h"
 #include "platform/table/DataTable.h"
 #include "platform/table/TableTexts.h"
 
@@ -7,8 +8,9 @@
 #include <QStringView>
 
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,12 +60,15 @@ public:
     void StartRow();
     void SetWord(int field, std::uint64_t word)
     {
+        const std::uint64_t bit = std::uint64_t{1} << field;
         FStage[static_cast<std::size_t>(field)] = word;
-        FStageNulls &= ~(std::uint64_t{1} << field);
+        FStageNulls &= ~bit;
+        FStagePresent = word != 0 ? FStagePresent | bit : FStagePresent & ~bit;
     }
     void SetText(int field, QStringView text);
     std::uint32_t FinishRow();
-    // The values of the row being made, as Word gives them (texts: their reference).
+    // The values of the row being made, as Word gives them (texts: their reference); the word of
+    // a field that is empty in StagedNulls means nothing.
     const std::uint64_t* StagedWords() const { return FStage.data(); }
     std::uint64_t StagedNulls() const { return FStageNulls; }
 
@@ -83,6 +88,13 @@ public:
     // The stored number of a field that is not text: its bits for a double, the signed value else
     // (0/1 for a flag); 0 for an empty field.
     std::uint64_t Word(std::uint32_t slot, int field) const { return FieldWord(Row(slot), field); }
+    // Word and IsNull from one look at the row (for a text field the word is its reference).
+    std::uint64_t WordOrNull(std::uint32_t slot, int field, bool& null) const
+    {
+        const unsigned char* row = Row(slot);
+        null = (Nulls(row) >> field & 1U) != 0;
+        return FieldWord(row, field);
+    }
     // The text of a text field, valid until Clear; empty for an empty field.
     QStringView TextView(std::uint32_t slot, int field) const
     {
@@ -102,18 +114,15 @@ public:
     int Compare(std::uint32_t a, std::uint32_t b, int field, const QCollator& collator) const;
     int Compare(std::uint32_t slot, int field, const KeyValue& key, const QCollator& collator) const;
     static int CompareKeys(FieldType type, const KeyValue& a, const KeyValue& b, const QCollator& collator);
+    // Two values of a field that are not empty, by their words (a text's reference): texts in the
+    // collator's order, remembered for the pairs met lately (the collator must stay the same).
+    int CompareWords(int field, std::uint64_t a, std::uint64_t b, const QCollator& collator) const;
     // Sorts slots by the fields of the key, then by slot, as Compare orders them. The key values
     // are taken out of the rows once (texts as their rank among the distinct texts), so that a
     // large sort compares small numbers in one array instead of reaching into the rows each time.
     // Keys of more than four fields are not expected; they are sorted directly.
     void Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
               const QCollator& collator) const;
-    // Whether the slots are in the order Sort would give them. Rows read from a file usually are,
-    // so this is asked first: each distinct text goes through the collator once, not once per
-    // neighbouring pair, and the rows are compared by the texts' ranks.
-    bool IsSorted(const std::vector<std::uint32_t>& chosen, const std::vector<int>& key,
-                  const QCollator& collator) const;
-
     // Bytes taken by the rows and their texts (what the blocks hold, not what malloc keeps aside).
     std::size_t MemoryBytes() const;
 
@@ -122,28 +131,64 @@ public:
     static QDate WordDate(std::uint64_t word);
 
 private:
-    struct BlockFree
-    {
-        void operator()(unsigned char* block) const { std::free(block); }
-    };
-    using Block = std::unique_ptr<unsigned char[], BlockFree>;
-
     FieldType Type(int field) const { return FFields[static_cast<std::size_t>(field)].Type; }
     bool IsLiveSlot(std::uint32_t slot) const { return (FLive[slot >> 6] >> (slot & 63) & 1U) != 0; }
     const unsigned char* Row(std::uint32_t slot) const
     {
         const std::uint64_t place = FPlaces[slot];
-        return FBlocks[place >> 32].get() + (place & 0xFFFFFFFFU);
+        return FBlocks[place >> 32].As<unsigned char>() + (place & 0xFFFFFFFFU);
     }
-    std::uint64_t Present(const unsigned char* row) const;
-    std::uint64_t Nulls(const unsigned char* row) const;
-    std::uint64_t FieldWord(const unsigned char* row, int field) const;
-    // Packs the values (words and nulls as Word and IsNull give them) into the blocks and returns
-    // where the row begins.
-    std::uint64_t Pack(const std::uint64_t* words, std::uint64_t nulls);
+    static std::uint64_t Load64(const unsigned char* at)
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
+    static std::uint32_t Load32(const unsigned char* at)
+    {
+        std::uint32_t half = 0;
+        std::memcpy(&half, at, sizeof half);
+        return half;
+    }
+    // The processor may lack an instruction for this; the library's fallback is a call.
+    static std::size_t Ones(std::uint64_t x)
+    {
+#if defined(__POPCNT__) || !defined(__x86_64__)
+        return static_cast<std::size_t>(std::popcount(x));
+#else
+        x = x - ((x >> 1) & 0x5555555555555555ULL);
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+#endif
+    }
+    std::uint64_t Present(const unsigned char* row) const { return Load64(row) & FAllFields; }
+    std::uint64_t Nulls(const unsigned char* row) const { return Load64(row + FMaskBytes) & FAllFields; }
+    std::uint64_t FieldWord(const unsigned char* row, int field) const
+    {
+        const std::uint64_t present = Present(row);
+        const std::uint64_t bit = std::uint64_t{1} << field;
+        if ((present & bit) == 0)
+            return 0;
+        const std::uint64_t before = present & (bit - 1);
+        const unsigned char* at = row + 2 * FMaskBytes + 4 * Ones(before & FWide4) + 8 * Ones(before & FWide8);
+        if ((FWide8 & bit) != 0)
+            return Load64(at);
+        if ((FWide4 & bit) == 0)
+            return 1; // a flag: set
+        // Texts are references; integers are signed.
+        const std::uint32_t half = Load32(at);
+        if ((FTextFields & bit) != 0)
+            return half;
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(half)));
+    }
+    // Packs the values (words and nulls as Word and IsNull give them; present: the fields whose
+    // word is not 0 and that are not empty) into the blocks and returns where the row begins.
+    std::uint64_t Pack(const std::uint64_t* words, std::uint64_t nulls, std::uint64_t present);
     unsigned char* Allocate(std::size_t bytes, std::uint64_t& place);
     // The words and the null mask of a row of values (its texts stored).
     std::uint64_t Fill(const RowValues& values, std::uint64_t* words);
+    std::uint64_t PresentOf(const std::uint64_t* words, std::uint64_t nulls) const;
     std::uint32_t NewSlot(std::uint64_t place);
 
     std::vector<FieldDef> FFields;
@@ -151,8 +196,9 @@ private:
     std::uint64_t FAllFields = 0;
     std::uint64_t FWide4 = 0; // fields whose value takes 4 bytes
     std::uint64_t FWide8 = 0; // and 8
+    std::uint64_t FTextFields = 0;
 
-    std::vector<Block> FBlocks;
+    std::vector<MemoryBlock> FBlocks;
     std::size_t FBlockSize = 0; // of the last block
     std::size_t FBlockUsed = 0;
     std::size_t FBlockBytes = 0; // of every block
@@ -163,8 +209,17 @@ private:
     int FLiveCount = 0;
 
     TableTexts FTexts;
+    // The order of pairs of texts compared lately, by their references.
+    struct TextOrder
+    {
+        std::uint32_t first = 0;
+        std::uint32_t second = 0;
+        int order = 0;
+    };
+    mutable std::array<TextOrder, 256> FTextOrders{};
     std::array<std::uint64_t, 64> FStage{};
     std::uint64_t FStageNulls = 0;
+    std::uint64_t FStagePresent = 0;
 };
 
 } // namespace stumpex

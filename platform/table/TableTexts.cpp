@@ -3,29 +3,32 @@
 #include "platform/values/Error.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace stumpex {
 
 namespace {
 
-// A cheap hash of a short text: its length and every character.
+// A cheap hash of a short text: its length, its first and its last four characters. Texts that
+// differ only in between meet in the same place, and the later one is stored anew.
 std::uint32_t HashOf(QStringView text)
 {
-    std::uint32_t hash = 2166136261U ^ static_cast<std::uint32_t>(text.size());
-    for (const QChar c : text)
-        hash = (hash ^ c.unicode()) * 16777619U;
-    return hash;
+    const char16_t* units = text.utf16();
+    const auto size = static_cast<std::size_t>(text.size());
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (size >= 4) {
+        std::memcpy(&head, units, sizeof head);
+        std::memcpy(&tail, units + size - 4, sizeof tail);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            head = head << 16 | units[i];
+    }
+    const std::uint64_t hash = head * 0x9E3779B97F4A7C15ULL ^ (tail + size) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<std::uint32_t>(hash >> 32) ^ static_cast<std::uint32_t>(hash);
 }
 
 } // namespace
-
-void TableTexts::Free::operator()(char16_t* block) const
-{
-    std::free(block);
-}
 
 TableTexts::TableTexts(std::size_t fieldCount) : FRecent(fieldCount) {}
 
@@ -57,16 +60,13 @@ std::uint32_t TableTexts::Append(QStringView text)
             throw Error(QStringLiteral("В таблице не осталось места для текстов."));
         const std::size_t next = FBlocks.empty() ? SmallestBlock : std::min(FBlockSize * 2, LargestBlock);
         const std::size_t blockSize = std::max(next, units);
-        auto* block = static_cast<char16_t*>(std::malloc(blockSize * sizeof(char16_t)));
-        if (block == nullptr)
-            throw std::bad_alloc();
-        FBlocks.emplace_back(block);
+        FBlocks.emplace_back(blockSize * sizeof(char16_t));
         FBlockSize = blockSize;
         // Reference 0 is the empty text, so nothing starts at the very first character.
         FBlockUsed = FBlocks.size() == 1 ? 1 : 0;
         FBytes += blockSize * sizeof(char16_t);
     }
-    char16_t* at = FBlocks.back().get() + FBlockUsed;
+    char16_t* at = FBlocks.back().As<char16_t>() + FBlockUsed;
     if (size < LongMark) {
         *at++ = static_cast<char16_t>(size);
     } else {
@@ -81,8 +81,7 @@ std::uint32_t TableTexts::Append(QStringView text)
 
 void TableTexts::Clear()
 {
-    FBlocks.clear();
-    FBlocks.shrink_to_fit();
+    std::vector<MemoryBlock>().swap(FBlocks);
     FBlockSize = FBlockUsed = FBytes = 0;
     for (auto& recent : FRecent)
         recent.reset();

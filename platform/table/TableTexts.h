@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/table/BlockMemory.h"
+
 #include <QStringView>
 
 #include <array>
@@ -30,7 +32,7 @@ public:
     {
         if (reference == 0)
             return {};
-        const char16_t* at = FBlocks[reference >> OffsetBits].get() + (reference & OffsetMask);
+        const char16_t* at = FBlocks[reference >> OffsetBits].As<char16_t>() + (reference & OffsetMask);
         std::size_t size = at[0];
         if ((size & LongMark) == 0)
             return QStringView(at + 1, static_cast<qsizetype>(size));
@@ -55,14 +57,9 @@ private:
         std::uint32_t hash = 0;
         std::uint32_t reference = 0;
     };
-    struct Free
-    {
-        void operator()(char16_t* block) const;
-    };
-
     std::uint32_t Append(QStringView text);
 
-    std::vector<std::unique_ptr<char16_t[], Free>> FBlocks;
+    std::vector<MemoryBlock> FBlocks;
     std::size_t FBlockSize = 0; // of the last block, in characters
     std::size_t FBlockUsed = 0;
     std::size_t FBytes = 0;
