@@ -276,6 +276,7 @@ signals:
 private:
     friend class TableCursor;
     friend class TableAppender;
+    friend class TableScan;
     struct Storage;
 
     std::vector<int> ParseFieldNames(const QString& names) const;
