@@ -11,7 +11,8 @@
 #include "model/Cut.h"
 #include "platform/sheet/CsvWriter.h"
 #include "platform/sheet/GridColumnsModel.h"
-#include "platform/sheet/GridSheet.h"
+#include "platform/sheet/SheetRows.h"
+#include "platform/sheet/TableSheet.h"
 #include "platform/sheet/XlsWriter.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "platform/table/DataTable.h"
@@ -32,7 +33,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <numeric>
 #include <string>
 
 using namespace stumpex;
@@ -178,19 +178,19 @@ void BM_WalkCuts(benchmark::State& state)
     MemoryCounters(state, Shared().FileBytes());
 }
 
-// The list of cuts as an export builds it, cell by cell, from the open document.
+// The list of cuts as an export reads it, cell by cell, from the open document: every cell typed
+// and formatted as the grid shows it.
 void BM_BuildList(benchmark::State& state)
 {
     Fixture& fixture = Shared();
-    const std::vector<GridColumn> columns = CutsListColumns();
-    GridColumnsModel list;
-    list.SetColumns(columns);
-    list.SetSourceModel(&fixture.Document.DSCuts());
-    std::vector<int> all(columns.size());
-    std::iota(all.begin(), all.end(), 0);
+    const TableSheetRows list(fixture.Document.CutsTable().Cursor(), CutsListColumns());
     for (auto _ : state) {
-        const Sheet sheet = GridSheet(list, all);
-        if (sheet.Rows.size() != static_cast<std::size_t>(CutCount))
+        std::size_t rows = 0;
+        list.ForEachRow([&rows](const SheetCellView* cells) {
+            benchmark::DoNotOptimize(cells);
+            ++rows;
+        });
+        if (rows != static_cast<std::size_t>(CutCount))
             state.SkipWithError("the list lacks cuts");
     }
 }
@@ -215,41 +215,54 @@ void BM_LoadPeakMemory(benchmark::State& state)
     state.counters["peak_per_file_byte"] = peak / fixture.FileBytes();
 }
 
-// The list of cuts written as the window's "Экспорт ..." writes it, from the grid's columns to the
+// The first rows of a list: an Excel 97-2003 worksheet holds 65,535 of them.
+class FirstRows final : public SheetRows
+{
+public:
+    FirstRows(const SheetRows& rows, std::size_t count) : FRows(rows), FCount(std::min(count, rows.RowCount())) {}
+    QString Name() const override { return FRows.Name(); }
+    const std::vector<SheetColumn>& Columns() const override { return FRows.Columns(); }
+    std::size_t RowCount() const override { return FCount; }
+    void ForEachRow(const RowWriter& write) const override
+    {
+        std::size_t done = 0;
+        FRows.ForEachRow([&](const SheetCellView* cells) {
+            if (done++ < FCount)
+                write(cells);
+        });
+    }
+
+private:
+    const SheetRows& FRows;
+    std::size_t FCount;
+};
+
+// The list of cuts written as the window's "Экспорт ..." writes it, from the table's rows to the
 // file. CSV and the Excel 2007 workbook take all 100,000 cuts; an Excel 97-2003 workbook holds
 // 65,535 rows, so it gets the first 65,535 of them.
 void BM_ExportList(benchmark::State& state)
 {
     Fixture& fixture = Shared();
     const auto format = static_cast<ListFormat>(state.range(0));
-    const std::vector<GridColumn> columns = CutsListColumns();
-    GridColumnsModel list;
-    list.SetColumns(columns);
-    list.SetSourceModel(&fixture.Document.DSCuts());
-    std::vector<int> all(columns.size());
-    std::iota(all.begin(), all.end(), 0);
     const QString target = fixture.Folder.filePath(format == ListFormat::Csv   ? QStringLiteral("list.csv")
                                                    : format == ListFormat::Xls ? QStringLiteral("list.xls")
                                                                                : QStringLiteral("list.xlsx"));
-    std::size_t rows = 0;
+    const TableSheetRows list(fixture.Document.CutsTable().Cursor(), CutsListColumns());
+    const FirstRows xlsRows(list, MaxXlsRows - 1);
     for (auto _ : state) {
-        Sheet sheet = GridSheet(list, all);
-        if (format == ListFormat::Xls)
-            sheet.Rows.resize(MaxXlsRows - 1);
-        rows = sheet.Rows.size();
         switch (format) {
         case ListFormat::Csv:
-            WriteCsv(sheet, target);
+            WriteCsv(list, target);
             break;
         case ListFormat::Xls:
-            WriteXls(sheet, target);
+            WriteXls(xlsRows, target);
             break;
         case ListFormat::Xlsx:
-            WriteXlsx(sheet, target);
+            WriteXlsx(list, target);
             break;
         }
     }
-    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["rows"] = static_cast<double>(format == ListFormat::Xls ? xlsRows.RowCount() : list.RowCount());
     state.counters["file_MB"] = static_cast<double>(QFileInfo(target).size()) / 1e6;
     state.counters["process_peak_MB"] = PeakResidentBytes() / 1e6;
 }

@@ -24,7 +24,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 echo "== package $(basename "$deb")"
 dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libxlsxwriter4; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 zlib1g; do
   grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
 done
 

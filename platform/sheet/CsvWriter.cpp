@@ -1,12 +1,25 @@
 #include "platform/sheet/CsvWriter.h"
 
+#include "platform/sheet/SheetRows.h"
+#include "platform/text/FileWrite.h"
+#include "platform/text/TextCodec.h"
+#include "platform/text/WorkProgress.h"
+#include "platform/values/Error.h"
+
+#include <QBuffer>
 #include <QLocale>
 
 namespace stumpex {
 
 namespace {
 
-void AppendCell(QString& line, const QString& text)
+// Rows written between two reports of progress.
+constexpr std::size_t ProgressStep = 4096;
+// The text goes to the device in pieces of about this size.
+constexpr qsizetype PieceSize = qsizetype(1) << 20;
+
+// One cell of text, in double quotes with quotes inside doubled.
+void AppendCell(QString& line, QStringView text)
 {
     line += u'"';
     if (!text.contains(u'"')) {
@@ -21,63 +34,104 @@ void AppendCell(QString& line, const QString& text)
     line += u'"';
 }
 
-// One line of cells; `line` is scratch space kept from line to line.
-template <typename Texts> void AppendLine(QByteArray& bytes, QString& line, const Texts& texts)
+// Lines of cells as UTF-8, collected in pieces and handed to the device as each piece fills.
+class CsvOutput
 {
-    line.resize(0);
-    bool first = true;
-    for (const QString& text : texts) {
-        if (!first)
-            line += u';';
-        first = false;
-        AppendCell(line, text);
+public:
+    explicit CsvOutput(QIODevice& device) : FDevice(device) { FBytes.reserve(PieceSize + 4096); }
+
+    void Bytes(QByteArrayView bytes) { FBytes.append(bytes); }
+    // One line of cells; each cell is appended by the caller through Cell.
+    void StartLine() { FLine.resize(0); FFirst = true; }
+    void Cell(QStringView text)
+    {
+        if (!FFirst)
+            FLine += u';';
+        FFirst = false;
+        AppendCell(FLine, text);
     }
-    line += QStringLiteral("\r\n");
-    bytes += line.toUtf8();
-}
+    void EndLine()
+    {
+        FLine += QStringLiteral("\r\n");
+        AppendUtf8(FBytes, FLine);
+        if (FBytes.size() >= PieceSize)
+            Flush();
+    }
+    void Flush()
+    {
+        WriteExportDevice(FDevice, FBytes);
+        FBytes.resize(0);
+    }
+
+private:
+    QIODevice& FDevice;
+    QByteArray FBytes;
+    QString FLine;
+    bool FFirst = true;
+};
 
 } // namespace
 
+void WriteCsv(const SheetRows& rows, QIODevice& device)
+{
+    CsvOutput out(device);
+    out.Bytes("\xEF\xBB\xBF");
+    out.StartLine();
+    for (const SheetColumn& column : rows.Columns())
+        out.Cell(column.Title);
+    out.EndLine();
+    // Numbers go without their thousands separators, so that a spreadsheet reads them as numbers;
+    // the decimal comma stays, and texts are written as the grid shows them. Only a number that
+    // shows a separator is copied to drop it.
+    const QString groupSeparator = QLocale().groupSeparator();
+    const std::size_t columns = rows.Columns().size();
+    const std::size_t total = rows.RowCount();
+    std::size_t done = 0;
+    QString number;
+    rows.ForEachRow([&](const SheetCellView* cells) {
+        out.StartLine();
+        for (std::size_t column = 0; column < columns; ++column) {
+            const SheetCellView& cell = cells[column];
+            if (cell.Kind == SheetCellKind::Number && !groupSeparator.isEmpty() &&
+                cell.Shown.contains(groupSeparator)) {
+                number = cell.Shown.toString();
+                number.remove(groupSeparator);
+                out.Cell(number);
+            } else {
+                out.Cell(cell.Shown);
+            }
+        }
+        out.EndLine();
+        if (++done % ProgressStep == 0)
+            ReportProgress(static_cast<qint64>(done), static_cast<qint64>(total));
+    });
+    out.Flush();
+}
+
+void WriteCsv(const SheetRows& rows, const QString& fileName)
+{
+    // A failure never leaves half a file where an older one was.
+    WriteFileChecked(fileName, [&](QIODevice& device) { WriteCsv(rows, device); });
+}
+
 QByteArray CsvBytes(const Sheet& sheet)
 {
-    CheckSheetShape(sheet);
-    QByteArray bytes("\xEF\xBB\xBF");
-    QString line;
-    QStringList titles;
-    for (const SheetColumn& column : sheet.Columns)
-        titles += column.Title;
-    AppendLine(bytes, line, titles);
-    // Numbers go without their thousands separators, so that a spreadsheet reads them as numbers;
-    // the decimal comma stays, and texts are written as the grid shows them. A row's texts are
-    // taken where they are; only a number that shows a separator is copied to drop it.
-    const QString groupSeparator = QLocale().groupSeparator();
-    for (const auto& row : sheet.Rows) {
-        line.resize(0);
-        bool first = true;
-        for (const SheetCell& cell : row) {
-            if (!first)
-                line += u';';
-            first = false;
-            if (std::holds_alternative<double>(cell.Value) && !groupSeparator.isEmpty()
-                && cell.Text.contains(groupSeparator))
-                AppendCell(line, QString(cell.Text).remove(groupSeparator));
-            else
-                AppendCell(line, cell.Text);
-        }
-        line += QStringLiteral("\r\n");
-        bytes += line.toUtf8();
-    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteCsv(sheet, buffer);
     return bytes;
 }
 
 void WriteCsv(const Sheet& sheet, QIODevice& device)
 {
-    WriteExportDevice(device, CsvBytes(sheet));
+    WriteCsv(SheetCellRows(sheet), device);
 }
 
 void WriteCsv(const Sheet& sheet, const QString& fileName)
 {
-    SaveExportFile(fileName, CsvBytes(sheet));
+    const SheetCellRows rows(sheet);
+    WriteCsv(rows, fileName);
 }
 
 } // namespace stumpex
