@@ -397,6 +397,12 @@ void DataTable::Delete()
     else if (position > s.rangeBegin)
         next = s.order[position - 1];
 
+    // Views hear of the one row, before it goes and after; with their notifications suspended,
+    // they read everything again once they resume.
+    const bool tell = FDisableCount == 0;
+    const auto presented = static_cast<int>(position - s.rangeBegin);
+    if (tell)
+        emit RowAboutToBeRemoved(presented);
     s.NoteRemoved(slot);
     s.rows.Remove(slot);
     s.order.erase(s.order.begin() + static_cast<std::ptrdiff_t>(position));
@@ -415,8 +421,44 @@ void DataTable::Delete()
             other->Forget();
         }
     }
+    if (tell)
+        emit RowRemoved(presented);
+    else
+        s.rowsPending = true;
+    NotifyCurrent();
+}
+
+int DataTable::DeleteWhere(int field, std::int32_t value)
+{
+    if (field < 0 || field >= FieldCount() || FFields[static_cast<std::size_t>(field)].Type != FieldType::Integer)
+        throw Error(QStringLiteral("Строки удаляются только по значению целого поля."));
+    DropEdit();
+    Storage& s = *FStorage;
+    s.Sync(*this);
+    const auto begin = s.order.begin() + static_cast<std::ptrdiff_t>(s.rangeBegin);
+    const auto end = s.order.begin() + static_cast<std::ptrdiff_t>(s.rangeEnd);
+    const auto deleted = [&](std::uint32_t slot) {
+        bool null = false;
+        const auto word = s.rows.WordOrNull(slot, field, null);
+        return !null && static_cast<std::int32_t>(word) == value;
+    };
+    // The rows kept move together within the presented range; the deleted ones go from its end.
+    const auto kept = std::stable_partition(begin, end, [&](std::uint32_t slot) { return !deleted(slot); });
+    const auto count = static_cast<int>(end - kept);
+    if (count == 0)
+        return 0;
+    for (auto it = kept; it != end; ++it) {
+        s.NoteRemoved(*it);
+        s.rows.Remove(*it);
+    }
+    s.order.erase(kept, end);
+    ++s.orderVersion;
+    ++s.dataVersion;
+    // A cursor on a deleted row finds it gone and starts again at the first presented row.
+    FCursor->First();
     NotifyRows();
     NotifyCurrent();
+    return count;
 }
 
 void DataTable::RemoveAll()
@@ -527,6 +569,8 @@ void DataTable::SetMaster(TableCursor* master, const QString& masterFields)
         connect(&source, &DataTable::RowsChanged, this, [this] { OnMasterChanged(); }));
     s.masterConnections.push_back(
         connect(&source, &DataTable::RowChanged, this, [this] { OnMasterChanged(); }));
+    s.masterConnections.push_back(
+        connect(&source, &DataTable::RowRemoved, this, [this] { OnMasterChanged(); }));
     s.masterConnections.push_back(
         connect(&source, &DataTable::CurrentChanged, this, [this] { OnMasterChanged(); }));
     s.masterConnections.push_back(connect(&source, &QObject::destroyed, this, [this] { DropMaster(); }));
