@@ -270,6 +270,13 @@ void TDMCuts::NewFile()
     FNoName = true;
 }
 
+void TDMCuts::ReleaseRows()
+{
+    FDMCutsSpices->EmptyTable();
+    FCutsTable->RemoveAll();
+    UpdateMaxID();
+}
+
 void TDMCuts::LoadFromFile(const QString& AFileName)
 {
     NewFile();

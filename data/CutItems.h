@@ -102,6 +102,9 @@ public:
     bool IsEmpty() const;
 
     void NewFile();
+    // Empties both tables and hands their memory back, leaving the document's state as it is: a
+    // closed document keeps nothing in memory.
+    void ReleaseRows();
     // Throws Error when the file cannot be read; the document is then open, unnamed and holds
     // what was read before the damage.
     void LoadFromFile(const QString& AFileName);

@@ -45,7 +45,8 @@ QString TruncatedText()
 void DecodeInto(QByteArrayView raw, QString& into)
 {
     if (raw.isEmpty()) {
-        into.resize(0);
+        if (!into.isEmpty())
+            into.resize(0);
         return;
     }
     const char first = raw.front();

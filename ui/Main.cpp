@@ -253,6 +253,8 @@ bool TFormMain::CloseDocument()
             return false;
     }
     DMCuts->SetOpened(false);
+    // The rows of a closed document are never shown again: their memory goes back at once.
+    DMCuts->ReleaseRows();
     UpdateView();
     return true;
 }

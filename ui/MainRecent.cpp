@@ -46,8 +46,9 @@ void TFormMain::OpenDocumentAtStart(const QString& AFileName)
         try {
             OpenDocument(QFileInfo(AFileName).absoluteFilePath());
         } catch (...) {
-            // What was read before the error is not shown as a document.
+            // What was read before the error is not shown as a document, nor kept.
             DMCuts->SetOpened(false);
+            DMCuts->ReleaseRows();
             UpdateView();
             throw;
         }

@@ -123,8 +123,10 @@ public:
     // Keys of more than four fields are not expected; they are sorted directly.
     void Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
               const QCollator& collator) const;
-    // Bytes taken by the rows and their texts (what the blocks hold, not what malloc keeps aside).
+    // Bytes taken by the rows and their texts (what the blocks hold, not what malloc keeps aside),
+    // and by the texts alone.
     std::size_t MemoryBytes() const;
+    std::size_t TextBytes() const { return FTexts.MemoryBytes(); }
 
     // Words and back; dates are day numbers from 1899-12-30.
     static std::uint64_t DateWord(const QDate& date);

@@ -65,18 +65,22 @@ QString GridFooter::Text(int column) const
 
 void GridFooter::Recalculate() const
 {
-    if (!FDirty)
-        return;
     const int count = FColumns->columnCount();
-    FTexts.assign(static_cast<std::size_t>(count), QString());
-    FSums.assign(static_cast<std::size_t>(count), Sum{});
-    for (int column = 0; column < count; ++column) {
-        if (FColumns->Column(column).Footer != FooterKind::Sum)
-            continue;
-        FSums[static_cast<std::size_t>(column)] = SumOf(column);
-        FTexts[static_cast<std::size_t>(column)] = SumText(column, FSums[static_cast<std::size_t>(column)]);
+    if (FDirty) {
+        Sum stale;
+        stale.Stale = true;
+        FTexts.assign(static_cast<std::size_t>(count), QString());
+        FSums.assign(static_cast<std::size_t>(count), stale);
+        FDirty = false;
     }
-    FDirty = false;
+    for (int column = 0; column < count; ++column) {
+        Sum& sum = FSums[static_cast<std::size_t>(column)];
+        if (!sum.Stale)
+            continue;
+        sum = FColumns->Column(column).Footer == FooterKind::Sum ? SumOf(column) : Sum{};
+        if (FColumns->Column(column).Footer == FooterKind::Sum)
+            FTexts[static_cast<std::size_t>(column)] = SumText(column, sum);
+    }
 }
 
 GridFooter::Sum GridFooter::SumOf(int column) const
@@ -105,31 +109,30 @@ void GridFooter::OnRowsGoing(int first, int last)
 {
     if (FDirty)
         return;
-    for (std::size_t column = 0; column < FSums.size() && !FDirty; ++column) {
-        if (FColumns->Column(static_cast<int>(column)).Footer != FooterKind::Sum)
-            continue;
+    for (std::size_t column = 0; column < FSums.size(); ++column) {
         Sum& sum = FSums[column];
-        for (int shown = first; shown <= last && !FDirty; ++shown) {
+        if (sum.Stale || FColumns->Column(static_cast<int>(column)).Footer != FooterKind::Sum)
+            continue;
+        // A sum that overflowed may fit again without the rows: only a full sum can tell.
+        sum.Stale = sum.Overflow;
+        for (int shown = first; shown <= last && !sum.Stale; ++shown) {
             const int row = FShownRows->mapToSource(FShownRows->index(shown, 0)).row();
             const QVariant value = FColumns->Value(row, static_cast<int>(column));
             if (IsGridMoney(value)) {
                 try {
                     sum.MoneySum -= value.value<Money>();
                 } catch (const Error&) {
-                    FDirty = true;
+                    sum.Stale = true;
                 }
                 --sum.MoneyCount;
             } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
                 // A real number taken away leaves a sum other than adding up the rest would give.
-                FDirty = true;
+                sum.Stale = true;
             } else if (IsGridNumber(value)) {
                 sum.Real -= value.toDouble();
                 --sum.OtherCount;
             }
         }
-        // A sum that overflowed may fit again without the row: only a full sum can tell.
-        if (sum.Overflow)
-            FDirty = true;
     }
 }
 
@@ -137,7 +140,7 @@ void GridFooter::OnRowsGone()
 {
     if (!FDirty) {
         for (std::size_t column = 0; column < FSums.size(); ++column) {
-            if (FColumns->Column(static_cast<int>(column)).Footer == FooterKind::Sum)
+            if (!FSums[column].Stale && FColumns->Column(static_cast<int>(column)).Footer == FooterKind::Sum)
                 FTexts[column] = SumText(static_cast<int>(column), FSums[column]);
         }
     }

@@ -56,6 +56,7 @@ private:
         int MoneyCount = 0; // values that were money
         int OtherCount = 0; // values that were other numbers
         bool Overflow = false;
+        bool Stale = false; // to be added up again over every row
     };
 
     void Recalculate() const;
