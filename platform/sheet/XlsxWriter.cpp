@@ -146,7 +146,16 @@ public:
                 } else if (unit == '"' && attribute) {
                     std::memcpy(out, "&quot;", 6);
                     out += 6;
-                } else if (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r') {
+                } else if (unit == '\r' || (attribute && (unit == '\t' || unit == '\n'))) {
+                    // A reader takes a carriage return (and in a value a tab or line feed) for a
+                    // line end or a blank unless it comes as a character reference.
+                    *out++ = '&';
+                    *out++ = '#';
+                    if (unit >= 10)
+                        *out++ = static_cast<unsigned char>('0' + unit / 10);
+                    *out++ = static_cast<unsigned char>('0' + unit % 10);
+                    *out++ = ';';
+                } else if (unit < 0x20) {
                     code(unit);
                 } else if (unit == '_' && i + 6 < size && units[i + 1] == u'x' && IsHex(units[i + 2]) &&
                            IsHex(units[i + 3]) && IsHex(units[i + 4]) && IsHex(units[i + 5]) &&

@@ -675,6 +675,48 @@ TEST_F(DataStoreTest, AFileReadPieceByPieceGivesWhatItsBytesGive)
     EXPECT_TRUE(LoadError(whole.left(whole.size() - 150)).contains(u"в записи породы 11999 из 12000"_s));
 }
 
+// A header that promises 2,147,483,647 cuts before a file of zeros (on disk a hole of a few bytes):
+// every 198 zero bytes read as a cut, as the layout allows, until the file ends with the damage
+// named; the read tells its progress as it goes, and emptying the document takes every row.
+TEST_F(DataStoreTest, AHugeCountBeforeZerosReadsWhatTheZerosHoldAndTellsItsProgress)
+{
+    const QByteArray head = StxBytes().Header(2).Raw("TBL1").Int32(0x7FFFFFFF).Bytes();
+    const QString path = FTemp.Write(u"zeros.stx"_s, head);
+    constexpr qint64 Size = qint64(8) << 20;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(Size));
+    }
+    constexpr qint64 Whole = (Size - 40) / 198;
+    std::vector<std::pair<qint64, qint64>> reports;
+    Doc.NewFile();
+    try {
+        ProgressWatch watch([&](qint64 done, qint64 total) { reports.emplace_back(done, total); });
+        Doc.LoadFromFile(path);
+        ADD_FAILURE() << "a file that ends inside a record was read";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Message(), u"Файл «%1» повреждён: файл обрывается в записи лесосеки %2 из 2147483647."_s
+                                       .arg(QDir::toNativeSeparators(path))
+                                       .arg(Whole + 1));
+    }
+    EXPECT_EQ(CutsTable().TotalCount(), Whole);
+    EXPECT_EQ(Lines().TotalCount(), 0);
+    EXPECT_EQ(CutsTable().Cursor().AsInteger(C::ID), 0);
+    EXPECT_EQ(CutsTable().Cursor().AsText(C::Customer), QString());
+    ASSERT_GE(reports.size(), 4u) << "a counter that moves while the zeros are read";
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_LT(reports[i - 1].first, reports[i].first);
+        EXPECT_EQ(reports[i].second, Size);
+    }
+
+    // The window empties a closed document; a new one starts empty.
+    Doc.SetOpened(false);
+    Doc.ReleaseRows();
+    EXPECT_EQ(CutsTable().TotalCount(), 0);
+    EXPECT_FALSE(Doc.Opened());
+    EXPECT_EQ(Doc.NewID(), 1);
+}
+
 TEST_F(DataStoreTest, AfterAReadTheFirstCutIsCurrentWithItsLines)
 {
     std::vector<CutRecord> cuts(2);

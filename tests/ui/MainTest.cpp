@@ -133,7 +133,10 @@ TEST_F(MainWindowTest, CreateAddSaveCloseReopenDeleteAndExit)
         EXPECT_TRUE(none.Asked().empty());
     }
     EXPECT_FALSE(w.GridsSplitter->isVisibleTo(&w));
-    EXPECT_FALSE(w.EditCut->isEnabled()) << "the rows stay, but the document is closed";
+    EXPECT_FALSE(w.EditCut->isEnabled()) << "the document is closed";
+    // A closed document keeps nothing in memory: its rows went with it.
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 0);
+    EXPECT_EQ(DMCuts->DMCutsSpices().Spices().TotalCount(), 0);
 
     {
         FileDialogRecorder dialogs({FileDialogResult{path, 0}});
