@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace stumpex {
 
@@ -82,35 +83,33 @@ bool IsHex(char16_t unit)
     return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'F') || (unit >= u'a' && unit <= u'f');
 }
 
-// Markup as UTF-8, handed to the archive a piece at a time.
+// Markup as UTF-8, collected in a buffer of its own and handed to the archive a piece at a time.
 class Markup
 {
 public:
-    explicit Markup(ZipWriter& zip) : FZip(zip) { FBytes.reserve(PieceSize + 1024); }
+    explicit Markup(ZipWriter& zip) : FZip(zip), FBuffer(PieceSize + Reserve) {}
 
-    Markup& operator<<(const char* text)
+    template <std::size_t N> Markup& operator<<(const char (&text)[N])
     {
-        FBytes.append(text);
+        Put(text, N - 1);
         return *this;
     }
     Markup& operator<<(const QByteArray& bytes)
     {
-        FBytes.append(bytes);
+        Put(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         return *this;
     }
     Markup& operator<<(std::size_t number)
     {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        FBytes.append(digits, end - digits);
+        char* at = Room(24);
+        FUsed = static_cast<std::size_t>(std::to_chars(at, at + 24, number).ptr - FBuffer.data());
         return *this;
     }
     // The shortest digits that read back as the same double.
     void Number(double value)
     {
-        char digits[32];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        FBytes.append(digits, end - digits);
+        char* at = Room(32);
+        FUsed = static_cast<std::size_t>(std::to_chars(at, at + 32, value).ptr - FBuffer.data());
     }
     // Text escaped for markup (for an attribute's value, double quotes too). Characters XML can't
     // carry (the controls but tab and line ends) are written as Excel writes them, "_xHHHH_", and an
@@ -120,9 +119,7 @@ public:
     {
         const char16_t* units = text.utf16();
         const qsizetype size = text.size();
-        const qsizetype at = FBytes.size();
-        FBytes.resize(at + 7 * size);
-        auto* out = reinterpret_cast<unsigned char*>(FBytes.data() + at);
+        auto* out = reinterpret_cast<unsigned char*>(Room(7 * static_cast<std::size_t>(size)));
         const auto code = [&out](char32_t unit) {
             static constexpr char Hex[] = "0123456789ABCDEF";
             *out++ = '_';
@@ -183,36 +180,58 @@ public:
                 *out++ = '?';
             }
         }
-        FBytes.resize(reinterpret_cast<char*>(out) - FBytes.data());
+        FUsed = static_cast<std::size_t>(reinterpret_cast<char*>(out) - FBuffer.data());
     }
     // A text in an element of its own, kept whole with blanks at either end.
     void TextElement(QStringView text)
     {
         const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-        *this << (!text.isEmpty() && (blank(text.front()) || blank(text.back())) ? "<t xml:space=\"preserve\">"
-                                                                                  : "<t>");
+        if (!text.isEmpty() && (blank(text.front()) || blank(text.back())))
+            *this << "<t xml:space=\"preserve\">";
+        else
+            *this << "<t>";
         Text(text);
         *this << "</t>";
     }
     void Piece()
     {
-        if (FBytes.size() >= PieceSize)
+        if (FUsed >= PieceSize)
             Flush();
     }
     void Flush()
     {
-        FZip.Write(FBytes);
-        FBytes.resize(0);
+        FZip.Write(QByteArrayView(FBuffer.data(), static_cast<qsizetype>(FUsed)));
+        FUsed = 0;
     }
 
 private:
+    static constexpr std::size_t Reserve = 4096;
+
+    // Where the next bytes go, with room for this many; what came before is handed on first when
+    // the buffer is full.
+    char* Room(std::size_t bytes)
+    {
+        if (FUsed + bytes > FBuffer.size()) {
+            Flush();
+            if (bytes > FBuffer.size())
+                FBuffer.resize(bytes);
+        }
+        return FBuffer.data() + FUsed;
+    }
+    void Put(const char* text, std::size_t size)
+    {
+        std::memcpy(Room(size), text, size);
+        FUsed += size;
+    }
+
     ZipWriter& FZip;
-    QByteArray FBytes;
+    std::vector<char> FBuffer;
+    std::size_t FUsed = 0;
 };
 
-const char* const Header = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const char* const MainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char* const RelationNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr char Header[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr char MainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr char RelationNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 class WorkbookWriter
 {
@@ -377,8 +396,10 @@ private:
         if (!columns.empty())
             out << ":" << letters.back() << sheet.RowCount() + 1;
         out << "\"/>";
-        out << "<sheetViews><sheetView " << (index == 0 ? "tabSelected=\"1\" " : "")
-            << "workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
+        out << "<sheetViews><sheetView ";
+        if (index == 0)
+            out << "tabSelected=\"1\" ";
+        out << "workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
                "state=\"frozen\"/><selection pane=\"bottomLeft\"/></sheetView></sheetViews>"
                "<sheetFormatPr defaultRowHeight=\"15\"/>";
         if (!columns.empty()) {
@@ -407,11 +428,24 @@ private:
         sheet.ForEachRow([&](const SheetCellView* cells) {
             ++row;
             out << "<row r=\"" << row << "\">";
+            // A cell names its place only after an empty one: the others follow the cell before.
+            std::size_t next = 0;
+            const auto start = [&](std::size_t column) {
+                if (column == next) {
+                    out << "<c";
+                } else {
+                    out << "<c r=\"" << letters[column];
+                    out << row << "\"";
+                }
+                next = column + 1;
+            };
             for (std::size_t column = 0; column < columns.size(); ++column) {
                 const SheetCellView& cell = cells[column];
                 // Values a workbook can't hold as numbers or dates (a date before 1900, a number that
                 // isn't finite) are written as the text the grid shows for them.
                 QStringView text;
+                std::optional<double> number;
+                int style = styles[column];
                 switch (cell.Kind) {
                 case SheetCellKind::Empty:
                     continue;
@@ -420,25 +454,31 @@ private:
                     text = cell.Text;
                     break;
                 case SheetCellKind::Number:
-                    if (std::isfinite(cell.Number)) {
-                        NumberCell(out, letters[column], row, styles[column], cell.Number);
-                        continue;
-                    }
-                    text = cell.Shown;
+                    if (std::isfinite(cell.Number))
+                        number = cell.Number;
+                    else
+                        text = cell.Shown;
                     break;
                 case SheetCellKind::Date:
-                    if (const std::optional<double> serial = ExcelDaySerial(cell.Date)) {
-                        NumberCell(out, letters[column], row, DateStyle, *serial);
-                        continue;
-                    }
-                    text = cell.Shown;
+                    number = ExcelDaySerial(cell.Date);
+                    style = DateStyle;
+                    if (!number)
+                        text = cell.Shown;
                     break;
                 }
-                if (text.isEmpty())
-                    continue;
-                out << "<c r=\"" << letters[column] << row << "\" t=\"inlineStr\"><is>";
-                out.TextElement(text);
-                out << "</is></c>";
+                if (number) {
+                    start(column);
+                    if (style != 0)
+                        out << " s=\"" << static_cast<std::size_t>(style) << "\"";
+                    out << "><v>";
+                    out.Number(*number);
+                    out << "</v></c>";
+                } else if (!text.isEmpty()) {
+                    start(column);
+                    out << " t=\"inlineStr\"><is>";
+                    out.TextElement(text);
+                    out << "</is></c>";
+                }
             }
             out << "</row>";
             out.Piece();
@@ -448,16 +488,6 @@ private:
         out << "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
                "footer=\"0.3\"/></worksheet>";
         out.Flush();
-    }
-
-    static void NumberCell(Markup& out, const QByteArray& letters, std::size_t row, int style, double value)
-    {
-        out << "<c r=\"" << letters << row;
-        if (style != 0)
-            out << "\" s=\"" << static_cast<std::size_t>(style);
-        out << "\"><v>";
-        out.Number(value);
-        out << "</v></c>";
     }
 
     const std::vector<const SheetRows*>& FSheets;
