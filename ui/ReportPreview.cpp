@@ -59,12 +59,12 @@ QScreen* ScreenOf(const QWidget* parent)
     return QGuiApplication::primaryScreen();
 }
 
-// Qt's preview prints by itself and then closes; the report's print button takes its place.
-QAction* PreviewPrintAction(QPrintPreviewDialog& dialog)
+// One of the preview's own buttons, by its caption (in the language Qt speaks).
+QAction* PreviewAction(QPrintPreviewDialog& dialog, const char* caption)
 {
-    const QString caption = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", caption);
     for (QAction* action : dialog.findChildren<QAction*>())
-        if (action->text() == caption)
+        if (action->text() == text)
             return action;
     return nullptr;
 }
@@ -111,7 +111,8 @@ void ShowReportPreview(QWidget* parent, const QString& title, const std::vector<
     auto* widget = dialog.findChild<QPrintPreviewWidget*>();
     auto* view = widget ? widget->findChild<QGraphicsView*>() : nullptr;
 
-    if (QAction* print = PreviewPrintAction(dialog)) {
+    // Qt's preview prints by itself and then closes; the report's print button takes its place.
+    if (QAction* print = PreviewAction(dialog, "Print")) {
         print->setObjectName(QStringLiteral("PrintAction"));
         QObject::disconnect(print, &QAction::triggered, nullptr, nullptr);
         QObject::connect(print, &QAction::triggered, &dialog, [&dialog, &actions] {
@@ -137,18 +138,18 @@ void ShowReportPreview(QWidget* parent, const QString& title, const std::vector<
         toolBarWidth = bar->sizeHint().width();
     }
 
-    // PgUp, PgDn, Home and End turn the pages, wherever the keyboard is in the window.
-    if (widget) {
-        const auto turn = [&dialog, widget](QKeySequence key, const char* name, std::function<int()> page) {
-            auto* shortcut = new QShortcut(key, &dialog);
-            shortcut->setObjectName(QLatin1String(name));
-            QObject::connect(shortcut, &QShortcut::activated, widget,
-                             [widget, page] { widget->setCurrentPage(std::clamp(page(), 1, std::max(1, widget->pageCount()))); });
-        };
-        turn(QKeySequence(Qt::Key_PageDown), "NextPageKey", [widget] { return widget->currentPage() + 1; });
-        turn(QKeySequence(Qt::Key_PageUp), "PreviousPageKey", [widget] { return widget->currentPage() - 1; });
-        turn(QKeySequence(Qt::Key_Home), "FirstPageKey", [] { return 1; });
-        turn(QKeySequence(Qt::Key_End), "LastPageKey", [widget] { return widget->pageCount(); });
+    // PgUp, PgDn, Home and End turn the pages, wherever the keyboard is in the window: they press
+    // the preview's own page buttons, so that its page number follows.
+    const std::pair<Qt::Key, const char*> turns[] = {{Qt::Key_PageDown, "Next page"},
+                                                     {Qt::Key_PageUp, "Previous page"},
+                                                     {Qt::Key_Home, "First page"},
+                                                     {Qt::Key_End, "Last page"}};
+    for (const auto& [key, caption] : turns) {
+        QAction* action = PreviewAction(dialog, caption);
+        if (!action)
+            continue;
+        auto* shortcut = new QShortcut(QKeySequence(key), &dialog);
+        QObject::connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
     }
 
     // Within the screen: as wide as a page at full size needs (and the tool bar), as tall as the

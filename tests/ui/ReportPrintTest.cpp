@@ -243,6 +243,12 @@ TEST_F(ReportPrintTest, PageKeysTurnThePagesFromTheMomentThePreviewOpens)
     auto pages = std::make_shared<std::vector<int>>();
     const PreviewSeen seen = RunPreview([pages](QPrintPreviewDialog* preview) {
         auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        // The page number box of the preview's tool bar (the zoom box has a line of its own).
+        QLineEdit* number = nullptr;
+        for (QLineEdit* edit : preview->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(edit->parentWidget()))
+                number = edit;
+        ASSERT_NE(number, nullptr);
         const std::pair<Qt::Key, int> keys[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_PageDown, 3},
                                                 {Qt::Key_Home, 1},     {Qt::Key_PageUp, 1},    {Qt::Key_End, 3},
                                                 {Qt::Key_PageUp, 2}};
@@ -250,6 +256,7 @@ TEST_F(ReportPrintTest, PageKeysTurnThePagesFromTheMomentThePreviewOpens)
             QTest::keyClick(QApplication::focusWidget(), key);
             pages->push_back(widget->currentPage());
             EXPECT_EQ(widget->currentPage(), expected) << QKeySequence(key).toString().toStdString();
+            EXPECT_EQ(number->text(), QString::number(expected)) << "the page number follows";
         }
     });
     EXPECT_EQ(seen.Pages, 3);
