@@ -273,10 +273,13 @@ struct BreakKeyHash
 
 struct ReportTypesetter::Cache
 {
-    // The lines of the texts broken so far. The fixed texts and the common species names come
-    // back on every page; the cache is emptied when it has grown past what they need.
-    static constexpr std::size_t Limit = 4096;
+    // The lines of the texts that had to be broken (the header's titles come back with every
+    // report). The first ones met are kept; past the limit a text is broken anew each time.
+    static constexpr std::size_t Limit = 1024;
     std::unordered_map<BreakKey, std::vector<BrokenLine>, BreakKeyHash> Lines;
+    // A text that fits its line whole, handed out until the next call.
+    std::vector<BrokenLine> One;
+    std::vector<BrokenLine> Scratch;
 };
 
 ReportTypesetter::ReportTypesetter() : ReportTypesetter(RussianHyphenation()) {}
@@ -290,14 +293,31 @@ ReportTypesetter::~ReportTypesetter() = default;
 
 const std::vector<BrokenLine>& ReportTypesetter::Break(const QString& text, double width)
 {
+    Cache& cache = *FCache;
+    // Most texts (every figure) fit their box on one line: measured, not kept.
+    if (text.isEmpty()) {
+        cache.One.clear();
+        return cache.One;
+    }
+    if (!text.contains(u'\n') && !text.contains(u'\r') && !text.endsWith(u' ')) {
+        const double advance = FTypeface->Advance(text);
+        if (advance <= width + Fuzz) {
+            cache.One.resize(1);
+            cache.One.front().Text = text;
+            cache.One.front().Width = advance;
+            return cache.One;
+        }
+    }
     BreakKey key{text, width};
-    const auto found = FCache->Lines.find(key);
-    if (found != FCache->Lines.end())
+    const auto found = cache.Lines.find(key);
+    if (found != cache.Lines.end())
         return found->second;
-    if (FCache->Lines.size() >= Cache::Limit)
-        FCache->Lines.clear();
     std::vector<BrokenLine> lines = BreakLines(text, width, *FTypeface, FHyphenator);
-    return FCache->Lines.emplace(std::move(key), std::move(lines)).first->second;
+    if (cache.Lines.size() >= Cache::Limit) {
+        cache.Scratch = std::move(lines);
+        return cache.Scratch;
+    }
+    return cache.Lines.emplace(std::move(key), std::move(lines)).first->second;
 }
 
 void ReportTypesetter::LayOut(const ChargeReport& report, const PageSink& sink)

@@ -14,8 +14,9 @@ namespace stumpex {
 
 namespace {
 
-// The glyphs kept: far more than the texts that come back on every page.
-constexpr qsizetype KeptGlyphRuns = 4096;
+// The glyphs kept: the first texts met (the fixed texts of the form among them) up to this many;
+// the glyphs of any other text are looked up each time it is set.
+constexpr qsizetype KeptGlyphRuns = 2048;
 
 } // namespace
 
@@ -36,16 +37,19 @@ void ReportPagePainter::Paint(QPainter& painter, const LaidOutPage& page)
         for (const PlacedLine& line : box.Lines) {
             if (line.Text.isEmpty())
                 continue;
-            auto found = FGlyphs.constFind(line.Text);
-            if (found == FGlyphs.constEnd()) {
-                if (FGlyphs.size() >= KeptGlyphRuns)
-                    FGlyphs.clear();
-                found = FGlyphs.insert(line.Text, FTypeface.Glyphs(line.Text));
+            const auto found = FGlyphs.constFind(line.Text);
+            QGlyphRun glyphs;
+            if (found != FGlyphs.constEnd()) {
+                glyphs = *found;
+            } else {
+                glyphs = FTypeface.Glyphs(line.Text);
+                if (FGlyphs.size() < KeptGlyphRuns)
+                    FGlyphs.insert(line.Text, glyphs);
             }
-            if (found->isEmpty())
+            if (glyphs.isEmpty())
                 painter.drawText(QPointF(line.X, line.Baseline), line.Text); // a face with the missing letter
             else
-                painter.drawGlyphRun(QPointF(line.X, line.Baseline), *found);
+                painter.drawGlyphRun(QPointF(line.X, line.Baseline), glyphs);
         }
     }
     painter.restore();
