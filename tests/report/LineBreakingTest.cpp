@@ -66,8 +66,9 @@ TEST(LineBreaking, TheHeaderTitlesBreakAtSyllablesWithAHyphen)
 {
     REQUIRE_PATTERNS();
     ReportTypesetter typesetter;
-    const double wide = 160 - 2 * ReportPage::FramePadding;
-    const double narrow = 96 - 2 * ReportPage::FramePadding;
+    const double millimetre = ReportPage::ToUnits(1.0);
+    const double wide = 160 - 2 * millimetre;
+    const double narrow = 96 - 2 * millimetre;
     struct Case
     {
         QString title;

@@ -267,7 +267,7 @@ TEST_F(ReportPagesTest, EveryFramedTextKeepsAMillimetreFromItsFrame)
                        Line(u"Дуб"_s, 1234.5, 99999.125, 1111.11));
     FDocument.AddCut(cut);
     const ReportTypeface face;
-    const double padding = ReportPage::FramePadding - 0.001;
+    const double padding = ReportPage::ToUnits(1.0) - 0.001; // a millimetre
     int framedLines = 0;
     for (const LaidOutPage& page : LayOutReport(FDocument.Report()))
         for (const PlacedBox& box : page.Boxes) {
@@ -317,7 +317,7 @@ TEST_F(ReportPagesTest, NoInkWithinAMillimetreInsideAFrame)
             continue;
         ++boxes;
         const std::string what = box.Lines.front().Text.toStdString();
-        for (double d = frame; d < ReportPage::FramePadding; d += 1 / Scale) {
+        for (double d = frame; d < ReportPage::ToUnits(1.0); d += 1 / Scale) {
             for (double y = box.Y + frame; y < box.Y + box.Height - frame; y += 1 / Scale) {
                 EXPECT_FALSE(dark(box.X + d, y)) << what << ": ink near the left frame";
                 EXPECT_FALSE(dark(box.X + box.Width - d, y)) << what << ": ink near the right frame";
