@@ -8,10 +8,13 @@
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/GridFooter.h"
+#include "platform/widgets/GridHeader.h"
 #include "ui/DialogControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -327,14 +331,33 @@ QWidget* TFormItemProperty::CreateSpicesPage()
         {QStringLiteral("CostToPay"), QStringLiteral("Доплата"), 73, QStringLiteral("#0.0000"),
          FooterKind::Sum, QStringLiteral("#,##0.00")},
     });
-    // The widths are minimums: a title never shows cut short at a larger font.
-    for (int column = 0; column < SpicesGrid->ColumnCount(); ++column) {
-        const GridColumn& definition = SpicesGrid->Columns().at(static_cast<std::size_t>(column));
-        const int needed = SpicesGrid->fontMetrics().horizontalAdvance(definition.Title) + 16;
-        SpicesGrid->SetColumnWidth(column, std::max(definition.Width, needed));
-    }
+    // No title and no figure shows cut short: every column is as wide as its title, the widest
+    // figure of its cells and the one of its footer, and at least its width above, again whenever
+    // the lines change. The last column takes what the grid has left.
+    const auto fitColumns = [grid = SpicesGrid] {
+        const QFontMetrics metrics = grid->View()->fontMetrics();
+        const QAbstractItemModel* shown = grid->View()->model();
+        for (int column = 0; column < grid->ColumnCount(); ++column) {
+            const GridColumn& definition = grid->Columns().at(static_cast<std::size_t>(column));
+            int needed = std::max(definition.Width, metrics.horizontalAdvance(definition.Title) + 16);
+            needed = std::max(needed, grid->Footer()->fontMetrics().horizontalAdvance(grid->FooterText(column)) + 12);
+            for (int row = 0; shown && row < shown->rowCount(); ++row)
+                needed = std::max(needed,
+                                  metrics.horizontalAdvance(shown->index(row, column).data().toString()) + 12);
+            grid->SetColumnWidth(column, needed);
+        }
+    };
+    fitColumns();
+    SpicesGrid->Header()->setStretchLastSection(true);
     if (DMSpices)
         SpicesGrid->SetModel(&DMSpices->DSSpices());
+    // Once the grid and its footer have taken a change of the lines in.
+    QAbstractItemModel* shown = SpicesGrid->View()->model();
+    connect(shown, &QAbstractItemModel::modelReset, SpicesGrid, fitColumns, Qt::QueuedConnection);
+    connect(shown, &QAbstractItemModel::layoutChanged, SpicesGrid, fitColumns, Qt::QueuedConnection);
+    connect(shown, &QAbstractItemModel::rowsInserted, SpicesGrid, fitColumns, Qt::QueuedConnection);
+    connect(shown, &QAbstractItemModel::rowsRemoved, SpicesGrid, fitColumns, Qt::QueuedConnection);
+    connect(shown, &QAbstractItemModel::dataChanged, SpicesGrid, fitColumns, Qt::QueuedConnection);
     SpicesAddBtn = new QPushButton(QStringLiteral("Добавить"), spicesGroup);
     SpicesAddBtn->setObjectName(QStringLiteral("SpicesAddBtn"));
     SpicesEditBtn = new QPushButton(QStringLiteral("Изменить"), spicesGroup);

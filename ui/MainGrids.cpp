@@ -53,6 +53,8 @@ void TFormMain::CreateGrids()
     MasterGrid->setObjectName(QStringLiteral("MasterGrid"));
     MasterGrid->SetColumns(CutsListColumns());
     MasterGrid->SetModel(&DMCuts->DSCuts());
+    // "Печать ..." and "Просмотр ..." take every selected cut.
+    MasterGrid->SetMultiSelection(true);
     MasterGrid->resize(MasterGrid->width(), 200);
     connect(MasterGrid, &DataGrid::RowActivated, this, [this] {
         if (EditCut->isEnabled())

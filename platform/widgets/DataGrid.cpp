@@ -419,6 +419,26 @@ void DataGrid::SetCurrentRow(int row)
         FView->selectionModel()->clear();
 }
 
+void DataGrid::SetMultiSelection(bool on)
+{
+    FView->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (!on && CurrentRow() >= 0)
+        SelectShownRow(FView->currentIndex().row());
+}
+
+std::vector<int> DataGrid::SelectedRows() const
+{
+    std::vector<int> shown;
+    for (const QModelIndex& index : FView->selectionModel()->selectedRows())
+        shown.push_back(index.row());
+    std::sort(shown.begin(), shown.end());
+    std::vector<int> rows;
+    rows.reserve(shown.size());
+    for (const int row : shown)
+        rows.push_back(ModelRow(row));
+    return rows;
+}
+
 int DataGrid::ShownRowCount() const
 {
     return FProxy->rowCount();

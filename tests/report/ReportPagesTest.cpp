@@ -6,6 +6,7 @@
 
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
+#include "report/ReportTypeface.h"
 
 #include <QImage>
 #include <QPainter>
@@ -185,9 +186,9 @@ TEST_F(ReportPagesTest, LongCustomerMakesItsBoxTallerAndPushesTheRestDown)
     EXPECT_GE(forestry->Y, customer->Y + customer->Height) << "the box below the customer is not overlapped";
 }
 
-TEST_F(ReportPagesTest, SixtyLinesBreakOntoASecondPageWithoutARepeatedHeader)
+TEST_F(ReportPagesTest, RowsBreakOntoASecondPageWithoutARepeatedHeader)
 {
-    FDocument.AddCut(CutWithLines(60));
+    FDocument.AddCut(CutWithLines(45));
     const ChargeReport report = FDocument.Report();
     const std::vector<LaidOutPage> pages = LayOutReport(report);
     ASSERT_EQ(pages.size(), 2u);
@@ -205,11 +206,11 @@ TEST_F(ReportPagesTest, SixtyLinesBreakOntoASecondPageWithoutARepeatedHeader)
     EXPECT_FALSE(second->contains(u"лесорубочному"_s));
     EXPECT_FALSE(second->contains(u"РАСЧЕТ"_s));
     QString missing;
-    EXPECT_GE(FindInOrder(*second, {u"Сосна 60"_s, u"ИТОГО:"_s, u"Расчет выполнил"_s}, &missing), 0)
+    EXPECT_GE(FindInOrder(*second, {u"Сосна 45"_s, u"ИТОГО:"_s, u"Расчет выполнил"_s}, &missing), 0)
         << missing.toStdString();
     // Every row is printed once.
     const QString both = *first + *second;
-    for (int i = 1; i <= 60; ++i)
+    for (int i = 1; i <= 45; ++i)
         EXPECT_EQ(both.count(u"Сосна %1 "_s.arg(i)), 1) << i;
 }
 
@@ -256,6 +257,80 @@ TEST_F(ReportPagesTest, ANoteTallerThanAPageContinuesLineByLine)
         texts += PageTexts(page);
     EXPECT_GT(texts.indexOf(QRegularExpression(u"Расчет выполнил.*"_s)), texts.lastIndexOf(u"а"_s));
     EXPECT_EQ(texts.back(), u"Петров"_s);
+}
+
+// Framed boxes of all pages with every line of text they hold.
+TEST_F(ReportPagesTest, EveryFramedTextKeepsAMillimetreFromItsFrame)
+{
+    // Long names, wide figures and a species name of two lines: rows must grow to keep the padding.
+    TCut cut = CutWith(Line(u"Береза"_s, 1, 2, 3), Line(u"Лиственница сибирская пушистая"_s, 1e9, 2e9, 9e13),
+                       Line(u"Дуб"_s, 1234.5, 99999.125, 1111.11));
+    FDocument.AddCut(cut);
+    const ReportTypeface face;
+    const double padding = ReportPage::ToUnits(1.0) - 0.001; // a millimetre
+    int framedLines = 0;
+    for (const LaidOutPage& page : LayOutReport(FDocument.Report()))
+        for (const PlacedBox& box : page.Boxes) {
+            if (!box.Framed)
+                continue;
+            for (const PlacedLine& line : box.Lines) {
+                ++framedLines;
+                const std::string where = line.Text.toStdString();
+                EXPECT_GE(line.X - box.X, padding) << where << ": left";
+                EXPECT_GE(box.X + box.Width - (line.X + line.Width), padding) << where << ": right";
+                EXPECT_GE(line.Baseline - face.Ascent() - box.Y, padding) << where << ": top";
+                EXPECT_GE(box.Y + box.Height - (line.Baseline + face.Descent()), padding) << where << ": bottom";
+                EXPECT_DOUBLE_EQ(line.Width, face.Advance(line.Text)) << where;
+            }
+        }
+    EXPECT_GT(framedLines, 30);
+}
+
+// The printed ink, not only the layout: between a frame and the text of its box, a millimetre of
+// white paper. The page is painted at four dots a unit.
+TEST_F(ReportPagesTest, NoInkWithinAMillimetreInsideAFrame)
+{
+    FDocument.Add(u"ООО «Лес»"_s, Line(u"Береза"_s, 1, 2, 3), Line(u"Дуб"_s, 1234.5, 99999.125, 1111.11));
+    const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+    ASSERT_EQ(pages.size(), 1u);
+    constexpr double Scale = 4;
+    const QSize size(static_cast<int>(ReportPage::LayoutWidth * Scale) + 8,
+                     static_cast<int>(ReportPage::PrintableHeight * Scale) + 8);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(Scale, Scale);
+        PaintReportPage(painter, pages.front());
+    }
+    // The frame line is 0.75 units wide, drawn on the box's edge: the band from just inside it to
+    // a millimetre in must be white.
+    const double frame = 0.75 / 2 + 0.5;
+    const auto dark = [&](double x, double y) {
+        const QPoint point(static_cast<int>(x * Scale), static_cast<int>(y * Scale));
+        return image.rect().contains(point) && qGray(image.pixel(point)) < 200;
+    };
+    int boxes = 0;
+    for (const PlacedBox& box : pages.front().Boxes) {
+        if (!box.Framed || box.Lines.empty())
+            continue;
+        ++boxes;
+        const std::string what = box.Lines.front().Text.toStdString();
+        for (double d = frame; d < ReportPage::ToUnits(1.0); d += 1 / Scale) {
+            for (double y = box.Y + frame; y < box.Y + box.Height - frame; y += 1 / Scale) {
+                EXPECT_FALSE(dark(box.X + d, y)) << what << ": ink near the left frame";
+                EXPECT_FALSE(dark(box.X + box.Width - d, y)) << what << ": ink near the right frame";
+            }
+            for (double x = box.X + frame; x < box.X + box.Width - frame; x += 1 / Scale) {
+                EXPECT_FALSE(dark(x, box.Y + d)) << what << ": ink near the top frame";
+                EXPECT_FALSE(dark(x, box.Y + box.Height - d)) << what << ": ink near the bottom frame";
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    EXPECT_EQ(boxes, 6 + 3 * 6) << "the header, two rows and the totals, six cells each";
 }
 
 } // namespace

@@ -3,11 +3,15 @@
 #include "model/Cut.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/GridFooter.h"
 #include "platform/widgets/LookupList.h"
 #include "ui/ItemProperty.h"
 #include "ui/NameListBox.h"
 #include "ui/SimpleProperty.h"
 #include "ui/SpicesProperty.h"
+
+#include <QHeaderView>
+#include <QTableView>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -396,5 +400,56 @@ TEST_F(CutDialogTest, EveryFieldIsReachedWithTabInReadingOrder)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                             : "nothing");
     }
+    FDialog->hide();
+}
+
+// The calculation grid shows every figure whole, its cells' and its footer's, also after a wider
+// line comes in; what the columns leave of the grid goes to the last one.
+TEST_F(CutDialogTest, TheCalculationGridShowsEveryFigureWholeAndItsLastColumnTakesTheRest)
+{
+    auto cut = BaranovichiCut();
+    const auto line = [](const QString& name, double allowed, double actual, double price) {
+        auto item = std::make_unique<TSpicesItem>();
+        item->SetSpices(name);
+        item->SetAllowed(allowed);
+        item->SetActual(actual);
+        item->SetPrice(Money::FromReal(price));
+        return item;
+    };
+    cut->AddItem(line(u"Ольха черная"_s, 1111.111, 12345.678, 1234567.89));
+    cut->AddItem(line(u"Сосна"_s, 99999.125, 99999.5, 99999.99));
+    FDialog->SetValues(*cut);
+    FDialog->resize(900, 640);
+    FDialog->show();
+    FDialog->PCSpices->setCurrentIndex(2);
+    QApplication::processEvents();
+
+    DataGrid& grid = *FDialog->SpicesGrid;
+    QHeaderView* header = grid.View()->horizontalHeader();
+    const auto check = [&](const char* when) {
+        const QFontMetrics cells = grid.View()->fontMetrics();
+        const QFontMetrics footer = grid.Footer()->fontMetrics();
+        const QAbstractItemModel* shown = grid.View()->model();
+        int figures = 0;
+        for (int column = 0; column < grid.ColumnCount(); ++column) {
+            const int width = header->sectionSize(column);
+            for (int row = 0; row < shown->rowCount(); ++row) {
+                const QString text = shown->index(row, column).data().toString();
+                figures += text.isEmpty() ? 0 : 1;
+                EXPECT_GE(width, cells.horizontalAdvance(text) + 8) << when << ": \"" << text.toStdString() << "\"";
+            }
+            const QString sum = grid.FooterText(column);
+            EXPECT_GE(width, footer.horizontalAdvance(sum) + 8) << when << ": footer \"" << sum.toStdString() << "\"";
+        }
+        EXPECT_GE(figures, 3 * 7) << when;
+        const int last = grid.ColumnCount() - 1;
+        EXPECT_EQ(header->sectionViewportPosition(last) + header->sectionSize(last), grid.View()->viewport()->width())
+            << when << ": the last column ends where the grid does";
+    };
+    check("loaded");
+
+    DMSpices->AddSpices(0, *line(u"Лиственница"_s, 7654321.5, 8765432.25, 987654321.75));
+    QApplication::processEvents();
+    check("a wider line added");
     FDialog->hide();
 }
