@@ -1,6 +1,8 @@
 #include "ui/DialogControls.h"
 
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/TextEntryGuard.h"
 
 #include <QLabel>
 
@@ -12,6 +14,8 @@ NumericEdit* MakeNumericEdit(QWidget* parent, const char* name, const QString& p
     box->setObjectName(QString::fromLatin1(name));
     box->SetIntegersOnly(integers);
     box->SetDisplayFormat(pattern);
+    // No figure of the program is negative: volumes, prices, rates, years, ages, coefficients.
+    box->SetNegativesAllowed(false);
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000000,00")));
     return box;
 }
@@ -35,9 +39,23 @@ NumericEdit* MakeResultEdit(QWidget* parent, const char* name, const QString& pa
 QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy)
 {
     auto* label = new QLabel(text, parent);
-    if (buddy)
+    if (buddy) {
         label->setBuddy(buddy);
+        // The label names the box for screen readers and in the notes of the status line.
+        if (buddy->accessibleName().isEmpty())
+            buddy->setAccessibleName(FieldTitle(text));
+    }
     return label;
+}
+
+QString FieldTitle(const QString& labelText)
+{
+    QString title = labelText;
+    title.remove(u'&');
+    title = title.trimmed();
+    while (title.endsWith(u':'))
+        title.chop(1);
+    return title.trimmed();
 }
 
 QLabel* MakeStatusLabel(QWidget* parent, const char* name, bool error)
@@ -49,6 +67,26 @@ QLabel* MakeStatusLabel(QWidget* parent, const char* name, bool error)
         label->setWordWrap(true);
     }
     return label;
+}
+
+QLabel* MakeEntryStatusLine(QWidget* parent)
+{
+    QLabel* line = MakeStatusLabel(parent, "EntryStatusL", true);
+    line->setMinimumHeight(line->fontMetrics().lineSpacing() * 2);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->setTextFormat(Qt::PlainText);
+    return line;
+}
+
+void ShowEntryNotes(QWidget* dialog, QLabel* statusLine)
+{
+    const auto show = [statusLine](const QString& note) { statusLine->setText(note); };
+    for (NumericEdit* box : dialog->findChildren<NumericEdit*>())
+        QObject::connect(box, &NumericEdit::EntryNote, statusLine, show);
+    for (DatePicker* box : dialog->findChildren<DatePicker*>())
+        QObject::connect(box, &DatePicker::EntryNote, statusLine, show);
+    for (TextEntryGuard* guard : dialog->findChildren<TextEntryGuard*>())
+        QObject::connect(guard, &TextEntryGuard::EntryNote, statusLine, show);
 }
 
 } // namespace stumpex

@@ -20,8 +20,19 @@ NumericEdit* MakeRangedEdit(QWidget* parent, const char* name, const QString& pa
 // A read-only result box (tooltip-coloured), out of the Tab chain: the user never types there.
 NumericEdit* MakeResultEdit(QWidget* parent, const char* name, const QString& pattern);
 // A label that gives the focus to its control (a click on it, and screen readers, find the box).
+// The box takes the label's text as its accessible name, which also names it in the status line.
 QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy = nullptr);
+// A label's text as the name of its field: without access marks and the closing colon.
+QString FieldTitle(const QString& labelText);
 // A status or error label; `error` shows it in the error colour.
 QLabel* MakeStatusLabel(QWidget* parent, const char* name, bool error = false);
+
+// The status line of a dialog: says what was done with an entry that the dialog could not take as
+// it was (a character refused, a text cut to its field, a number brought to a limit, a date that
+// does not exist). It keeps room for two lines when empty, so the dialog never changes its height.
+QLabel* MakeEntryStatusLine(QWidget* parent);
+// Shows in the status line every note of the dialog's boxes: the numeric boxes, the date boxes
+// and the guarded text boxes found in it now.
+void ShowEntryNotes(QWidget* dialog, QLabel* statusLine);
 
 } // namespace stumpex

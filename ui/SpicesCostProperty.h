@@ -57,6 +57,8 @@ public:
     QLabel* InfoL;
     // Says in the dialog why there is no cost (it is beyond the range of money).
     QLabel* CostErrorL;
+    // Says what was done with an entry the boxes could not take as it was typed.
+    QLabel* EntryStatusL;
 
 public slots:
     // OK only while the cost can be worked out.

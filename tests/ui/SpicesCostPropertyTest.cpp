@@ -88,6 +88,12 @@ TEST_F(TimberCostDialogTest, TypedVolumesAndRatesAreValuedAsTheUserTypes)
     FDialog.VolumeFireWoodEdit->selectAll();
     QTest::keyClicks(FDialog.VolumeFireWoodEdit, u"4"_s);
     EXPECT_EQ(FDialog.VolumeTotalEdit->Value(), 21.0);
+    EXPECT_EQ(FDialog.VolumeTimberEdit->Value(), 17.0) << "firewood is no commercial timber";
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(FDialog.VolumeFireWoodEdit, &out);
+    TypeInto(FDialog.VolumeCrownEdit, u"1,5"_s);
+    EXPECT_EQ(FDialog.VolumeTotalEdit->Value(), 22.5);
+    EXPECT_EQ(FDialog.VolumeTimberEdit->Value(), 17.0) << "neither is crown wood";
 }
 
 TEST_F(TimberCostDialogTest, GetValuesGivesVolumesAndRatesAndLeavesTheCoefficientAlone)
