@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/text/TextCodec.h"
+#include "report/ChargeReport.h"
 #include "report/ReportRtf.h"
 
 #include <QProcess>
@@ -92,9 +93,12 @@ TEST(ReportRtfTest, IsPlainAsciiWithBalancedGroups)
 TEST(ReportRtfTest, EveryUnicodeEscapeIsFollowedByItsOneFallbackByte)
 {
     ReportDocument document;
+    document.Add(u"ООО"_s, Line(u"Сосна"_s, 1, 2, 3));
+    // A text may hold what the code page lacks (the document can't, but the writer takes any).
+    ChargeReport report = document.Report();
     const QString customer = u"Ель Ёлка «Бор» №5 ✓ ！"_s;
-    document.Add(customer, Line(u"Сосна"_s, 1, 2, 3));
-    const QByteArray rtf = ReportRtf({document.Report()});
+    report.Customer = customer;
+    const QByteArray rtf = ReportRtf({report});
     ASSERT_TRUE(rtf.contains("\\uc1"));
     for (const char* expected : {"\\u1045\\'c5", "\\u1025\\'a8", "\\u171\\'ab", "\\u8470\\'b9",
                                  "\\u10003\\'3f", "\\u-255\\'3f"})
