@@ -218,7 +218,8 @@ TEST_F(CutCommandsTest, AnEditWithTheTemplateBoxTickedWritesTheTemplate)
 TEST_F(CutCommandsTest, ACutTheFilterHidesIsToldAndTheCommandsFollowTheShownRow)
 {
     FWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    QApplication::setActiveWindow(FWindow.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
     FWindow->FileCreate->trigger();
     const auto insert = [this](const QString& customer) {
         AnswerNextDialog([customer](QDialog* dialog) {
@@ -240,9 +241,12 @@ TEST_F(CutCommandsTest, ACutTheFilterHidesIsToldAndTheCommandsFollowTheShownRow)
     ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 3);
     EXPECT_TRUE(FWindow->statusBar()->currentMessage().contains(u"фильтр"_s))
         << FWindow->statusBar()->currentMessage().toStdString();
-    // Whatever the commands act on now is the row the list shows and marks.
-    FWindow->MasterGrid->View()->setFocus();
+    // Whatever the commands act on now is the row the list shows and marks, also once the
+    // keyboard comes back to the list (which then takes a row of its own).
+    QApplication::setActiveWindow(FWindow.get());
+    FWindow->MasterGrid->View()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
+    ASSERT_TRUE(FWindow->MasterGrid->View()->hasFocus());
     const bool enabled = FWindow->EditCut->isEnabled();
     EXPECT_EQ(FWindow->EditDelete->isEnabled(), enabled);
     EXPECT_EQ(FWindow->FilePrint->isEnabled(), enabled);

@@ -50,6 +50,7 @@ TEST(TextEntryGuard, ALineTakesItsLengthAndTheCodePageAsTypedAndPasted)
     EXPECT_EQ(Notes(notes), QStringList{u"Знак «✓» нельзя сохранить в документе, он не вставлен."_s});
     Type(&box, u"56"_s);
     EXPECT_EQ(box.text(), u"12№45"_s) << "the fifth character is taken, the sixth refused";
+    ASSERT_EQ(notes.count(), 2);
     EXPECT_EQ(Notes(notes).last(), u"В поле «Лесосека» не больше 5 знаков: лишние не вставлены."_s);
 
     // A paste into the middle keeps as much of its start as there is room for, and the caret
