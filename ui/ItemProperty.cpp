@@ -256,9 +256,19 @@ void TFormItemProperty::FocusFirstField()
 
 void TFormItemProperty::showEvent(QShowEvent* event)
 {
+    // The dialog comes back as large as it was left (the window system would otherwise size it
+    // afresh from the page shown, a little different each time).
+    if (FShownSize.isValid())
+        resize(FShownSize);
     QDialog::showEvent(event);
     // Each showing starts in the first box of the page shown, not on a button.
     FocusFirstField();
+}
+
+void TFormItemProperty::hideEvent(QHideEvent* event)
+{
+    FShownSize = size();
+    QDialog::hideEvent(event);
 }
 
 void TFormItemProperty::reject()

@@ -3,6 +3,7 @@
 #include "model/Cut.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -116,6 +117,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Layout of the three pages (ItemPropertyPages.cpp).
@@ -159,6 +161,7 @@ private:
 
     TCut FCut;
     QStringList FLoadedState;
+    QSize FShownSize; // as large as it was when last hidden
     bool FChanged = false;
     bool FSpicesChanged = false;
 };
