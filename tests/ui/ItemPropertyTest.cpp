@@ -881,3 +881,18 @@ TEST_F(CutDialogTest, TheTypedDiscountReachesTheTimberCostCoefficient)
     EXPECT_GT(std::abs(static_cast<double>(valued.ToReal()) - 1000.0 * expected.Coefficient()), 1.0)
         << "the discount loaded, not the one typed";
 }
+
+// A text of the cut longer than its box (a template written by hand, an older settings file) is
+// held to the field when it is loaded, and the status line says so; the loaded state is what the
+// boxes hold, so an untouched dialog still closes without a question.
+TEST_F(CutDialogTest, ALoadedTextLongerThanItsFieldIsCutAndSaid)
+{
+    auto cut = BaranovichiCut();
+    cut->Location().SetCut(u"1234567"_s);
+    FDialog->SetValues(*cut);
+    EXPECT_EQ(FDialog->CutEdit->text(), u"12345"_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"В поле «Лесосека» не больше 5 знаков: лишние не вставлены."_s);
+    EXPECT_FALSE(FDialog->Modified());
+    FDialog->SetValues(*BaranovichiCut());
+    EXPECT_TRUE(FDialog->EntryStatusL->text().isEmpty()) << "each showing starts with an empty status line";
+}
