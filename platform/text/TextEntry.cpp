@@ -33,7 +33,8 @@ QString CharactersNote(const QStringList& refused)
 
 QString LengthNote(int maxLength, const QString& title)
 {
-    const QString where = title.isEmpty() ? QStringLiteral("Здесь") : QStringLiteral("В поле «%1»").arg(title);
+    const QString where =
+        title.isEmpty() ? QStringLiteral("Здесь") : QStringLiteral("В поле «%1»").arg(title);
     return QStringLiteral("%1 %2: лишние не вставлены.").arg(where, NotMoreThanCharacters(maxLength));
 }
 
@@ -44,7 +45,9 @@ QString NotMoreThanCharacters(qsizetype count)
     // After "не больше" the word takes the genitive: одного знака, двух … двадцати знаков,
     // двадцати одного знака.
     const bool one = count % 10 == 1 && count % 100 != 11;
-    return QStringLiteral("не больше %1 %2").arg(count).arg(one ? QStringLiteral("знака") : QStringLiteral("знаков"));
+    return QStringLiteral("не больше %1 %2")
+        .arg(count)
+        .arg(one ? QStringLiteral("знака") : QStringLiteral("знаков"));
 }
 
 TextEntryFit FitTextEntry(const QString& before, const QString& after, int maxLength, const QString& title,

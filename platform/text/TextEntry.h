@@ -10,9 +10,9 @@ namespace stumpex {
 
 struct TextEntryFit
 {
-    QString Text;          // what the box keeps
-    qsizetype Cursor = 0;  // where the caret goes: after what was kept of the insertion
-    QString Note;          // what was left out and why; empty when everything was taken
+    QString Text;         // what the box keeps
+    qsizetype Cursor = 0; // where the caret goes: after what was kept of the insertion
+    QString Note;         // what was left out and why; empty when everything was taken
 };
 
 // `before` is what the box held, `after` what an edit (a key, a paste, the program) made of it.

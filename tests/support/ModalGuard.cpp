@@ -92,8 +92,9 @@ QString DescribeDialog(const QWidget* dialog)
                 break;
         }
     }
-    QString description = QStringLiteral("«%1» (%2)").arg(dialog->windowTitle(),
-                                                           QString::fromLatin1(dialog->metaObject()->className()));
+    QString description =
+        QStringLiteral("«%1» (%2)")
+            .arg(dialog->windowTitle(), QString::fromLatin1(dialog->metaObject()->className()));
     if (!texts.isEmpty())
         description += QStringLiteral(": ") + texts.join(QStringLiteral(" | "));
     return description;

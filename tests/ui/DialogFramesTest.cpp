@@ -44,7 +44,8 @@ TEST_F(DialogFramesTest, DialogsHaveOnlyACloseButton)
     TAboutBox about;
     TFormOptions options;
     GridFindDialog find({{0, u"Лесопользователь"_s}}, GridFindOptions{});
-    for (const QWidget* dialog : std::initializer_list<const QWidget*>{&cut, &line, &cost, &name, &about, &options, &find})
+    for (const QWidget* dialog :
+         std::initializer_list<const QWidget*>{&cut, &line, &cost, &name, &about, &options, &find})
         ExpectDialogFrame(dialog);
 }
 

@@ -1,5 +1,5 @@
-#include "support/AnswerDialog.h"
 #include "support/ModalGuard.h"
+#include "support/AnswerDialog.h"
 
 #include "platform/text/MessageBoxes.h"
 

@@ -110,7 +110,8 @@ TEST(TextEntryGuard, APasteIntoANoteKeepsItsStartAndTheRestOfTheNote)
     EXPECT_EQ(note.textCursor().position(), 11);
     ASSERT_EQ(notes.count(), 1);
     EXPECT_TRUE(Notes(notes).front().contains(u"«✓»"_s)) << Notes(notes).front().toStdString();
-    EXPECT_TRUE(Notes(notes).front().contains(u"не больше 16 знаков"_s)) << Notes(notes).front().toStdString();
+    EXPECT_TRUE(Notes(notes).front().contains(u"не больше 16 знаков"_s))
+        << Notes(notes).front().toStdString();
     note.undo();
     EXPECT_EQ(note.toPlainText(), u"начало конец"_s) << "one undo takes the paste back";
 }
