@@ -4,7 +4,11 @@
 #include "platform/widgets/NumericEdit.h"
 #include "platform/widgets/TextEntryGuard.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
+
+#include <utility>
 
 namespace stumpex {
 
@@ -78,15 +82,44 @@ QLabel* MakeEntryStatusLine(QWidget* parent)
     return line;
 }
 
-void ShowEntryNotes(QWidget* dialog, QLabel* statusLine)
+EntryStatus::EntryStatus(QWidget* dialog, QLabel* statusLine) : QObject(dialog), FLine(statusLine)
 {
-    const auto show = [statusLine](const QString& note) { statusLine->setText(note); };
-    for (NumericEdit* box : dialog->findChildren<NumericEdit*>())
-        QObject::connect(box, &NumericEdit::EntryNote, statusLine, show);
+    const auto show = [this](const QString& note) { FLine->setText(note); };
+    const auto change = [this](const QString& note) {
+        FLine->setText(note);
+        FUnread = true;
+    };
+    for (NumericEdit* box : dialog->findChildren<NumericEdit*>()) {
+        connect(box, &NumericEdit::EntryNote, this, show);
+        connect(box, &NumericEdit::EntryChanged, this, change);
+    }
     for (DatePicker* box : dialog->findChildren<DatePicker*>())
-        QObject::connect(box, &DatePicker::EntryNote, statusLine, show);
+        connect(box, &DatePicker::EntryChanged, this, change);
     for (TextEntryGuard* guard : dialog->findChildren<TextEntryGuard*>())
-        QObject::connect(guard, &TextEntryGuard::EntryNote, statusLine, show);
+        connect(guard, &TextEntryGuard::EntryNote, this, show);
+    // Going on to another box is reading on; going to a button is not.
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget))
+            widget->installEventFilter(this);
+    }
+}
+
+bool EntryStatus::HoldsClosing()
+{
+    return std::exchange(FUnread, false);
+}
+
+void EntryStatus::Clear()
+{
+    FLine->clear();
+    FUnread = false;
+}
+
+bool EntryStatus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        FUnread = false;
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace stumpex

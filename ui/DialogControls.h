@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QLabel;
@@ -31,8 +32,27 @@ QLabel* MakeStatusLabel(QWidget* parent, const char* name, bool error = false);
 // it was (a character refused, a text cut to its field, a number brought to a limit, a date that
 // does not exist). It keeps room for two lines when empty, so the dialog never changes its height.
 QLabel* MakeEntryStatusLine(QWidget* parent);
-// Shows in the status line every note of the dialog's boxes: the numeric boxes, the date boxes
-// and the guarded text boxes found in it now.
-void ShowEntryNotes(QWidget* dialog, QLabel* statusLine);
+// What a dialog's status line says, and when it must be read before the dialog closes. Every note
+// of the dialog's boxes found when it is made (numeric boxes, date boxes, guarded text boxes) is
+// shown in the line. A box that replaces an entry as the focus leaves it (a number brought to a
+// limit, a date that does not exist) may do so because OK was pressed: the change would go unseen
+// as the dialog closes. Until the user goes on to another box, OK then keeps the dialog open once.
+class EntryStatus : public QObject
+{
+public:
+    EntryStatus(QWidget* dialog, QLabel* statusLine);
+
+    // For the dialog's accept(), first: true (once) while a change of an entry is unread.
+    bool HoldsClosing();
+    // A new showing: the line is empty, nothing is held.
+    void Clear();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* FLine;
+    bool FUnread = false;
+};
 
 } // namespace stumpex

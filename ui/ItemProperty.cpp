@@ -12,6 +12,7 @@
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
 #include "platform/widgets/TextEntryGuard.h"
+#include "ui/DialogControls.h"
 #include "ui/NameListBox.h"
 #include "ui/SimpleProperty.h"
 #include "ui/SpicesProperty.h"
@@ -90,7 +91,7 @@ TFormItemProperty::~TFormItemProperty() = default;
 void TFormItemProperty::SetValues(const TCut& Value)
 {
     // What loading the cut itself takes out (a template's text too long for its box) is said.
-    EntryStatusL->clear();
+    FEntryStatus->Clear();
     // The association narrows the enterprises and the enterprise the districts: in this order. A
     // key the catalog does not list is kept and shown as such; below it the catalog shows the
     // rows of another association or enterprise, so the keys there are kept without looking.
@@ -203,9 +204,14 @@ void TFormItemProperty::ReadCut(TCut& Value) const
 
 void TFormItemProperty::accept()
 {
-    // A number still being typed counts as entered.
+    // A number still being typed counts as entered; what a box changed as it was left for OK is
+    // read before the dialog closes.
     if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
         box->Commit();
+    if (FEntryStatus->HoldsClosing()) {
+        setResult(0);
+        return;
+    }
     if (!LocationChosen()) {
         setResult(0);
         SetFirstPageActive();

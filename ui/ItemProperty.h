@@ -22,6 +22,7 @@ namespace stumpex {
 
 class DataGrid;
 class DatePicker;
+class EntryStatus;
 class LookupList;
 class NumericEdit;
 class TStringTable;
@@ -160,6 +161,7 @@ private:
     void Guarded(const std::function<void()>& handler);
 
     TCut FCut;
+    EntryStatus* FEntryStatus = nullptr;
     QStringList FLoadedState;
     QSize FShownSize; // as large as it was when last hidden
     bool FChanged = false;

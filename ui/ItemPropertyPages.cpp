@@ -164,7 +164,7 @@ void TFormItemProperty::CreateControls()
     layout->addWidget(EntryStatusL);
     layout->addLayout(bottom);
     setMinimumSize(705, 445);
-    ShowEntryNotes(this, EntryStatusL);
+    FEntryStatus = new EntryStatus(this, EntryStatusL);
 }
 
 QWidget* TFormItemProperty::CreateCutPage()

@@ -153,7 +153,7 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     connect(GetTaxesBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::LoadTaxes);
     connect(OkBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::reject);
-    ShowEntryNotes(this, EntryStatusL);
+    FEntryStatus = new EntryStatus(this, EntryStatusL);
 
     VolumeBigEdit->setFocus();
 }
@@ -194,6 +194,10 @@ QString TFormSpicesCostProperty::TaxesFileName()
 
 void TFormSpicesCostProperty::accept()
 {
+    if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
+        box->Commit();
+    if (FEntryStatus->HoldsClosing())
+        return;
     Recalculate();
     if (!FCostError.isEmpty()) {
         ShowError(FCostError);

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace stumpex {
 
+class EntryStatus;
 class NumericEdit;
 
 // The timber cost dialog: values the timber of one species from its volumes by assortment and
@@ -75,6 +76,7 @@ private:
     int FTaxesRank = 0;
     bool FEnableCalculate = false;
     TTaxes FTaxes;
+    EntryStatus* FEntryStatus = nullptr;
     QString FCostError;
 };
 

@@ -112,7 +112,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     connect(DeleteBtn, &QPushButton::clicked, this, &TFormSpicesProperty::DropCost);
     connect(OKBtn, &QPushButton::clicked, this, &TFormSpicesProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesProperty::reject);
-    ShowEntryNotes(this, EntryStatusL);
+    FEntryStatus = new EntryStatus(this, EntryStatusL);
 
     SpicesBox->setFocus();
 }
@@ -255,6 +255,10 @@ void TFormSpicesProperty::DropCost()
 
 void TFormSpicesProperty::accept()
 {
+    if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
+        box->Commit();
+    if (FEntryStatus->HoldsClosing())
+        return;
     Recalculate();
     if (!FRangeError.isEmpty()) {
         ShowError(FRangeError);

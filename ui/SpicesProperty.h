@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace stumpex {
 
+class EntryStatus;
 class LookupList;
 class NumericEdit;
 
@@ -69,6 +70,7 @@ private:
     void DropCost();
 
     TSpicesItem FItem;
+    EntryStatus* FEntryStatus = nullptr;
     std::int32_t FSpices = 0;
     std::int32_t FLoadedSpices = 0; // the line's code, kept when the catalog does not list it
     QString FLoadedName;            // and its name then

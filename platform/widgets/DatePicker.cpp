@@ -146,7 +146,7 @@ void DatePicker::SettleTyped()
     ShowTyped(held, 0);
     const QString where = Title().isEmpty() ? QStringLiteral("Даты") : QStringLiteral("В поле «%1» даты").arg(Title());
     const QString what = kept.isValid() ? QStringLiteral("оставлена %1").arg(held) : QStringLiteral("дата не введена");
-    emit EntryNote(QStringLiteral("%1 «%2» не существует: %3.").arg(where, typed, what));
+    emit EntryChanged(QStringLiteral("%1 «%2» не существует: %3.").arg(where, typed, what));
 }
 
 bool DatePicker::focusNextPrevChild(bool next)

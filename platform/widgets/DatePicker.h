@@ -11,7 +11,7 @@ namespace stumpex {
 //
 // Digits typed fill the day, the month and the year in turn from the part of the date the caret
 // stands in, without selecting it first. A date that does not exist (31.02.2024) is refused when
-// the entry ends: the box keeps the date it had and says so in EntryNote, never moving the day.
+// the entry ends: the box keeps the date it had and says so in EntryChanged, never moving the day.
 class DatePicker : public QDateEdit
 {
     Q_OBJECT
@@ -23,8 +23,8 @@ public:
     QDate Date() const;
 
 signals:
-    // A typed date was refused; the text says which and what the box kept.
-    void EntryNote(const QString& note);
+    // A typed date was refused as the entry ended; the text says which and what the box kept.
+    void EntryChanged(const QString& note);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -205,7 +205,7 @@ void NumericEdit::Commit()
         }
         emit ValueChanged();
         if (!note.isEmpty())
-            emit EntryNote(note);
+            emit EntryChanged(note);
     }
     FFocused ? ShowPlain() : ShowFormatted();
     emit Committed();

@@ -22,8 +22,9 @@ namespace stumpex {
 //
 // The box takes only the characters of its kind as they are typed or pasted: digits, one decimal
 // separator where it has decimals, a minus in front only where negatives are allowed. What it
-// refuses, and a value it brings to a limit, is said in EntryNote for the dialog's status line;
-// the field is named there by the box's accessible name (the text of its label).
+// refuses, and a value it brings to a limit, is said for the dialog's status line;
+// the field is named there by the box's accessible name (the text of its label). EntryNote says
+// what was refused as typed, EntryChanged what replaced an entry as it ended.
 class NumericEdit : public QLineEdit
 {
     Q_OBJECT
@@ -87,8 +88,11 @@ signals:
     void ValueChanged();
     // The user finished an entry (focus left or Enter): the moment to recalculate.
     void Committed();
-    // Something typed was refused, or a typed value was brought to a limit; the text says what.
+    // A key or a paste was refused; nothing changed, the text says what.
     void EntryNote(const QString& note);
+    // The entry was replaced as it ended (brought to a limit, or no number at all); the text says
+    // by what.
+    void EntryChanged(const QString& note);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -896,3 +896,27 @@ TEST_F(CutDialogTest, ALoadedTextLongerThanItsFieldIsCutAndSaid)
     FDialog->SetValues(*BaranovichiCut());
     EXPECT_TRUE(FDialog->EntryStatusL->text().isEmpty()) << "each showing starts with an empty status line";
 }
+
+// A number brought to its limit as the box is left for OK: the dialog stays open once, so that the
+// status line is read; going on to another box reads it too.
+TEST_F(CutDialogTest, OkAfterABoxChangedAnEntryKeepsTheDialogOpenOnce)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->show();
+    MessageScript noMessages;
+    TypeInto(FDialog->AgeEdit, u"300"_s); // left for the OK button, as a click leaves it
+    FDialog->OkBtn->click();
+    EXPECT_TRUE(FDialog->isVisible()) << "the change was not seen yet";
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"В поле «Возраст, лет» не больше 256: поставлено 256 вместо 300."_s);
+    FDialog->OkBtn->click();
+    EXPECT_FALSE(FDialog->isVisible());
+    EXPECT_EQ(FDialog->result(), QDialog::Accepted);
+
+    FDialog->SetValues(*cut);
+    FDialog->show();
+    TypeInto(FDialog->AgeEdit, u"300"_s);
+    TypeInto(FDialog->TaxesRankEdit, u"2"_s); // went on to another box: the line was read
+    FDialog->OkBtn->click();
+    EXPECT_FALSE(FDialog->isVisible());
+}

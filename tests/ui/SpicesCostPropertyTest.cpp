@@ -227,3 +227,25 @@ TEST_F(TimberCostDialogTest, ACostBeyondMoneyIsAnErrorInTheDialogAndOkIsRefused)
     EXPECT_TRUE(FDialog.CostValid());
     EXPECT_TRUE(FDialog.CostErrorL->isHidden());
 }
+
+// A volume brought to the box's limit as it is left for OK is said, and OK waits once so that it is
+// read; a letter is refused as it is typed and said.
+TEST_F(TimberCostDialogTest, ALimitedVolumeIsSaidAndOkWaitsOnceForItToBeRead)
+{
+    TCostItem cost;
+    FDialog.SetValues(cost, {}, 100100, 1);
+    FDialog.show();
+    TypeInto(FDialog.VolumeMedEdit, u"5x"_s);
+    EXPECT_EQ(FDialog.VolumeMedEdit->Value(), 5.0);
+    EXPECT_EQ(FDialog.EntryStatusL->text(),
+              u"В поле «Средняя деловая (м.куб.)» можно ввести только цифры и одну запятую."_s);
+    TypeInto(FDialog.VolumeBigEdit, u"200000"_s);
+    EXPECT_EQ(FDialog.VolumeBigEdit->Value(), 100000.0);
+    EXPECT_EQ(FDialog.EntryStatusL->text(), u"В поле «Крупная деловая (м.куб.)» не больше 100\u00A0000,0: "
+                                            u"поставлено 100\u00A0000,0 вместо 200\u00A0000,0."_s);
+    FDialog.OkBtn->click();
+    EXPECT_TRUE(FDialog.isVisible());
+    FDialog.OkBtn->click();
+    EXPECT_FALSE(FDialog.isVisible());
+    EXPECT_EQ(FDialog.result(), QDialog::Accepted);
+}

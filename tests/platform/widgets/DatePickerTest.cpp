@@ -113,7 +113,7 @@ TEST_F(DateTyping, DigitsFillDayMonthAndYearInTurnFromTheCaret)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FPicker->SetDate(QDate(2024, 2, 15));
-        QSignalSpy notes(FPicker, &DatePicker::EntryNote);
+        QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
         CaretAt(c.caret);
         QTest::keyClicks(FPicker, c.typed);
         FAfter->setFocus(Qt::TabFocusReason);
@@ -143,7 +143,7 @@ TEST_F(DateTyping, AnImpossibleDateIsRefusedAndTheOldOneKeptWithANote)
     for (const auto& [name, typed] : cases) {
         SCOPED_TRACE(name);
         FPicker->SetDate(QDate(2024, 2, 15));
-        QSignalSpy notes(FPicker, &DatePicker::EntryNote);
+        QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
         CaretAt(0);
         QTest::keyClicks(FPicker, typed);
         const QString shown = Line()->text();
@@ -157,7 +157,7 @@ TEST_F(DateTyping, AnImpossibleDateIsRefusedAndTheOldOneKeptWithANote)
     // A box that had no date keeps having none.
     FPicker->SetDate(QDate());
     {
-        QSignalSpy notes(FPicker, &DatePicker::EntryNote);
+        QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
         CaretAt(0);
         QTest::keyClicks(FPicker, u"3102"_s);
         FAfter->setFocus(Qt::TabFocusReason);
@@ -167,7 +167,7 @@ TEST_F(DateTyping, AnImpossibleDateIsRefusedAndTheOldOneKeptWithANote)
     }
     FPicker->SetDate(QDate(2024, 2, 15));
     // Enter ends the entry as leaving the box does.
-    QSignalSpy notes(FPicker, &DatePicker::EntryNote);
+    QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
     CaretAt(0);
     QTest::keyClicks(FPicker, u"30"_s);
     QTest::keyClick(FPicker, Qt::Key_Return);

@@ -203,6 +203,7 @@ TEST(NumericEdit, RefusalsAndLimitsAreSaidNamingTheField)
     age.SetDisplayFormat(u",0;(,0)"_s);
     age.SetRange(1, 256);
     QSignalSpy notes(&age, &NumericEdit::EntryNote);
+    QSignalSpy changes(&age, &NumericEdit::EntryChanged);
     Enter(age);
     age.selectAll();
     QTest::keyClicks(&age, u"3a,0-0"_s);
@@ -211,24 +212,27 @@ TEST(NumericEdit, RefusalsAndLimitsAreSaidNamingTheField)
     EXPECT_EQ(notes.at(0).at(0).toString(), u"В поле «Возраст, лет» можно ввести только цифры."_s);
     age.insert(u"1x"_s); // a paste with a letter in it is refused whole
     EXPECT_EQ(age.text(), u"300"_s);
+    EXPECT_EQ(changes.count(), 0) << "nothing typed was changed yet";
     Leave(age);
     EXPECT_EQ(age.IntValue(), 256);
-    EXPECT_EQ(notes.last().at(0).toString(), u"В поле «Возраст, лет» не больше 256: поставлено 256 вместо 300."_s);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), u"В поле «Возраст, лет» не больше 256: поставлено 256 вместо 300."_s);
 
-    notes.clear();
+    changes.clear();
     Enter(age);
     age.selectAll();
     QTest::keyClicks(&age, u"0"_s);
     Leave(age);
     EXPECT_EQ(age.IntValue(), 1);
-    ASSERT_EQ(notes.count(), 1);
-    EXPECT_EQ(notes.at(0).at(0).toString(), u"В поле «Возраст, лет» не меньше 1: поставлено 1 вместо 0."_s);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), u"В поле «Возраст, лет» не меньше 1: поставлено 1 вместо 0."_s);
 
     // Left without typing, nothing is said.
     notes.clear();
+    changes.clear();
     Enter(age);
     Leave(age);
-    EXPECT_EQ(notes.count(), 0);
+    EXPECT_EQ(notes.count() + changes.count(), 0);
 
     NumericEdit free;
     free.SetDisplayFormat(u",0.###;(,0)"_s);
