@@ -134,7 +134,7 @@ TEST(TextEntry, SaysTheLimitInRussianWords)
 
 TEST(TextEntry, TheCodePageHoldsCyrillicAndBelarusianButNotPolishOrSymbols)
 {
-    for (const QChar held : u"АяЁёЎўІіЇїЄє№«»—– \u00A0\n\t"_s)
+    for (const QChar held : u"АяЁёЎўІіЇїЄє№«»—–€ \u00A0\n\t"_s)
         EXPECT_TRUE(Windows1251Holds(held)) << int(held.unicode());
     for (const QChar lacking : u"ŁąĘ✓∞ä"_s)
         EXPECT_FALSE(Windows1251Holds(lacking)) << int(lacking.unicode());
