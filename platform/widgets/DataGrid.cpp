@@ -479,8 +479,13 @@ void DataGrid::SelectShownRow(int shownRow, int column)
         FView->scrollTo(FView->currentIndex());
 }
 
-void DataGrid::OnViewCurrentChanged(const QModelIndex&)
+void DataGrid::OnViewCurrentChanged(const QModelIndex& current)
 {
+    // A row the view makes current on its own (the first row, when the keyboard comes to a view
+    // without a current row) is shown chosen like any other: what the commands act on is always
+    // the highlighted row.
+    if (current.isValid() && !FView->selectionModel()->isRowSelected(current.row(), current.parent()))
+        FView->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!FSyncing)
         PushCurrentToTable();
     ReportCurrentRow();

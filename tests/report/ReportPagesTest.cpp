@@ -105,6 +105,84 @@ TEST_F(ReportPagesTest, PdfTextHoldsTheWholeFormInOrder)
         EXPECT_TRUE(joined.contains(title.mid(0, 5))) << title.toStdString();
 }
 
+// Where the form puts every box, in 1/96 inch from the top left of the printable area: the
+// title band (252 high), the table header (112), a row per line (20 each), the totals, the
+// closing sentence, the note and the signature. Short texts grow nothing.
+TEST_F(ReportPagesTest, TheBandsStandWhereTheFormPlacesThem)
+{
+    FDocument.Add(u"ООО «Лес»"_s, Line(u"Ель"_s, 10, 20, 10), Line(u"Сосна"_s, 5, 6, 10));
+    const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+    ASSERT_EQ(pages.size(), 1u);
+    const LaidOutPage& page = pages.front();
+
+    struct Place
+    {
+        const char16_t* text; // how the box's first line starts
+        double x, y, width, height; // height -1: not looked at (a label as tall as its neighbour)
+        bool framed;
+    };
+    const Place texts[] = {
+        {u"РАСЧЕТ", 0, 4, 640, 44, false},
+        {u"Лесопользователь:", 0, 64, 160, -1, false},
+        {u"ООО «Лес»", 160, 64, 480, 40, false},
+        {u"Лесхоз:", 0, 108, 160, 20, false},
+        {u"Речицкий", 160, 108, 480, 20, false},
+        {u"Лесничество:", 0, 128, 160, 20, false},
+        {u"Бабчинское", 160, 128, 480, 20, false},
+        {u"Квартал №:", 0, 148, 160, 20, false},
+        {u"Выдел №:", 0, 168, 160, 20, false},
+        {u"Лесосека №", 0, 188, 160, 20, false},
+        {u"Лесорубочный билет:", 0, 208, 160, 20, false},
+        {u"45 от 10.01.2024", 160, 208, 480, 20, false},
+        {u"Дата расчета:", 0, 228, 160, 20, false},
+        {u"03.02.2024", 160, 228, 480, 20, false},
+        {u"Ель", 0, 364, 160, 20, true},
+        {u"Сосна", 0, 384, 160, 20, true},
+        {u"ИТОГО:", 0, 404, 160, 20, true},
+        {u"Подлежит дополнительной уплате лесопользователем: ", 0, 448, 640, 20, false},
+        {u"Пробная заметка", 0, 484, 640, 20, false},
+        {u"Расчет выполнил", 0, 520, 352, 20, false},
+        {u"Инженер", 0, 540, 352, 20, false},
+        {u"Петров", 444, 540, 192, 20, false},
+    };
+    for (const Place& place : texts) {
+        const QString text = QString::fromUtf16(place.text);
+        SCOPED_TRACE(text.toStdString());
+        const PlacedBox* box = BoxStartingWith(page, text);
+        ASSERT_NE(box, nullptr);
+        EXPECT_DOUBLE_EQ(box->X, place.x);
+        EXPECT_DOUBLE_EQ(box->Y, place.y);
+        EXPECT_DOUBLE_EQ(box->Width, place.width);
+        if (place.height >= 0) {
+            EXPECT_DOUBLE_EQ(box->Height, place.height);
+        }
+        EXPECT_EQ(box->Framed, place.framed);
+    }
+
+    // The header, both rows and the totals: six framed cells each, in the header's columns.
+    const std::pair<double, double> columns[] = {{0, 160}, {160, 96}, {256, 96}, {352, 96}, {448, 96}, {544, 96}};
+    for (const auto& [y, height] : {std::pair{252.0, 112.0}, std::pair{364.0, 20.0}, std::pair{384.0, 20.0},
+                                    std::pair{404.0, 20.0}}) {
+        SCOPED_TRACE(y);
+        std::vector<std::pair<double, double>> cells;
+        for (const PlacedBox& box : page.Boxes) {
+            if (box.Y == y && box.Framed) {
+                EXPECT_DOUBLE_EQ(box.Height, height);
+                cells.emplace_back(box.X, box.Width);
+            }
+        }
+        std::sort(cells.begin(), cells.end());
+        const std::vector<std::pair<double, double>> expected(std::begin(columns), std::end(columns));
+        EXPECT_EQ(cells, expected);
+    }
+    const PlacedBox* cross = nullptr;
+    for (const PlacedBox& box : page.Boxes)
+        if (box.Y == 404.0 && !box.Lines.empty() && box.Lines.front().Text == u"х"_s)
+            cross = &box;
+    ASSERT_NE(cross, nullptr);
+    EXPECT_DOUBLE_EQ(cross->X, 448);
+}
+
 TEST_F(ReportPagesTest, PdfEmbedsItsSerifFont)
 {
     FDocument.Add(u"ООО «Лес»"_s, Line(u"Ель"_s, 1, 2, 3));

@@ -3,6 +3,8 @@
 #include "ReportTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "platform/text/TextCodec.h"
+#include "report/ChargeReport.h"
 #include "report/ReportRtf.h"
 
 #include <QDir>
@@ -112,6 +114,44 @@ TEST(ReportRtfTest, IsPlainAsciiWithBalancedGroups)
         }
     }
     EXPECT_EQ(depth, 0);
+}
+
+// Every character beyond ASCII is a Unicode escape followed by exactly one fallback byte (the
+// document says "\uc1"): the letter in Windows-1251 for a reader without Unicode, "?" where the
+// code page has none. A reader that skips the escapes and reads the bytes gets the text back.
+TEST(ReportRtfTest, EveryUnicodeEscapeIsFollowedByItsOneFallbackByte)
+{
+    ReportDocument document;
+    document.Add(u"ООО"_s, Line(u"Сосна"_s, 1, 2, 3));
+    // A text may hold what the code page lacks (the document can't, but the writer takes any).
+    ChargeReport report = document.Report();
+    const QString customer = u"Ель Ёлка «Бор» №5 ✓ ！"_s;
+    report.Customer = customer;
+    const QByteArray rtf = ReportRtf({report});
+    ASSERT_TRUE(rtf.contains("\\uc1"));
+    for (const char* expected : {"\\u1045\\'c5", "\\u1025\\'a8", "\\u171\\'ab", "\\u8470\\'b9",
+                                 "\\u10003\\'3f", "\\u-255\\'3f"})
+        EXPECT_TRUE(rtf.contains(expected)) << expected;
+
+    static const QRegularExpression escape(u"\\\\u(-?\\d+)"_s);
+    static const QRegularExpression fallback(u"^\\\\'([0-9a-f]{2})"_s);
+    const QString text = QString::fromLatin1(rtf);
+    int escapes = 0;
+    QByteArray fallbacks;
+    for (auto matches = escape.globalMatch(text); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        const QRegularExpressionMatch next = fallback.match(text.mid(match.capturedEnd()));
+        ASSERT_TRUE(next.hasMatch()) << "no fallback byte after " << match.captured().toStdString();
+        fallbacks.append(static_cast<char>(next.captured(1).toUInt(nullptr, 16)));
+        ++escapes;
+    }
+    EXPECT_GT(escapes, 100);
+    // The customer as a reader of the fallbacks sees it: every letter of the code page as it is.
+    QString customerFallbacks;
+    for (const QChar ch : customer)
+        if (ch.unicode() >= 0x80)
+            customerFallbacks += Windows1251Holds(ch) ? ch : QChar(u'?');
+    EXPECT_TRUE(DecodeWindows1251(fallbacks).contains(customerFallbacks)) << customerFallbacks.toStdString();
 }
 
 TEST(ReportRtfTest, ReaderSeesTheFormInOrder)

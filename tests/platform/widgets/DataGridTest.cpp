@@ -10,6 +10,7 @@
 #include "platform/widgets/GridHeader.h"
 #include "platform/text/IniFile.h"
 #include "platform/values/Money.h"
+#include "support/ModalGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 
 using namespace stumpex;
 using namespace Qt::StringLiterals;
+using stumpex::test::ExpectModalDialog;
 using stumpex::test::M;
 using stumpex::test::Ru;
 using stumpex::test::TypedModel;
@@ -111,6 +113,7 @@ std::vector<int> ShownRows(const DataGrid& grid)
 // the answer leaves open, is closed after a while so that the test fails instead of hanging.
 template <typename T> void AnswerNextDialog(std::function<void(T*)> answer, bool& answered)
 {
+    ExpectModalDialog();
     auto* timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
