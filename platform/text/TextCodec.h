@@ -33,5 +33,7 @@ QString DecodeWindows1251(QByteArrayView bytes);
 // The same into a string whose room is reused, for a reader that decodes many short texts.
 void DecodeWindows1251(QByteArrayView bytes, QString& into);
 QByteArray EncodeWindows1251(QStringView text);
+// Whether Windows-1251 has the character (a half of a surrogate pair never is).
+bool Windows1251Holds(QChar ch);
 
 } // namespace stumpex
