@@ -192,6 +192,7 @@ TEST(XlsxWriter, TextsComeBackAsTheyWereAndSeveralListsMakeSeveralSheets)
     EXPECT_EQ(numbers[2].toArray()[0].toArray()[1].toDouble(), -2e-9);
     EXPECT_EQ(numbers[2].toArray()[0].toArray()[2].toString(), u"0.000"_s);
     EXPECT_EQ(sheets[2].toObject().value(u"rows"_s).toArray().size(), 1) << "the titles alone";
+}
 
 // Numbers that are no numbers of Excel (infinite, not a number) keep the text the grid shows.
 TEST(XlsxWriter, AnInfiniteNumberBecomesTheTextTheGridShows)
