@@ -1,6 +1,7 @@
 #include "cli/ReportCommand.h"
 
 #include "cli/Command.h"
+#include "cli/DocumentFile.h"
 #include "data/CutItems.h"
 #include "platform/values/Error.h"
 #include "platform/text/NumberFormat.h"
@@ -62,7 +63,8 @@ std::optional<ReportArguments> ParseArguments(const QStringList& arguments)
 }
 
 // The reports of the document's cuts in the order of its cuts table, or of the one cut asked for.
-std::vector<ChargeReport> CollectReports(TDMCuts& document, const std::optional<std::int32_t>& cutID)
+std::vector<ChargeReport> CollectReports(TDMCuts& document, const QString& documentName,
+                                        const std::optional<std::int32_t>& cutID)
 {
     std::vector<ChargeReport> reports;
     TableCursor& cuts = document.CutsTable().Cursor();
@@ -77,10 +79,10 @@ std::vector<ChargeReport> CollectReports(TDMCuts& document, const std::optional<
     }
     if (cutID && reports.empty())
         throw Error(QStringLiteral("В документе «%1» нет лесосеки с идентификатором %2.")
-                        .arg(document.FileName())
+                        .arg(documentName)
                         .arg(*cutID));
     if (reports.empty())
-        throw Error(QStringLiteral("В документе «%1» нет ни одной лесосеки.").arg(document.FileName()));
+        throw Error(QStringLiteral("В документе «%1» нет ни одной лесосеки.").arg(documentName));
     return reports;
 }
 
@@ -93,8 +95,8 @@ int RunReport(const QStringList& arguments)
         return ExitUsage;
     try {
         TDMCuts document;
-        document.LoadFromFile(parsed->Document);
-        const std::vector<ChargeReport> reports = CollectReports(document, parsed->CutID);
+        ReadDocument(document, parsed->Document);
+        const std::vector<ChargeReport> reports = CollectReports(document, parsed->Document, parsed->CutID);
         const QByteArray bytes = parsed->Rtf
                                      ? ReportRtf(reports)
                                      : ReportPdf(LayOutReports(reports), QStringLiteral("Расчет доначислений"));
