@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -132,47 +139,47 @@ TEST_F(CliConvertTest, EveryCommandRefusesWhatIsNoDocument)
                                                   u"обрывок.stx"_s, u"пустой.stx"_s}));
 }
 
-// A device or a pipe named as the file to write, or a link to one, is refused and left as it is;
-// the system's /dev/null above all.
+// A device or a pipe named as the file to write, or a link to one, is refused and left as it is.
+// The device is a node of our own in the test's folder (the numbers of /dev/null), never the
+// system's /dev/null: a fault here must not replace the machine's own.
 TEST_F(CliConvertTest, EveryCommandRefusesATargetThatIsNoRegularFile)
 {
     const QString source = OldDocument(u"архив.stx"_s);
     const QString fifo = FTemp.Path(u"канал"_s);
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const struct
-    {
-        QString name;
-        QString pointsTo;
-    } links[] = {
-        {u"null.stx"_s, u"/dev/null"_s}, {u"null.csv"_s, u"/dev/null"_s}, {u"null.xls"_s, u"/dev/null"_s},
-        {u"null.pdf"_s, u"/dev/null"_s}, {u"канал.csv"_s, fifo},           {u"канал.rtf"_s, fifo},
-    };
-    for (const auto& link : links)
-        ASSERT_TRUE(QFile::link(link.pointsTo, FTemp.Path(link.name)));
-    const struct
-    {
-        QString command;
-        QString target;
-    } cases[] = {
-        {u"convert"_s, FTemp.Path(u"null.stx"_s)}, {u"export"_s, FTemp.Path(u"null.csv"_s)},
-        {u"export"_s, FTemp.Path(u"null.xls"_s)},  {u"report"_s, FTemp.Path(u"null.pdf"_s)},
-        {u"export"_s, FTemp.Path(u"канал.csv"_s)}, {u"report"_s, FTemp.Path(u"канал.rtf"_s)},
-        {u"convert"_s, fifo},
-    };
+    std::vector<std::pair<QString, QString>> links = {{u"канал.csv"_s, fifo}, {u"канал.rtf"_s, fifo}};
+    std::vector<std::pair<QString, QString>> cases = {
+        {u"export"_s, FTemp.Path(u"канал.csv"_s)}, {u"report"_s, FTemp.Path(u"канал.rtf"_s)}, {u"convert"_s, fifo}};
+    const QString device = FTemp.Path(u"устройство"_s);
+    if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        for (const QString& name : {u"null.stx"_s, u"null.csv"_s, u"null.xls"_s, u"null.xlsx"_s, u"null.pdf"_s})
+            links.emplace_back(name, device);
+        cases.insert(cases.end(), {{u"convert"_s, FTemp.Path(u"null.stx"_s)},
+                                   {u"export"_s, FTemp.Path(u"null.csv"_s)},
+                                   {u"export"_s, FTemp.Path(u"null.xls"_s)},
+                                   {u"export"_s, FTemp.Path(u"null.xlsx"_s)},
+                                   {u"report"_s, FTemp.Path(u"null.pdf"_s)},
+                                   {u"convert"_s, device}});
+    } else {
+        std::cerr << "no device node could be made here (" << std::strerror(errno) << "); pipes only\n";
+    }
+    for (const auto& [name, pointsTo] : links)
+        ASSERT_TRUE(QFile::link(pointsTo, FTemp.Path(name)));
     const QStringList before = FilesIn(FTemp.Path());
-    for (const auto& c : cases) {
-        const CliRun run = RunCli({c.command, source, c.target});
-        EXPECT_EQ(run.status, 1) << c.target.toStdString();
-        EXPECT_EQ(run.err, u"«%1» — не обычный файл\n"_s.arg(c.target)) << run.err.toStdString();
+    for (const auto& [command, target] : cases) {
+        const CliRun run = RunCli({command, source, target});
+        EXPECT_EQ(run.status, 1) << target.toStdString();
+        EXPECT_EQ(run.err, u"«%1» — не обычный файл\n"_s.arg(target)) << run.err.toStdString();
     }
     EXPECT_EQ(FilesIn(FTemp.Path()), before);
-    for (const auto& link : links)
-        EXPECT_TRUE(QFileInfo(FTemp.Path(link.name)).isSymLink()) << link.name.toStdString();
+    for (const auto& [name, pointsTo] : links)
+        EXPECT_TRUE(QFileInfo(FTemp.Path(name)).isSymLink()) << name.toStdString();
     struct stat node = {};
     ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &node), 0);
     EXPECT_TRUE(S_ISFIFO(node.st_mode));
-    ASSERT_EQ(stat("/dev/null", &node), 0);
-    EXPECT_TRUE(S_ISCHR(node.st_mode));
+    if (lstat(QFile::encodeName(device).constData(), &node) == 0) {
+        EXPECT_TRUE(S_ISCHR(node.st_mode));
+    }
 }
 
 // A disk that fills up during the write: every command fails with the reason and keeps the old file.

@@ -17,9 +17,12 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <variant>
+#include <vector>
 
 using namespace stumpex;
 using namespace Qt::StringLiterals;
@@ -68,28 +71,48 @@ std::unique_ptr<DataTable> LoadAlone(Catalog catalog, const QByteArray& bytes, b
     return table;
 }
 
-// How many rows of `all` carry the values the master cursor's current row has in these fields.
-int RowsOf(DataTable& all, const TableCursor& master, const QStringList& fields)
+// A key field's value as text: empty or the number.
+QString KeyText(const FieldValue& value)
 {
-    TableCursor cursor(all);
-    int count = 0;
-    for (cursor.First(); !cursor.Eof(); cursor.Next()) {
-        bool same = true;
-        for (const QString& field : fields)
-            same = same && cursor.Value(all.FieldIndex(field)) == master.Value(master.Table().FieldIndex(field));
-        count += same ? 1 : 0;
+    const auto* number = std::get_if<std::int32_t>(&value);
+    return number ? QString::number(*number) : u"-"_s;
+}
+
+QString KeyOf(const TableCursor& cursor, const QStringList& fields)
+{
+    QString key;
+    for (const QString& field : fields)
+        key += KeyText(cursor.Value(cursor.Table().FieldIndex(field))) + u'|';
+    return key;
+}
+
+// How many rows of a catalog read on its own carry each value of the key fields.
+std::map<QString, int> CountByKey(DataTable& all, const QStringList& fields)
+{
+    std::vector<int> indexes;
+    for (const QString& field : fields)
+        indexes.push_back(all.FieldIndex(field));
+    std::map<QString, int> counts;
+    const TableCursor& cursor = all.Cursor();
+    for (int row = 0; row < cursor.RecordCount(); ++row) {
+        QString key;
+        for (const int index : indexes)
+            key += KeyText(cursor.ValueAt(row, index)) + u'|';
+        ++counts[key];
     }
-    return count;
+    return counts;
 }
 
 // Every row the detail shows belongs to the master's current row, and none of them is missing.
-void CheckDetail(DataTable& detail, DataTable& alone, const TableCursor& master, const QStringList& fields)
+void CheckDetail(DataTable& detail, const std::map<QString, int>& counts, const TableCursor& master,
+                 const QStringList& fields)
 {
+    const QString key = KeyOf(master, fields);
     TableCursor shown(detail);
     for (shown.First(); !shown.Eof(); shown.Next())
-        for (const QString& field : fields)
-            Check(shown.Value(detail.FieldIndex(field)) == master.Value(master.Table().FieldIndex(field)));
-    Check(shown.RecordCount() == RowsOf(alone, master, fields));
+        Check(KeyOf(shown, fields) == key);
+    const auto found = counts.find(key);
+    Check(shown.RecordCount() == (found == counts.end() ? 0 : found->second));
 }
 
 } // namespace
@@ -152,24 +175,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         // Walk a few associations and, under each, a few enterprises: the links show exactly their rows.
+        const std::map<QString, int> enterprisesOf = CountByKey(*alone[1], {u"GPLHOID"_s});
+        const std::map<QString, int> districtsOf = CountByKey(*alone[2], {u"GPLHOID"_s, u"ForestryID"_s});
         TableCursor& associations = module.GPLHOTable().Cursor();
         TableCursor& enterprises = module.ForestryTable().Cursor();
         int walked = 0;
         for (associations.First(); !associations.Eof() && walked < 16; associations.Next(), ++walked) {
-            CheckDetail(module.ForestryTable(), *alone[1], associations, {u"GPLHOID"_s});
+            CheckDetail(module.ForestryTable(), enterprisesOf, associations, {u"GPLHOID"_s});
             Check(module.ForestryIsEmpty() == enterprises.IsEmpty());
             int inner = 0;
             for (enterprises.First(); !enterprises.Eof() && inner < 8; enterprises.Next(), ++inner)
-                CheckDetail(module.SubForestryTable(), *alone[2], enterprises, {u"GPLHOID"_s, u"ForestryID"_s});
+                CheckDetail(module.SubForestryTable(), districtsOf, enterprises, {u"GPLHOID"_s, u"ForestryID"_s});
         }
 
-        // The copy the catalog viewer saves reads back to the same rows.
+        // What the catalog holds saves and reads back to the same rows. Now and then through the
+        // copy the catalog viewer saves: a file that replaces another is synced to the disk, which
+        // takes far longer than everything else here.
         DataTable& table = module.Table(schema.Id);
-        module.SaveTable(table, CopiesDir->path());
+        static unsigned calls = 0;
+        QByteArray copied;
+        if (calls++ % 256 == 0) {
+            module.SaveTable(table, CopiesDir->path());
+            QFile copy(TDMForestry::TableCopyPath(table, CopiesDir->path()));
+            Check(copy.open(QIODevice::ReadOnly));
+            copied = copy.readAll();
+        } else {
+            copied = Saved(table);
+        }
         bool reloaded = true;
-        QFile copy(TDMForestry::TableCopyPath(table, CopiesDir->path()));
-        Check(copy.open(QIODevice::ReadOnly));
-        const QByteArray copied = copy.readAll();
         const auto again = LoadAlone(schema.Id, copied, reloaded);
         Check(reloaded);
         Check(again->TotalCount() == table.TotalCount());

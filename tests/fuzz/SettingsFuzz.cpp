@@ -39,9 +39,11 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-std::unique_ptr<QApplication> App;
+// Made once and never destroyed: libFuzzer ends the process with exit(), and a QApplication torn
+// down among the other exit handlers would fall over Qt's own globals, already gone.
+QApplication* App = nullptr;
+QStandardItemModel* Model = nullptr;
 std::unique_ptr<QTemporaryDir> Temp;
-std::unique_ptr<QStandardItemModel> Model;
 QString IniPath;
 
 void CheckOptions()
@@ -137,14 +139,14 @@ void CheckGridLayout()
 {
     DataGrid restored;
     restored.SetColumns(CutsListColumns());
-    restored.SetModel(Model.get());
+    restored.SetModel(Model);
     restored.RestoreLayout(IniPath, u"FormMain"_s, u"MasterGrid"_s);
     Check(!restored.VisibleColumns().empty());
     restored.SaveLayout(IniPath, u"FormMain"_s, u"MasterGrid"_s);
 
     DataGrid again;
     again.SetColumns(CutsListColumns());
-    again.SetModel(Model.get());
+    again.SetModel(Model);
     again.RestoreLayout(IniPath, u"FormMain"_s, u"MasterGrid"_s);
     Check(again.Layout() == restored.Layout());
     Check(again.SortKeys() == restored.SortKeys());
@@ -156,13 +158,13 @@ void CheckGridLayout()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    App = std::make_unique<QApplication>(*argc, *argv);
+    App = new QApplication(*argc, *argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     SetMessageHandlerForTesting([](const MessageRequest&) { return MessageButton::Ok; });
     Temp = std::make_unique<QTemporaryDir>();
     Check(Temp->isValid());
     IniPath = Temp->filePath(u"Stumpex.ini"_s);
-    Model = std::make_unique<QStandardItemModel>(2, static_cast<int>(CutsListColumns().size()));
+    Model = new QStandardItemModel(2, static_cast<int>(CutsListColumns().size()), App);
     return 0;
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <vector>
 
 #include <sys/stat.h>
@@ -140,26 +142,32 @@ TEST(WriteFileChecked, FilesThatCannotBeCreatedAreNamedWithTheReason)
 }
 
 // A device or a pipe where the file should go, or a link to one, is refused as it stands: renaming
-// the new file over it would replace the node (as root, even /dev/null) with a plain file.
+// the new file over it would replace the node (as root, even /dev/null) with a plain file. The
+// device is a node of our own in the test's folder (the numbers of /dev/null), never the system's
+// own: a fault here must not take the machine's /dev/null with it.
 TEST(WriteFileChecked, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs)
 {
     TempFolder temp;
     const QString fifo = temp.Path(u"канал"_s);
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString toFifo = temp.Path(u"ссылка на канал.csv"_s);
-    const QString toNull = temp.Path(u"ссылка на null.stx"_s);
     ASSERT_TRUE(QFile::link(fifo, toFifo));
-    ASSERT_TRUE(QFile::link(u"/dev/null"_s, toNull));
     struct Case
     {
         QString path;
         mode_t type; // of the node itself, links not followed
     };
-    std::vector<Case> cases = {{fifo, S_IFIFO}, {toFifo, S_IFLNK}, {toNull, S_IFLNK}};
-    // A device node of our own where the system allows making one (not in every container).
+    std::vector<Case> cases = {{fifo, S_IFIFO}, {toFifo, S_IFLNK}};
+    // Making a device node needs a right that not every machine grants.
     const QString device = temp.Path(u"устройство"_s);
-    if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+    if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        const QString toDevice = temp.Path(u"ссылка на устройство.stx"_s);
+        ASSERT_TRUE(QFile::link(device, toDevice));
         cases.push_back({device, S_IFCHR});
+        cases.push_back({toDevice, S_IFLNK});
+    } else {
+        std::cerr << "no device node could be made here (" << std::strerror(errno) << "); pipes only\n";
+    }
     const QStringList before = FilesIn(temp.Path());
 
     for (const Case& c : cases) {
@@ -172,16 +180,13 @@ TEST(WriteFileChecked, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs)
                 });
             })
                                              : ErrorOf([&] { WriteFileChecked(c.path, QByteArray("new")); });
-            EXPECT_EQ(message, u"«%1» — не обычный файл"_s.arg(c.path));
+            EXPECT_EQ(message, u"«%1» — не обычный файл"_s.arg(c.path)) << message.toStdString();
             EXPECT_FALSE(writerCalled) << c.path.toStdString();
             struct stat node = {};
             ASSERT_EQ(lstat(QFile::encodeName(c.path).constData(), &node), 0) << c.path.toStdString();
             EXPECT_EQ(node.st_mode & S_IFMT, c.type) << c.path.toStdString();
         }
     }
-    struct stat null = {};
-    ASSERT_EQ(stat("/dev/null", &null), 0);
-    EXPECT_TRUE(S_ISCHR(null.st_mode));
     EXPECT_EQ(FilesIn(temp.Path()), before) << "no temporary file is left";
 
     // A link to a regular file still writes the file it points to, and stays a link.
