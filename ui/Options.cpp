@@ -1,6 +1,7 @@
 #include "ui/Options.h"
 
 #include "config/StxOptions.h"
+#include "platform/widgets/DialogFrame.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,6 +15,7 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormOptions"));
     setWindowTitle(QStringLiteral("Параметры"));
+    SetDialogFrame(this);
 
     TaxesBox = new QComboBox(this);
     TaxesBox->setObjectName(QStringLiteral("TaxesBox"));

@@ -95,7 +95,8 @@ TEST_F(CliConvertTest, EveryCommandRefusesWhatIsNoDocument)
     const QString empty = FTemp.Write(u"пустой.stx"_s, QByteArray());
     const QString zeros = FTemp.Write(u"нули.stx"_s, QByteArray(4096, '\0'));
     const QString tiny = FTemp.Write(u"мал.stx"_s, "ok\n");
-    for (const QString& file : {text, empty, zeros, tiny}) {
+    const QString start = FTemp.Write(u"обрывок.stx"_s, "STX"); // the first bytes of a document, and no more
+    for (const QString& file : {text, empty, zeros, tiny, start}) {
         const struct
         {
             QStringList arguments;
@@ -119,11 +120,6 @@ TEST_F(CliConvertTest, EveryCommandRefusesWhatIsNoDocument)
             }
         }
     }
-    // The first bytes of a document and no more: a document cut short, said as such.
-    const QString cut = FTemp.Write(u"обрывок.stx"_s, "STX");
-    const CliRun damaged = RunCli({u"export"_s, cut, FTemp.Path(u"список.csv"_s)});
-    EXPECT_EQ(damaged.status, 1);
-    EXPECT_TRUE(damaged.err.contains(u"повреждён"_s)) << damaged.err.toStdString();
     // A document of a version this program does not know is refused by every command too.
     const QString future = FTemp.Write(u"будущий.stx"_s, Document(99, {}, {}));
     for (const QStringList& arguments :
