@@ -18,10 +18,37 @@ constexpr std::size_t ProgressStep = 4096;
 // The text goes to the device in pieces of about this size.
 constexpr qsizetype PieceSize = qsizetype(1) << 20;
 
-// One cell of text, in double quotes with quotes inside doubled.
-void AppendCell(QString& line, QStringView text)
+enum class CellKind { Text, Number };
+
+// What makes a spreadsheet take a cell for a formula when it comes first: = + - @, and a tab or a
+// carriage return, which a spreadsheet may skip before it looks at the rest.
+bool StartsLikeAFormula(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One cell in double quotes, quotes inside doubled. A text that would start a formula when a
+// spreadsheet opens the file ("=HYPERLINK(…)" typed as a customer's name) is written with an
+// apostrophe in front, the mark spreadsheets know for "this is text": the cell shows the text
+// instead of running it, and the mark is seen, so nobody takes the cell for the untouched value.
+// Numbers, negative ones included, go as they are and stay numbers.
+void AppendCell(QString& line, QStringView text, CellKind kind)
 {
     line += u'"';
+    if (kind == CellKind::Text && StartsLikeAFormula(text))
+        line += u'\'';
     if (!text.contains(u'"')) {
         line += text;
     } else {
@@ -43,12 +70,12 @@ public:
     void Bytes(QByteArrayView bytes) { FBytes.append(bytes); }
     // One line of cells; each cell is appended by the caller through Cell.
     void StartLine() { FLine.resize(0); FFirst = true; }
-    void Cell(QStringView text)
+    void Cell(QStringView text, CellKind kind)
     {
         if (!FFirst)
             FLine += u';';
         FFirst = false;
-        AppendCell(FLine, text);
+        AppendCell(FLine, text, kind);
     }
     void EndLine()
     {
@@ -78,7 +105,7 @@ void WriteCsv(const SheetRows& rows, QIODevice& device)
     out.Bytes("\xEF\xBB\xBF");
     out.StartLine();
     for (const SheetColumn& column : rows.Columns())
-        out.Cell(column.Title);
+        out.Cell(column.Title, CellKind::Text);
     out.EndLine();
     // Numbers go without their thousands separators, so that a spreadsheet reads them as numbers;
     // the decimal comma stays, and texts are written as the grid shows them. Only a number that
@@ -92,13 +119,13 @@ void WriteCsv(const SheetRows& rows, QIODevice& device)
         out.StartLine();
         for (std::size_t column = 0; column < columns; ++column) {
             const SheetCellView& cell = cells[column];
-            if (cell.Kind == SheetCellKind::Number && !groupSeparator.isEmpty() &&
-                cell.Shown.contains(groupSeparator)) {
+            const CellKind kind = cell.Kind == SheetCellKind::Number ? CellKind::Number : CellKind::Text;
+            if (kind == CellKind::Number && !groupSeparator.isEmpty() && cell.Shown.contains(groupSeparator)) {
                 number = cell.Shown.toString();
                 number.remove(groupSeparator);
-                out.Cell(number);
+                out.Cell(number, kind);
             } else {
-                out.Cell(cell.Shown);
+                out.Cell(cell.Shown, kind);
             }
         }
         out.EndLine();
