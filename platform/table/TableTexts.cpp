@@ -58,12 +58,13 @@ std::uint32_t TableTexts::Append(QStringView text)
     if (FBlocks.empty() || FBlockUsed + units > FBlockSize || FBlockUsed >= LargestBlock) {
         if (FBlocks.size() >= MaxBlocks)
             throw Error(QStringLiteral("В таблице не осталось места для текстов."));
+        // Reference 0 is the empty text, so nothing starts at the very first character.
+        const std::size_t start = FBlocks.empty() ? 1 : 0;
         const std::size_t next = FBlocks.empty() ? SmallestBlock : std::min(FBlockSize * 2, LargestBlock);
-        const std::size_t blockSize = std::max(next, units);
+        const std::size_t blockSize = std::max(next, start + units);
         FBlocks.emplace_back(blockSize * sizeof(char16_t));
         FBlockSize = blockSize;
-        // Reference 0 is the empty text, so nothing starts at the very first character.
-        FBlockUsed = FBlocks.size() == 1 ? 1 : 0;
+        FBlockUsed = start;
         FBytes += blockSize * sizeof(char16_t);
     }
     char16_t* at = FBlocks.back().As<char16_t>() + FBlockUsed;
