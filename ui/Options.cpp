@@ -5,6 +5,7 @@
 #include "model/TaxesFileCheck.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
+#include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/FileDialogs.h"
 
 #include <QComboBox>
@@ -42,6 +43,7 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormOptions"));
     setWindowTitle(QStringLiteral("Параметры"));
+    SetDialogFrame(this);
 
     TaxesBox = new QComboBox(this);
     TaxesBox->setObjectName(QStringLiteral("TaxesBox"));

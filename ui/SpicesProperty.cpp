@@ -3,6 +3,7 @@
 #include "data/ForestryItems.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
+#include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
 #include "ui/DialogControls.h"
@@ -37,6 +38,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSpicesProperty"));
     setWindowTitle(QStringLiteral("Свойства породы"));
+    SetDialogFrame(this);
 
     SpicesBox = new LookupList(this);
     SpicesBox->setObjectName(QStringLiteral("SpicesBox"));
@@ -63,6 +65,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     ErrorL = MakeStatusLabel(this, "ErrorL", true);
     ErrorL->hide();
+    EntryStatusL = MakeEntryStatusLine(this);
 
     auto* grid = new QGridLayout;
     const std::pair<const char*, QWidget*> rows[] = {{"Порода:", SpicesBox},
@@ -92,6 +95,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(ErrorL);
+    layout->addWidget(EntryStatusL);
     layout->addStretch();
     layout->addLayout(buttons);
     setMinimumSize(505, 254);
@@ -108,6 +112,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     connect(DeleteBtn, &QPushButton::clicked, this, &TFormSpicesProperty::DropCost);
     connect(OKBtn, &QPushButton::clicked, this, &TFormSpicesProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesProperty::reject);
+    FEntryStatus = new EntryStatus(this, EntryStatusL);
 
     SpicesBox->setFocus();
 }
@@ -117,7 +122,9 @@ void TFormSpicesProperty::SetValue(const TSpicesItem& AItem, const TInfo& AInfo)
     FInfo = &AInfo;
     FSpices = AItem.SpicesID();
     FLoadedSpices = AItem.SpicesID();
-    SpicesBox->SetKey(AItem.SpicesID());
+    FLoadedName = AItem.Spices();
+    // A code the catalog does not list (a damaged catalog) stays, shown as such, with its name.
+    SpicesBox->LoadKey(AItem.SpicesID());
     VolumeAllowedEdit->SetValue(AItem.Allowed());
     VolumeActualEdit->SetValue(AItem.Actual());
     PriceEdit->SetMoney(AItem.Price());
@@ -135,7 +142,7 @@ void TFormSpicesProperty::GetValue(TSpicesItem& AItem) const
 void TFormSpicesProperty::ReadItem(TSpicesItem& AItem) const
 {
     AItem.SetSpicesID(SpicesBox->Key().value_or(FLoadedSpices));
-    AItem.SetSpices(SpicesBox->ShownText());
+    AItem.SetSpices(SpicesBox->KeyListed() ? SpicesBox->ShownText() : FLoadedName);
     AItem.SetAllowed(VolumeAllowedEdit->Value());
     AItem.SetActual(VolumeActualEdit->Value());
     const std::optional<Money> price = PriceEdit->MoneyValue();
@@ -248,6 +255,10 @@ void TFormSpicesProperty::DropCost()
 
 void TFormSpicesProperty::accept()
 {
+    if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
+        box->Commit();
+    if (FEntryStatus->HoldsClosing())
+        return;
     Recalculate();
     if (!FRangeError.isEmpty()) {
         ShowError(FRangeError);
