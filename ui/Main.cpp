@@ -102,7 +102,7 @@ void TFormMain::CreateActions()
     FileClose = NewAction(this, "FileClose", QStringLiteral("&Закрыть"));
     FileExport = NewAction(this, "FileExport", QStringLiteral("&Экспорт ..."), QStringLiteral("export"));
     FileImport = NewAction(this, "FileImport", QStringLiteral("Импорт ..."));
-    FileSpices = NewAction(this, "FileSpices", QStringLiteral("Справочники ..."));
+    FileSpices = NewAction(this, "FileSpices", QStringLiteral("&Справочники ..."));
     FileCompress = NewAction(this, "FileCompress", QStringLiteral("Сжать"));
     FilePreview = NewAction(this, "FilePreview", QStringLiteral("Просмот&р ..."), QStringLiteral("preview"));
     FilePrint = NewAction(this, "FilePrint", QStringLiteral("&Печать ..."), QStringLiteral("print"));
@@ -114,9 +114,9 @@ void TFormMain::CreateActions()
     HelpContent = NewAction(this, "HelpContent", QStringLiteral("&Справка"), QStringLiteral("help"));
     HelpAbout = NewAction(this, "HelpAbout", QStringLiteral("&О программе ..."));
 
-    // The hidden catalog commands are in the window's command list but in no menu.
+    // The import and the compress of the forest types are in the window's command list but in no
+    // menu; their keys reach them (the help lists the keys). The catalog viewer is in "Сервис".
     addAction(FileImport);
-    addAction(FileSpices);
     addAction(FileCompress);
 
     auto wire = [this](QAction* action, void (TFormMain::*handler)()) {
@@ -162,7 +162,7 @@ void TFormMain::CreateMenus()
     file->addAction(FileExit);
     menuBar()->addMenu(QStringLiteral("&Правка"))->addActions({EditCut, EditDelete});
     menuBar()->addMenu(QStringLiteral("&Вставка"))->addAction(InsertCut);
-    menuBar()->addMenu(QStringLiteral("С&ервис"))->addAction(ServiceOptions);
+    menuBar()->addMenu(QStringLiteral("С&ервис"))->addActions({ServiceOptions, FileSpices});
     menuBar()->addMenu(QStringLiteral("Спр&авка"))->addActions({HelpContent, HelpAbout});
     // The menus speak in the menu bar's font, not in the grids' small one.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
@@ -175,6 +175,8 @@ void TFormMain::CreateMenus()
     FilePrint->setShortcut(QKeySequence::Print);
     HelpContent->setShortcut(QKeySequence(Qt::Key_F1));
     FileExit->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+    FileImport->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_I));
+    FileCompress->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_K));
 }
 
 void TFormMain::CreateToolBar()

@@ -122,6 +122,8 @@ private:
     void OnFileExport();
     void OnFileImport();
     void OnFileCompress();
+    // Saves the forest types into the user's data folder and says where.
+    void SaveForestTypes();
     void OnHelpContent();
     void OnHelpAbout();
     void OnServiceOptions();
