@@ -9,6 +9,7 @@
 #include "cli/FilesCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/ReportLauncher.h"
+#include "cli/SummaryCommand.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -26,6 +27,10 @@ const std::array Commands{
     Command{u"dump", u"ФАЙЛ.stx", u"вывести документ (лесосеки и породы) в формате JSON", &RunDump},
     Command{u"export", u"ФАЙЛ.stx СПИСОК.csv|СПИСОК.xls|СПИСОК.xlsx",
             u"записать список лесосек в файл CSV или в книгу Excel, как команда «Экспорт ...»", &RunExport},
+    Command{u"summary", u"[--strict] СВОДКА.xlsx|СВОДКА.csv ДОКУМЕНТ.stx|ПАПКА ...",
+            u"свести лесосеки многих документов (и всех .stx в папках) в одну ведомость с итогами по лесхозам, "
+            u"лесничествам и породам; --strict: ничего не записывать, если хоть один документ не прочитан",
+            &RunSummary},
     Command{u"convert", u"СТАРЫЙ.stx НОВЫЙ.stx",
             u"открыть документ (версии 1 или 2) и сохранить его в версии 2; НОВЫЙ может быть СТАРЫМ", &RunConvert},
     Command{u"files", u"", u"показать, где программа ищет свои файлы и все ли они на месте", &RunFiles},

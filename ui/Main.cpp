@@ -100,6 +100,7 @@ void TFormMain::CreateActions()
     FileSaveAs = NewAction(this, "FileSaveAs", QStringLiteral("Сохранить &как ..."));
     FileClose = NewAction(this, "FileClose", QStringLiteral("&Закрыть"));
     FileExport = NewAction(this, "FileExport", QStringLiteral("&Экспорт ..."), QStringLiteral("export"));
+    FileSummary = NewAction(this, "FileSummary", QStringLiteral("Сводная ведо&мость ..."));
     FileImport = NewAction(this, "FileImport", QStringLiteral("Импорт ..."));
     FileSpices = NewAction(this, "FileSpices", QStringLiteral("Справочники ..."));
     FileCompress = NewAction(this, "FileCompress", QStringLiteral("Сжать"));
@@ -126,6 +127,7 @@ void TFormMain::CreateActions()
     wire(FileExit, &TFormMain::OnFileExit);
     wire(EditDelete, &TFormMain::OnEditDelete);
     wire(FileExport, &TFormMain::OnFileExport);
+    wire(FileSummary, &TFormMain::OnFileSummary);
     wire(FileImport, &TFormMain::OnFileImport);
     wire(FileCompress, &TFormMain::OnFileCompress);
     wire(HelpContent, &TFormMain::OnHelpContent);
@@ -151,7 +153,7 @@ void TFormMain::CreateMenus()
     // Access letters (Alt+Ф opens "Файл") and the platform's standard keys are a deliberate
     // extension: every command stays where it was, under its caption.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
-    file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport});
+    file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport, FileSummary});
     file->addSeparator();
     file->addActions({FilePreview, FilePrint});
     file->addSeparator();

@@ -222,7 +222,8 @@ TEST_F(MainWindowTest, EveryCommandIsEnabledExactlyInItsDocumentStates)
 {
     TFormMain& w = *FWindow;
     const QStringList always{u"FileCompress"_s, u"FileCreate"_s, u"FileExit"_s, u"FileImport"_s, u"FileOpen"_s,
-                             u"FileSpices"_s, u"HelpAbout"_s, u"HelpContent"_s, u"ServiceOptions"_s};
+                             u"FileSpices"_s, u"FileSummary"_s, u"HelpAbout"_s, u"HelpContent"_s,
+                             u"ServiceOptions"_s};
     const QStringList document{u"FileClose"_s, u"FileExport"_s, u"FileSave"_s, u"FileSaveAs"_s, u"InsertCut"_s};
     const QStringList cut{u"EditCut"_s, u"EditDelete"_s, u"FilePreview"_s, u"FilePrint"_s};
     const auto sorted = [](QStringList names) {
