@@ -267,7 +267,7 @@ void TCutsSummary::Finish()
 std::vector<GridColumn> SummaryCutsColumns()
 {
     std::vector<GridColumn> columns{
-        GridColumn{QStringLiteral("Document"), QStringLiteral("Документ"), 150, QString(), FooterKind::None, QString()}};
+        GridColumn{QStringLiteral("Document"), QStringLiteral("Документ"), 200, QString(), FooterKind::None, QString()}};
     for (GridColumn& column : CutsListColumns())
         columns.push_back(std::move(column));
     return columns;
@@ -280,8 +280,8 @@ std::vector<GridColumn> SummaryTotalsColumns()
         return GridColumn{QLatin1String(field), title, width, QLatin1String(format), footer, QLatin1String(format)};
     };
     return {
-        column("Forestry", QStringLiteral("Лесхоз"), 152),
-        column("SubForestry", QStringLiteral("Лесничество"), 158),
+        column("Forestry", QStringLiteral("Лесхоз"), 220),
+        column("SubForestry", QStringLiteral("Лесничество"), 180),
         column("Cuts", QStringLiteral("Лесосек"), 64, "#,##0", FooterKind::Sum),
         column("Over", QStringLiteral("Превышение"), 90, "#,##0.###", FooterKind::Sum),
         column("ToPay", QStringLiteral("Доначислено"), 100, "#,##0.00", FooterKind::Sum),

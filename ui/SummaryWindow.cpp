@@ -67,6 +67,10 @@ TFormSummary::TFormSummary(std::unique_ptr<TCutsSummary> summary, QWidget* owner
     documentsLabel->setObjectName(QStringLiteral("DocumentsL"));
     DocumentsList = new QListWidget(this);
     DocumentsList->setObjectName(QStringLiteral("DocumentsList"));
+    // A long reason wraps rather than running off to the right.
+    DocumentsList->setWordWrap(true);
+    DocumentsList->setResizeMode(QListView::Adjust);
+    DocumentsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     documentsLabel->setBuddy(DocumentsList);
     TotalL = new QLabel(this);
     TotalL->setObjectName(QStringLiteral("TotalL"));
@@ -80,6 +84,11 @@ TFormSummary::TFormSummary(std::unique_ptr<TCutsSummary> summary, QWidget* owner
     Pages->addTab(CutsGrid, QStringLiteral("&Лесосеки"));
     Pages->addTab(TotalsGrid, QStringLiteral("&Итоги"));
     Pages->addTab(SpeciesGrid, QStringLiteral("П&ороды"));
+    // A page chosen (by its access letter too) brings the keyboard to its rows.
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (auto* grid = qobject_cast<DataGrid*>(Pages->widget(page)))
+            grid->View()->setFocus(Qt::TabFocusReason);
+    });
 
     ExportBtn = new QPushButton(QStringLiteral("&Экспорт ..."), this);
     ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
@@ -141,7 +150,7 @@ void TFormSummary::FillDocuments()
         auto* item = new QListWidgetItem(
             QStringLiteral("%1 — пропущен: %2").arg(QFileInfo(skipped.FileName).fileName(), skipped.Reason), DocumentsList);
         item->setForeground(QColor(0xb0, 0, 0));
-        item->setToolTip(QDir::toNativeSeparators(skipped.FileName));
+        item->setToolTip(QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(skipped.FileName), skipped.Reason));
     }
     TotalL->setText(QStringLiteral("Лесосек: %1. Доначислено всего: %2")
                         .arg(FSummary->CutCount())
