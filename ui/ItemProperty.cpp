@@ -12,8 +12,10 @@
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
 #include "ui/NameListBox.h"
+#include "ui/ScreenFit.h"
 #include "ui/SimpleProperty.h"
 #include "ui/SpicesProperty.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -81,9 +83,18 @@ TFormItemProperty::TFormItemProperty(QWidget* parent) : QDialog(parent)
 
     RankCheckedL->setText(RankStatus(QStringLiteral("Не проверено")));
     UpdateSpicesButtons();
+    ShowTextsFromStart(*this);
+    KeepOnScreen(*this);
 }
 
 TFormItemProperty::~TFormItemProperty() = default;
+
+void TFormItemProperty::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        FitSizeOnScreen(*this, parentWidget() ? parentWidget()->screen() : nullptr);
+    QDialog::setVisible(visible);
+}
 
 void TFormItemProperty::SetValues(const TCut& Value)
 {

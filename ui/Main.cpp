@@ -243,7 +243,10 @@ bool TFormMain::CloseDocument()
         MessageRequest question;
         question.icon = MessageIcon::Question;
         question.caption = QStringLiteral("Подтверждение");
-        question.text = QStringLiteral("Файл %1 не сохранен. Сохранить?").arg(DMCuts->FileName());
+        // A document that never had a name is called what it is, not by an empty name.
+        question.text = DMCuts->NoName() || DMCuts->FileName().isEmpty()
+                            ? QStringLiteral("Документ без имени не сохранен. Сохранить?")
+                            : QStringLiteral("Файл %1 не сохранен. Сохранить?").arg(DMCuts->FileName());
         question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
         question.defaultButton = MessageButton::No;
         const MessageButton answer = ShowMessage(question);

@@ -1,6 +1,7 @@
 #include "ui/Options.h"
 
 #include "config/StxOptions.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -45,6 +46,7 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
     // A fixed-size dialog: the size its contents need, no resizing by the user.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    ShowTextsFromStart(*this);
     TaxesBox->setFocus();
 }
 

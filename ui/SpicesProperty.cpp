@@ -7,6 +7,7 @@
 #include "platform/widgets/NumericEdit.h"
 #include "ui/DialogControls.h"
 #include "ui/SpicesCostProperty.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,6 +110,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     connect(OKBtn, &QPushButton::clicked, this, &TFormSpicesProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesProperty::reject);
 
+    ShowTextsFromStart(*this);
     SpicesBox->setFocus();
 }
 

@@ -271,6 +271,8 @@ TFormSummary* ShowSummary(QWidget* owner, const std::function<void(const QString
 
     auto* window = new TFormSummary(std::move(summary), owner);
     window->OpenCutHandler = openCut;
+    // The first time in the middle of the owner's screen, whole; afterwards where it was left.
+    CentreOnScreen(*window, owner ? owner->screen() : nullptr);
     if (PathFinder)
         TFormStateStore(PathFinder->IniFile(), window).Load();
     window->show();

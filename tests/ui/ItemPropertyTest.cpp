@@ -9,6 +9,9 @@
 #include "ui/SimpleProperty.h"
 #include "ui/SpicesProperty.h"
 
+#include <QTabWidget>
+#include <QTest>
+
 using namespace stumpex;
 using namespace stumpex::test;
 using namespace Qt::StringLiterals;
@@ -396,5 +399,30 @@ TEST_F(CutDialogTest, EveryFieldIsReachedWithTabInReadingOrder)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                             : "nothing");
     }
+    FDialog->hide();
+}
+
+TEST_F(CutDialogTest, ALongCustomerShowsFromItsStartAcrossThePageWithTheWholeNameAsToolTip)
+{
+    const QString name = u"Общество с ограниченной ответственностью «Лесная компания „Вальдхольц“»"_s;
+    auto cut = BaranovichiCut();
+    cut->Ticket().SetCustomer(name);
+    FDialog->SetFirstPageActive();
+    FDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FDialog.get()));
+    FDialog->SetValues(*cut);
+    QLineEdit* text = FDialog->CustomerEditBox->lineEdit();
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->hasFocus());
+    EXPECT_EQ(text->cursorPosition(), 0) << "the start of the name shows, not its tail";
+    EXPECT_EQ(FDialog->CustomerEditBox->toolTip(), name);
+    EXPECT_EQ(text->toolTip(), name);
+    // The box takes the width of the page, not half of it.
+    QWidget* page = FDialog->PCSpices->widget(0);
+    EXPECT_GT(FDialog->CustomerEditBox->width(), page->width() * 6 / 10)
+        << FDialog->CustomerEditBox->width() << " of " << page->width();
+    // Texts of the location and the permit read from their start too.
+    FDialog->CompartmentEdit->setText(u"Квартал с очень длинным обозначением, которое не помещается в поле"_s);
+    EXPECT_EQ(FDialog->CompartmentEdit->cursorPosition(), 0);
     FDialog->hide();
 }

@@ -472,7 +472,7 @@ TEST_F(MainWindowTest, TheListOfCutsTakesDeleteAndTheFilterKeyFromTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), w.DetailsGrid->View());
 }
 
-TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore)
+TEST_F(MainWindowTest, ClosingANeverSavedDocumentAsksAboutTheUnnamedDocumentAndNoAsksNothingMore)
 {
     TFormMain& w = *FWindow;
     w.FileCreate->trigger();
@@ -480,7 +480,8 @@ TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore
     ScriptedMessages answers({MessageButton::No});
     w.FileClose->trigger();
     ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Файл  не сохранен. Сохранить?"));
+    // Not an empty name and a double blank: the document is called what it is.
+    EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Документ без имени не сохранен. Сохранить?"));
     EXPECT_EQ(answers.Asked()[0].caption, QStringLiteral("Подтверждение"));
     EXPECT_FALSE(DMCuts->Opened());
     // Create and exit after that ask nothing more.
