@@ -52,7 +52,9 @@ public:
             if (FEdit != &owner)
                 FEdit->installEventFilter(this);
             connect(FEdit, &QLineEdit::textChanged, this, [this] {
-                if (!FEdit->hasFocus())
+                // Only a text put in by the program: what the user types stays where it goes, also
+                // while the window does not hold the keyboard.
+                if (!FEdit->isModified() && !FEdit->hasFocus())
                     FEdit->setCursorPosition(0);
                 UpdateTip();
             });

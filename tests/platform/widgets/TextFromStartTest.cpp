@@ -78,6 +78,15 @@ TEST_F(TextFromStartTest, ATextPutInShowsItsStartAndTheWholeTextAsToolTip)
     EXPECT_EQ(FBox.toolTip(), u"Наименование лесопользователя"_s) << "wide enough to show it whole";
 }
 
+TEST_F(TextFromStartTest, KeysReachingABoxThatDoesNotHoldTheKeyboardStayInOrder)
+{
+    // Keys can reach a box whose window is not the active one (an input method, a test); each
+    // letter must still go after the one before.
+    ASSERT_FALSE(FBox.hasFocus());
+    QTest::keyClicks(&FBox, u"Ivanov I.I."_s);
+    EXPECT_EQ(FBox.text(), u"Ivanov I.I."_s);
+}
+
 TEST_F(TextFromStartTest, TypingIsLeftAloneAndLeavingTheBoxGoesBackToTheStart)
 {
     FBox.setFocus();
