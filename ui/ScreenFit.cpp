@@ -54,7 +54,7 @@ const QScreen* ScreenOf(const QWidget& window, const QScreen* screen)
 class ScreenKeeper : public QObject
 {
 public:
-    explicit ScreenKeeper(QWidget& window) : QObject(&window), FWindow(&window)
+    explicit ScreenKeeper(QWidget& window) : QObject(&window), FWindowObject(&window), FWindow(&window)
     {
         setObjectName(QStringLiteral("ScreenKeeper"));
         window.installEventFilter(this);
@@ -62,7 +62,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == FWindow && event->type() == QEvent::Show) {
+        if (watched == FWindowObject && event->type() == QEvent::Show) {
             FTries = 0;
             QTimer::singleShot(0, this, [this] { Check(); });
         }
@@ -89,6 +89,7 @@ private:
             window->setGeometry(fitted);
     }
 
+    const QObject* FWindowObject; // for comparing only: events come also while the window is taken down
     QPointer<QWidget> FWindow;
     int FTries = 0;
 };

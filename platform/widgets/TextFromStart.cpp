@@ -44,7 +44,7 @@ class TextStartKeeper : public QObject
 {
 public:
     TextStartKeeper(QWidget& owner, QLineEdit* edit, QComboBox* combo)
-        : QObject(&owner), FOwner(&owner), FEdit(edit), FCombo(combo), FOwnTip(owner.toolTip())
+        : QObject(&owner), FOwnerObject(&owner), FOwner(&owner), FEdit(edit), FCombo(combo), FOwnTip(owner.toolTip())
     {
         setObjectName(QLatin1String(HelperName));
         owner.installEventFilter(this);
@@ -68,26 +68,31 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Events also come while a box is being taken down (it loses the keyboard then): the box is
+        // looked at through what it still is, never through the pointers kept of it.
         switch (event->type()) {
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
             // A combo box keeps the keyboard itself and hands its events to its text box directly.
-            if (FEdit && (watched == FEdit || watched == FOwner)) {
-                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-                // A pop-up list or another window takes the keyboard only for a moment.
-                if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                    FEdit->setCursorPosition(0);
-            }
+            QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
+            if (!edit)
+                if (auto* combo = qobject_cast<QComboBox*>(watched))
+                    edit = combo->lineEdit();
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // A pop-up list or another window takes the keyboard only for a moment.
+            if (edit && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                edit->setCursorPosition(0);
             break;
+        }
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::FontChange:
         case QEvent::StyleChange:
-            if (watched == FOwner)
+            if (watched == FOwnerObject)
                 UpdateTip();
             break;
         case QEvent::ToolTipChange:
             // The box was given a tool tip of its own; it is what shows while the text fits.
-            if (watched == FOwner && !FSettingTip)
+            if (watched == FOwnerObject && !FSettingTip)
                 FOwnTip = FOwner->toolTip();
             break;
         default:
@@ -115,6 +120,7 @@ private:
         FSettingTip = false;
     }
 
+    const QObject* FOwnerObject; // for comparing only
     QPointer<QWidget> FOwner;
     QPointer<QLineEdit> FEdit;
     QPointer<QComboBox> FCombo;
