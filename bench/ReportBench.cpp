@@ -1,19 +1,23 @@
 // How quickly the charge report is made: the report of one cut with 1,000 species lines (about
-// thirty pages) and the whole-document report of 1,000 cuts, each from the cuts module's tables to
-// the PDF bytes, through the same data class, layout and paint routine as the window.
+// forty pages) and the whole-document report of 1,000 cuts, each from the cuts module's tables to
+// the PDF bytes, cut by cut and page by page as the command line and the window's printing into a
+// file make them. The counters give the pages and the pages a second.
 #include "data/CutItems.h"
 #include "model/Cut.h"
 #include "platform/table/DataTable.h"
 #include "report/ChargeReport.h"
+#include "report/CutReports.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
 
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QLocale>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <numeric>
 #include <vector>
 
 using namespace stumpex;
@@ -40,14 +44,43 @@ TCut CutWithLines(int lines, int number)
     return cut;
 }
 
-QByteArray WholeDocumentPdf(TDMCuts& document)
+// Discards what is written, counting it.
+class CountingDevice : public QIODevice
 {
-    std::vector<ChargeReport> reports;
-    TableCursor& cuts = document.CutsTable().Cursor();
-    TableCursor lines(document.DMCutsSpices().Spices());
-    for (cuts.First(); !cuts.Eof(); cuts.Next())
-        reports.push_back(ChargeReport::FromTables(cuts, lines));
-    return ReportPdf(LayOutReports(reports), QStringLiteral("Отчет"));
+public:
+    CountingDevice() { open(QIODevice::WriteOnly); }
+    qint64 Written = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        Written += size;
+        return size;
+    }
+};
+
+// The report of every cut of the document into a PDF; its pages.
+int WholeDocumentPdf(TDMCuts& document, CountingDevice& out)
+{
+    const CutReportReader reader(document);
+    std::vector<int> rows(static_cast<std::size_t>(reader.CutCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    ReportTypesetter typesetter;
+    ReportPdfStream pdf(out, QStringLiteral("Отчет"), typesetter.Typeface());
+    ForEachReport(reader, rows, [&](const ChargeReport& report) {
+        typesetter.LayOut(report, [&pdf](LaidOutPage&& page) { pdf.Add(page); });
+    });
+    pdf.Finish();
+    return pdf.PageCount();
+}
+
+void Count(benchmark::State& state, int pages, qint64 bytes)
+{
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] =
+        benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pdf_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_OneCutThousandLines(benchmark::State& state)
@@ -55,15 +88,14 @@ void BM_OneCutThousandLines(benchmark::State& state)
     TDMCuts document;
     document.NewFile();
     document.AddCut(CutWithLines(1000, 1));
-    std::size_t pages = 0;
+    int pages = 0;
+    qint64 bytes = 0;
     for (auto _ : state) {
-        TableCursor lines(document.DMCutsSpices().Spices());
-        const std::vector<LaidOutPage> laidOut =
-            LayOutReport(ChargeReport::FromTables(document.CutsTable().Cursor(), lines));
-        pages = laidOut.size();
-        benchmark::DoNotOptimize(ReportPdf(laidOut, QStringLiteral("Отчет")));
+        CountingDevice out;
+        pages = WholeDocumentPdf(document, out);
+        bytes = out.Written;
     }
-    state.counters["pages"] = static_cast<double>(pages);
+    Count(state, pages, bytes);
 }
 
 void BM_ThousandCutsDocument(benchmark::State& state)
@@ -72,12 +104,14 @@ void BM_ThousandCutsDocument(benchmark::State& state)
     document.NewFile();
     for (int i = 0; i < 1000; ++i)
         document.AddCut(CutWithLines(5, i));
+    int pages = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray pdf = WholeDocumentPdf(document);
-        bytes = pdf.size();
+        CountingDevice out;
+        pages = WholeDocumentPdf(document, out);
+        bytes = out.Written;
     }
-    state.counters["pdf_bytes"] = static_cast<double>(bytes);
+    Count(state, pages, bytes);
 }
 
 BENCHMARK(BM_OneCutThousandLines)->Unit(benchmark::kMillisecond);

@@ -4,8 +4,6 @@
 #include "data/DataStore.h"
 #include "platform/values/Error.h"
 
-#include <QDir>
-
 namespace stumpex::cli {
 
 std::int32_t ReadDocument(TDMCuts& document, const QString& fileName)
@@ -14,7 +12,7 @@ std::int32_t ReadDocument(TDMCuts& document, const QString& fileName)
     TStreamCutFile reader(document.CutsTable(), document.DMCutsSpices().Spices());
     reader.LoadFile(fileName);
     if (!reader.IsDocument())
-        throw Error(QStringLiteral("Файл «%1» не является документом Таксомера.").arg(QDir::toNativeSeparators(fileName)));
+        throw Error(NotADocumentText(fileName));
     return reader.Version();
 }
 

@@ -6,12 +6,14 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/text/FileWrite.h"
 #include "report/ChargeReport.h"
+#include "report/CutReports.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
 #include "report/ReportRtf.h"
 
 #include <QFileInfo>
 
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -61,27 +63,53 @@ std::optional<ReportArguments> ParseArguments(const QStringList& arguments)
     return parsed;
 }
 
-// The reports of the document's cuts in the order of its cuts table, or of the one cut asked for.
-std::vector<ChargeReport> CollectReports(TDMCuts& document, const std::optional<std::int32_t>& cutID)
+// The rows of the cuts to report: every cut in the order of the cuts table, or the one asked for.
+std::vector<int> ChosenRows(const TDMCuts& document, const CutReportReader& reader,
+                            const std::optional<std::int32_t>& cutID)
 {
-    std::vector<ChargeReport> reports;
-    TableCursor& cuts = document.CutsTable().Cursor();
-    // The lines table follows the cuts table's own cursor and presents the lines of its cut.
-    TableCursor lines(document.DMCutsSpices().Spices());
-    for (cuts.First(); !cuts.Eof(); cuts.Next()) {
-        if (cutID && cuts.AsInteger(CutsColumn::ID) != *cutID)
-            continue;
-        reports.push_back(ChargeReport::FromTables(cuts, lines));
-        if (cutID)
-            break;
+    std::vector<int> rows;
+    if (cutID) {
+        const int row = reader.RowOfID(*cutID);
+        if (row < 0)
+            throw Error(QStringLiteral("В документе «%1» нет лесосеки с идентификатором %2.")
+                            .arg(document.FileName())
+                            .arg(*cutID));
+        rows.push_back(row);
+    } else {
+        rows.resize(static_cast<std::size_t>(reader.CutCount()));
+        std::iota(rows.begin(), rows.end(), 0);
     }
-    if (cutID && reports.empty())
-        throw Error(QStringLiteral("В документе «%1» нет лесосеки с идентификатором %2.")
-                        .arg(document.FileName())
-                        .arg(*cutID));
-    if (reports.empty())
+    if (rows.empty())
         throw Error(QStringLiteral("В документе «%1» нет ни одной лесосеки.").arg(document.FileName()));
-    return reports;
+    return rows;
+}
+
+// Writes the reports cut by cut, so that memory does not grow with the document: each page goes
+// to the file as soon as it is set. Returns the cuts left out; when every cut is left out there
+// is nothing to write, and the old file stays as it was.
+std::vector<ReportOmission> WriteReports(const QString& output, bool rtf, const CutReportReader& reader,
+                                         const std::vector<int>& rows)
+{
+    std::vector<ReportOmission> omissions;
+    WriteFileChecked(output, [&](QIODevice& out) {
+        if (rtf) {
+            ReportRtfStream stream(out);
+            omissions = ForEachReport(reader, rows, [&](const ChargeReport& report) { stream.Add(report); });
+            if (omissions.size() < rows.size())
+                stream.Finish();
+        } else {
+            ReportTypesetter typesetter;
+            ReportPdfStream pdf(out, QStringLiteral("Расчет доначислений"), typesetter.Typeface());
+            omissions = ForEachReport(reader, rows, [&](const ChargeReport& report) {
+                typesetter.LayOut(report, [&pdf](LaidOutPage&& page) { pdf.Add(page); });
+            });
+            if (omissions.size() < rows.size())
+                pdf.Finish();
+        }
+        if (omissions.size() == rows.size())
+            throw Error(omissions.size() == 1 ? omissions.front().Message : OmissionsText(omissions));
+    });
+    return omissions;
 }
 
 } // namespace
@@ -94,11 +122,14 @@ int RunReport(const QStringList& arguments)
     try {
         TDMCuts document;
         document.LoadFromFile(parsed->Document);
-        const std::vector<ChargeReport> reports = CollectReports(document, parsed->CutID);
-        const QByteArray bytes = parsed->Rtf
-                                     ? ReportRtf(reports)
-                                     : ReportPdf(LayOutReports(reports), QStringLiteral("Расчет доначислений"));
-        WriteFileChecked(parsed->Output, bytes);
+        const CutReportReader reader(document);
+        const std::vector<int> rows = ChosenRows(document, reader, parsed->CutID);
+        const std::vector<ReportOmission> omissions = WriteReports(parsed->Output, parsed->Rtf, reader, rows);
+        if (!omissions.empty()) {
+            // The others are written; the ones left out are named, and the run did not fully succeed.
+            PrintText(stderr, OmissionsText(omissions) + QLatin1Char('\n'));
+            return ExitFailed;
+        }
     } catch (const Error& error) {
         PrintText(stderr, error.Message() + QLatin1Char('\n'));
         return ExitFailed;

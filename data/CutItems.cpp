@@ -57,6 +57,15 @@ std::vector<FieldDef> CutsFieldDefs()
     };
 }
 
+int CutsFieldSize(int column)
+{
+    static const std::vector<FieldDef> fields = CutsFieldDefs();
+    if (column < 0 || column >= static_cast<int>(fields.size()))
+        return 0;
+    const FieldDef& field = fields[static_cast<std::size_t>(column)];
+    return field.Type == FieldType::Text ? field.Size : 0;
+}
+
 TDMCuts::TDMCuts()
     : FCutsTable(std::make_unique<DataTable>(CutsFieldDefs())),
       FDSCuts(std::make_unique<DataSource>(FCutsTable->Cursor())),
@@ -272,14 +281,22 @@ void TDMCuts::NewFile()
 
 void TDMCuts::LoadFromFile(const QString& AFileName)
 {
+    // A file of another kind is refused before the open document is given up: opened as an empty
+    // document under its name, its own content would be replaced at the next save.
+    const DocumentFileKind kind = CheckDocumentFile(AFileName);
     NewFile();
-    try {
-        TStreamCutFile reader(*FCutsTable, FDMCutsSpices->Spices());
-        reader.LoadFile(AFileName);
-    } catch (...) {
-        // Whatever was read before the damage stays; new identifiers must not repeat it.
-        UpdateMaxID();
-        throw;
+    if (kind == DocumentFileKind::Document) {
+        try {
+            TStreamCutFile reader(*FCutsTable, FDMCutsSpices->Spices());
+            reader.LoadFile(AFileName);
+            // The file was replaced by another kind between the look and the read.
+            if (!reader.IsDocument())
+                throw Error(NotADocumentText(AFileName));
+        } catch (...) {
+            // Whatever was read before the damage stays; new identifiers must not repeat it.
+            UpdateMaxID();
+            throw;
+        }
     }
     FFileName = AFileName;
     FChanged = false;

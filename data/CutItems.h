@@ -61,6 +61,9 @@ inline constexpr int Count = 36;
 
 // The thirty-six fields of the cuts table, in column order.
 std::vector<FieldDef> CutsFieldDefs();
+// The characters a text field of the cuts table holds (0 for the other fields): what the boxes
+// bound to the field take.
+int CutsFieldSize(int column);
 
 // The open document: the cuts table, one row per cut with its totals, and the species lines of
 // every cut in a lines module of its own, linked by ID so that it presents the lines of the
@@ -103,7 +106,9 @@ public:
 
     void NewFile();
     // Throws Error when the file cannot be read; the document is then open, unnamed and holds
-    // what was read before the damage.
+    // what was read before the damage. A file that is not a document (nor empty) is refused
+    // before anything changes: the open document stays as it was. An empty file opens as an
+    // empty document under its name.
     void LoadFromFile(const QString& AFileName);
     // Throws Error when the file cannot be written; the document's state stays as it was and an
     // existing file is untouched.

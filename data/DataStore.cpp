@@ -1,5 +1,6 @@
 #include "DataStore.h"
 
+#include "data/DocumentFormat.h"
 #include "data/DocumentReader.h"
 #include "data/DocumentRows.h"
 #include "data/DocumentWriter.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cstring>
 
 namespace stumpex {
 
@@ -78,6 +81,46 @@ private:
 };
 
 } // namespace
+
+DocumentFileKind ExamineDocumentFile(const QString& AFileName)
+{
+    QFile file;
+    qint64 size = 0;
+    const FileReadProblem problem = OpenRegularFile(AFileName, MaxDocumentSize, file, size);
+    if (problem != FileReadProblem::None)
+        throw Error(QStringLiteral("Не удается открыть файл «%1»: %2.")
+                        .arg(ShownName(AFileName), FileReadProblemText(problem, MaxDocumentSize)));
+    using DocumentFormat::Magic;
+    char head[sizeof(Magic)] = {};
+    qint64 got = 0;
+    while (got < qint64(sizeof(head))) {
+        const qint64 read = file.read(head + got, qint64(sizeof(head)) - got);
+        if (read < 0)
+            throw Error(QStringLiteral("Не удается открыть файл «%1»: %2.")
+                            .arg(ShownName(AFileName), FileReadProblemText(FileReadProblem::ReadFailed)));
+        if (read == 0)
+            break;
+        got += read;
+    }
+    if (got == 0)
+        return DocumentFileKind::Empty;
+    if (got == qint64(sizeof(head)) && std::memcmp(head, Magic, sizeof(head)) == 0)
+        return DocumentFileKind::Document;
+    return DocumentFileKind::Foreign;
+}
+
+QString NotADocumentText(const QString& AFileName)
+{
+    return QStringLiteral("Файл «%1» не является документом Таксомера.").arg(ShownName(AFileName));
+}
+
+DocumentFileKind CheckDocumentFile(const QString& AFileName)
+{
+    const DocumentFileKind kind = ExamineDocumentFile(AFileName);
+    if (kind == DocumentFileKind::Foreign)
+        throw Error(NotADocumentText(AFileName));
+    return kind;
+}
 
 TStreamCutFile::TStreamCutFile(DataTable& AMaster, DataTable& ADetails) : FDetails(ADetails), FMaster(AMaster)
 {

@@ -127,6 +127,22 @@ struct TSpicesBuffer
     void Init();
 };
 
+// What a file is, by its first bytes, looked at before an open document is given up for it.
+enum class DocumentFileKind
+{
+    Empty,    // no bytes at all: opens as an empty document under its name (users make such files)
+    Document, // starts with the magic "STX1"
+    Foreign,  // anything else: some other kind of file, never to be opened (and then saved over)
+};
+
+// Reads the first bytes of a file. Throws Error naming the file when it can't be opened.
+DocumentFileKind ExamineDocumentFile(const QString& AFileName);
+// "Файл «…» не является документом Таксомера.", the file named with the system's separators.
+QString NotADocumentText(const QString& AFileName);
+// Throws Error with NotADocumentText for a file that is neither empty nor a document, and the
+// error of ExamineDocumentFile for one that can't be opened; answers the kind otherwise.
+DocumentFileKind CheckDocumentFile(const QString& AFileName);
+
 // Writes the cuts table and the species lines table of a document into a charge document file
 // (".stx") and reads them back. Made for one load or save on the two tables, which it does not
 // own; the lines table is expected to be linked to the cuts table, and the link is suspended

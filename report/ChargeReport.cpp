@@ -5,6 +5,9 @@
 #include "platform/table/DataTable.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/values/Error.h"
+
+#include <algorithm>
 
 namespace stumpex {
 
@@ -30,7 +33,22 @@ QString TextOf(const FieldValue& value)
 
 } // namespace
 
+QString ChargeReport::CutTitle(const QString& cutNumber, const QString& customer)
+{
+    QString title = cutNumber.trimmed().isEmpty() ? QStringLiteral("лесосека без номера")
+                                                  : QStringLiteral("лесосека № %1").arg(cutNumber.trimmed());
+    if (!customer.trimmed().isEmpty())
+        title += QStringLiteral(" (%1)").arg(customer.trimmed());
+    return title;
+}
+
 ChargeReport ChargeReport::FromTables(const TableCursor& cut, const TableCursor& spices, const QLocale& locale)
+{
+    return FromRows(cut, spices, 0, spices.RecordCount(), locale);
+}
+
+ChargeReport ChargeReport::FromRows(const TableCursor& cut, const TableCursor& spices, int first, int count,
+                                    const QLocale& locale)
 {
     ChargeReport report;
     report.Customer = cut.AsText(CutsColumn::Customer);
@@ -52,10 +70,9 @@ ChargeReport ChargeReport::FromTables(const TableCursor& cut, const TableCursor&
     long double actual = 0;
     long double over = 0;
     Money toPay = Money::Zero();
-    const int count = spices.RecordCount();
-    report.Rows.reserve(static_cast<std::size_t>(count));
+    report.Rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
     RowValues values = spices.Table().NewRow();
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < first + count; ++i) {
         spices.ValuesAt(i, values);
         const double rowAllowed = DoubleOf(values.Value(SpicesColumn::VolumeAllowed));
         const double rowActual = DoubleOf(values.Value(SpicesColumn::VolumeActual));
@@ -64,7 +81,13 @@ ChargeReport ChargeReport::FromTables(const TableCursor& cut, const TableCursor&
         allowed += rowAllowed;
         actual += rowActual;
         over += rowOver;
-        toPay += rowToPay;
+        try {
+            toPay += rowToPay;
+        } catch (const Error& error) {
+            QString title = CutTitle(report.Cut, report.Customer);
+            title[0] = title[0].toUpper();
+            throw Error(title + QStringLiteral(": ") + error.Message());
+        }
         report.Rows.push_back(ChargeReportRow{
             TextOf(values.Value(SpicesColumn::Spices)),
             FormatThousands(rowAllowed, 3, locale),

@@ -56,6 +56,13 @@ public:
     // separators of `locale`, dates its short format. Throws Error when `cut` has no current row.
     static ChargeReport FromTables(const TableCursor& cut, const TableCursor& spices,
                                    const QLocale& locale = QLocale());
+    // The same with the lines at the presented rows first … first + count - 1 of `spices`. When
+    // the sum to pay goes beyond what money can hold, the Error names the cut (CutTitle).
+    static ChargeReport FromRows(const TableCursor& cut, const TableCursor& spices, int first, int count,
+                                 const QLocale& locale = QLocale());
+
+    // How a message names a cut: its number and its customer ("лесосека № 3 (ООО «Лес»)").
+    static QString CutTitle(const QString& cutNumber, const QString& customer);
 
     // Title block
     QString Customer;

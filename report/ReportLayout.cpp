@@ -1,26 +1,21 @@
 #include "report/ReportLayout.h"
 
 #include "report/ChargeReport.h"
+#include "report/Hyphenation.h"
+#include "report/LineBreaker.h"
+#include "report/ReportTypeface.h"
 
-#include <QFontMetricsF>
-#include <QTextLayout>
-#include <QTextOption>
+#include <QHashFunctions>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace stumpex {
 
-QFont ReportFont()
+const Hyphenator& RussianHyphenation()
 {
-    // Liberation Serif stands in for Times New Roman where it is missing: same metrics.
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(ReportPage::FontPixels);
-    font.setWeight(QFont::Normal);
-    // Measured once at layout time and painted at any resolution: outlines, not hinted pixels.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(false);
-    return font;
+    static const Hyphenator patterns;
+    return patterns;
 }
 
 namespace {
@@ -40,6 +35,9 @@ struct Cell
     Align Horizontal = Align::Left;
     bool CentreVertically = false;
     bool Framed = false;
+
+    double PaddingX() const { return Framed ? FramePadding : LabelPaddingX; }
+    double PaddingY() const { return Framed ? FramePadding : LabelPaddingY; }
 };
 
 // A horizontal strip of boxes that share their top and their height; a band is a list of strips.
@@ -50,12 +48,6 @@ struct Strip
     std::vector<Cell> Cells;
 };
 
-struct Line
-{
-    QString Text;
-    double Width = 0;
-};
-
 // A cell with its text broken into lines, placed relative to the top of its strip.
 struct MeasuredCell
 {
@@ -63,76 +55,23 @@ struct MeasuredCell
     std::vector<PlacedLine> Lines; // X absolute, Baseline from the strip's top
 };
 
-class Measurer
-{
-public:
-    Measurer() : FFont(ReportFont()), FMetrics(FFont) {}
-
-    double Ascent() const { return FMetrics.ascent(); }
-    double Descent() const { return FMetrics.descent(); }
-    double LineSpacing() const { return FMetrics.lineSpacing(); }
-    double TextHeight(std::size_t lines) const
-    {
-        return lines == 0 ? 0.0 : FMetrics.height() + static_cast<double>(lines - 1) * FMetrics.lineSpacing();
-    }
-
-    // Breaks the text at word boundaries, and inside a word that is wider than the box.
-    std::vector<Line> Break(const QString& text, double width) const
-    {
-        std::vector<Line> lines;
-        if (text.isEmpty())
-            return lines;
-        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
-            const double advance = FMetrics.horizontalAdvance(text);
-            if (advance <= width + Fuzz) {
-                lines.push_back({text, advance});
-                return lines;
-            }
-        }
-        QString paragraphText = text;
-        paragraphText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        paragraphText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QStringList paragraphs = paragraphText.split(QLatin1Char('\n'));
-        for (const QString& paragraph : paragraphs) {
-            if (paragraph.isEmpty()) {
-                lines.push_back({QString(), 0.0});
-                continue;
-            }
-            QTextLayout layout(paragraph, FFont);
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width);
-                QString part = paragraph.mid(line.textStart(), line.textLength());
-                while (part.endsWith(QLatin1Char(' ')))
-                    part.chop(1);
-                lines.push_back({part, FMetrics.horizontalAdvance(part)});
-            }
-            layout.endLayout();
-        }
-        return lines;
-    }
-
-private:
-    QFont FFont;
-    QFontMetricsF FMetrics;
-};
-
-// Places strips on pages one after another.
+// Places strips on pages one after another, handing each page on once it is full.
 class Paginator
 {
 public:
-    explicit Paginator(const Measurer& measurer) : FMeasurer(measurer) { FPages.emplace_back(); }
+    Paginator(ReportTypesetter& typesetter, const PageSink& sink)
+        : FTypesetter(typesetter), FFace(typesetter.Typeface()), FSink(sink)
+    {
+    }
 
     // The height the strip takes with its text.
-    double Height(const Strip& strip) const
+    double Height(const Strip& strip)
     {
         double height = strip.MinHeight;
         for (const Cell& cell : strip.Cells) {
-            const auto lines = FMeasurer.Break(cell.Text, cell.Width - 2 * PaddingX);
-            height = std::max(height, FMeasurer.TextHeight(lines.size()) + 2 * PaddingY);
+            const std::size_t lines = FTypesetter.Break(cell.Text, cell.Width - 2 * cell.PaddingX()).size();
+            if (lines > 0)
+                height = std::max(height, FFace.TextHeight(lines) + 2 * cell.PaddingY());
         }
         return height;
     }
@@ -141,33 +80,31 @@ public:
     // it on the same page.
     void Place(const Strip& strip, double keepWithNext = 0)
     {
-        std::vector<MeasuredCell> cells;
+        FCells.clear();
         double height = strip.MinHeight;
         for (const Cell& cell : strip.Cells) {
-            MeasuredCell measured = Measure(cell);
-            cells.push_back(std::move(measured));
-        }
-        for (const MeasuredCell& cell : cells) {
-            const double textBottom = cell.Lines.empty() ? 0.0 : cell.Lines.back().Baseline + FMeasurer.Descent();
-            height = std::max(height, textBottom + PaddingY);
+            FCells.push_back(Measure(cell));
+            const MeasuredCell& measured = FCells.back();
+            if (!measured.Lines.empty())
+                height = std::max(height, measured.Lines.back().Baseline + FFace.Descent() + cell.PaddingY());
         }
         // A vertically centred cell moves its lines into the middle of the final height.
-        for (MeasuredCell& cell : cells) {
+        for (MeasuredCell& cell : FCells) {
             if (!cell.Source->CentreVertically || cell.Lines.empty())
                 continue;
-            const double textHeight = FMeasurer.TextHeight(cell.Lines.size());
-            const double shift = std::max(0.0, (height - 2 * PaddingY - textHeight) / 2);
+            const double textHeight = FFace.TextHeight(cell.Lines.size());
+            const double shift = std::max(0.0, (height - 2 * cell.Source->PaddingY() - textHeight) / 2);
             for (PlacedLine& line : cell.Lines)
                 line.Baseline += shift;
         }
 
-        double top = FY + (FY > 0 ? strip.GapBefore : (FPages.size() == 1 ? strip.GapBefore : 0.0));
+        double top = FY + (FY > 0 || FFirstPage ? strip.GapBefore : 0.0);
         if (top + height + keepWithNext > PrintableHeight + Fuzz && FY > 0 && height + keepWithNext <= PrintableHeight) {
             NewPage();
             top = 0;
         }
         if (top + height <= PrintableHeight + Fuzz) {
-            Put(cells, top, 0, height, height);
+            Put(top, 0, height, height);
             FY = top + height;
             return;
         }
@@ -183,16 +120,16 @@ public:
             double to = std::min(height, from + room);
             if (to < height) {
                 double cutAt = from;
-                for (const MeasuredCell& cell : cells)
+                for (const MeasuredCell& cell : FCells)
                     for (const PlacedLine& line : cell.Lines) {
-                        const double lineBottom = line.Baseline + FMeasurer.Descent();
-                        if (line.Baseline - FMeasurer.Ascent() >= from - Fuzz && lineBottom <= to + Fuzz)
+                        const double lineBottom = line.Baseline + FFace.Descent();
+                        if (line.Baseline - FFace.Ascent() >= from - Fuzz && lineBottom <= to + Fuzz)
                             cutAt = std::max(cutAt, lineBottom);
                     }
                 // A single line taller than the page cannot happen at this font size; never stall.
                 to = cutAt > from ? cutAt : to;
             }
-            Put(cells, top, from, to, height);
+            Put(top, from, to, height);
             FY = top + (to - from);
             from = to;
             if (from < height - Fuzz) {
@@ -202,31 +139,36 @@ public:
         }
     }
 
-    std::vector<LaidOutPage> TakePages() { return std::move(FPages); }
+    // Hands on the last page.
+    void Finish()
+    {
+        FSink(std::move(FPage));
+        FPage = LaidOutPage();
+    }
 
 private:
-    MeasuredCell Measure(const Cell& cell) const
+    MeasuredCell Measure(const Cell& cell)
     {
         MeasuredCell measured;
         measured.Source = &cell;
-        const double inner = cell.Width - 2 * PaddingX;
-        const auto lines = FMeasurer.Break(cell.Text, inner);
-        double baseline = PaddingY + FMeasurer.Ascent();
-        for (const Line& line : lines) {
-            double x = cell.X + PaddingX;
+        const double inner = cell.Width - 2 * cell.PaddingX();
+        const std::vector<BrokenLine>& lines = FTypesetter.Break(cell.Text, inner);
+        double baseline = cell.PaddingY() + FFace.Ascent();
+        measured.Lines.reserve(lines.size());
+        for (const BrokenLine& line : lines) {
+            double x = cell.X + cell.PaddingX();
             if (cell.Horizontal == Align::Centre)
                 x += std::max(0.0, (inner - line.Width) / 2);
-            measured.Lines.push_back({x, baseline, line.Text});
-            baseline += FMeasurer.LineSpacing();
+            measured.Lines.push_back({x, baseline, line.Text, line.Width});
+            baseline += FFace.LineSpacing();
         }
         return measured;
     }
 
     // Puts the part [from, to) of the strip's cells on the current page at `top`.
-    void Put(const std::vector<MeasuredCell>& cells, double top, double from, double to, double height)
+    void Put(double top, double from, double to, double height)
     {
-        LaidOutPage& page = FPages.back();
-        for (const MeasuredCell& cell : cells) {
+        for (const MeasuredCell& cell : FCells) {
             PlacedBox box;
             box.X = cell.Source->X;
             box.Y = top;
@@ -234,23 +176,29 @@ private:
             box.Height = std::min(to, height) - from;
             box.Framed = cell.Source->Framed;
             for (const PlacedLine& line : cell.Lines) {
-                if (line.Baseline - FMeasurer.Ascent() < from - Fuzz || line.Baseline + FMeasurer.Descent() > to + Fuzz)
+                if (line.Baseline - FFace.Ascent() < from - Fuzz || line.Baseline + FFace.Descent() > to + Fuzz)
                     continue;
-                box.Lines.push_back({line.X, top + line.Baseline - from, line.Text});
+                box.Lines.push_back({line.X, top + line.Baseline - from, line.Text, line.Width});
             }
-            page.Boxes.push_back(std::move(box));
+            FPage.Boxes.push_back(std::move(box));
         }
     }
 
     void NewPage()
     {
-        FPages.emplace_back();
+        FSink(std::move(FPage));
+        FPage = LaidOutPage();
         FY = 0;
+        FFirstPage = false;
     }
 
-    const Measurer& FMeasurer;
-    std::vector<LaidOutPage> FPages;
+    ReportTypesetter& FTypesetter;
+    const ReportTypeface& FFace;
+    const PageSink& FSink;
+    LaidOutPage FPage;
+    std::vector<MeasuredCell> FCells;
     double FY = 0;
+    bool FFirstPage = true;
 };
 
 Cell Label(double x, double width, const QString& text)
@@ -271,12 +219,20 @@ Strip TableStrip(const QString (&texts)[6], bool header)
 {
     Strip strip;
     strip.MinHeight = header ? 112 : 20;
+    strip.Cells.reserve(6);
     for (int i = 0; i < 6; ++i) {
         Cell cell = Framed(ColumnX[i], ColumnWidth[i], texts[i], i == 0 && !header ? Align::Left : Align::Centre);
         cell.CentreVertically = header;
         strip.Cells.push_back(std::move(cell));
     }
     return strip;
+}
+
+Strip RowStrip(const ChargeReportRow& row)
+{
+    const QString texts[6] = {row.Spices, row.VolumeAllowed, row.VolumeActual, row.VolumeOver, row.CostAverage,
+                              row.CostToPay};
+    return TableStrip(texts, false);
 }
 
 std::vector<Strip> TitleBand(const ChargeReport& report)
@@ -298,12 +254,75 @@ std::vector<Strip> TitleBand(const ChargeReport& report)
     return strips;
 }
 
+struct BreakKey
+{
+    QString Text;
+    double Width = 0;
+    bool operator==(const BreakKey& other) const { return Width == other.Width && Text == other.Text; }
+};
+
+struct BreakKeyHash
+{
+    std::size_t operator()(const BreakKey& key) const noexcept
+    {
+        return qHash(key.Text) ^ (std::hash<double>()(key.Width) << 1);
+    }
+};
+
 } // namespace
 
-std::vector<LaidOutPage> LayOutReport(const ChargeReport& report)
+struct ReportTypesetter::Cache
 {
-    const Measurer measurer;
-    Paginator pages(measurer);
+    // The lines of the texts that had to be broken (the header's titles come back with every
+    // report). The first ones met are kept; past the limit a text is broken anew each time.
+    static constexpr std::size_t Limit = 1024;
+    std::unordered_map<BreakKey, std::vector<BrokenLine>, BreakKeyHash> Lines;
+    // A text that fits its line whole, handed out until the next call.
+    std::vector<BrokenLine> One;
+    std::vector<BrokenLine> Scratch;
+};
+
+ReportTypesetter::ReportTypesetter() : ReportTypesetter(RussianHyphenation()) {}
+
+ReportTypesetter::ReportTypesetter(const Hyphenator& hyphenator)
+    : FTypeface(std::make_unique<ReportTypeface>()), FHyphenator(hyphenator), FCache(std::make_unique<Cache>())
+{
+}
+
+ReportTypesetter::~ReportTypesetter() = default;
+
+const std::vector<BrokenLine>& ReportTypesetter::Break(const QString& text, double width)
+{
+    Cache& cache = *FCache;
+    // Most texts (every figure) fit their box on one line: measured, not kept.
+    if (text.isEmpty()) {
+        cache.One.clear();
+        return cache.One;
+    }
+    if (!text.contains(u'\n') && !text.contains(u'\r') && !text.endsWith(u' ')) {
+        const double advance = FTypeface->Advance(text);
+        if (advance <= width + Fuzz) {
+            cache.One.resize(1);
+            cache.One.front().Text = text;
+            cache.One.front().Width = advance;
+            return cache.One;
+        }
+    }
+    BreakKey key{text, width};
+    const auto found = cache.Lines.find(key);
+    if (found != cache.Lines.end())
+        return found->second;
+    std::vector<BrokenLine> lines = BreakLines(text, width, *FTypeface, FHyphenator);
+    if (cache.Lines.size() >= Cache::Limit) {
+        cache.Scratch = std::move(lines);
+        return cache.Scratch;
+    }
+    return cache.Lines.emplace(std::move(key), std::move(lines)).first->second;
+}
+
+void ReportTypesetter::LayOut(const ChargeReport& report, const PageSink& sink)
+{
+    Paginator pages(*this, sink);
     for (const Strip& strip : TitleBand(report))
         pages.Place(strip);
 
@@ -312,43 +331,37 @@ std::vector<LaidOutPage> LayOutReport(const ChargeReport& report)
     Strip header = TableStrip(headerTexts, true);
     header.GapBefore = 4; // the title band ends 4 below its last line
 
-    std::vector<Strip> rows;
-    rows.reserve(report.Rows.size());
-    for (const ChargeReportRow& row : report.Rows) {
-        const QString texts[6] = {row.Spices,     row.VolumeAllowed, row.VolumeActual,
-                                  row.VolumeOver, row.CostAverage,   row.CostToPay};
-        rows.push_back(TableStrip(texts, false));
-    }
-
     const QString totalTexts[6] = {ReportText::TotalLabel, report.TotalAllowed,   report.TotalActual,
                                    report.TotalOver,       ReportText::NoAverage, report.TotalToPay};
     Strip totals = TableStrip(totalTexts, false);
-    totals.Cells[0].Horizontal = Align::Left;
 
     // The header never stays alone at the bottom of a page: it keeps the first row (or, for a cut
     // without lines, the totals) with it.
-    pages.Place(header, pages.Height(rows.empty() ? totals : rows.front()));
-    for (const Strip& row : rows)
-        pages.Place(row);
+    pages.Place(header, pages.Height(report.Rows.empty() ? totals : RowStrip(report.Rows.front())));
+    for (const ChargeReportRow& row : report.Rows)
+        pages.Place(RowStrip(row));
     pages.Place(totals);
     pages.Place({24, 20, {Label(0, LayoutWidth, report.Closing)}});
     pages.Place({16, 20, {Label(0, LayoutWidth, report.Note)}});
     pages.Place({16, 20, {Label(0, 352, ReportText::CalculatedBy)}});
     pages.Place({0, 20, {Label(0, 352, report.Position), Label(444, 192, report.Person)}});
-    return pages.TakePages();
+    pages.Finish();
 }
 
-} // namespace stumpex
-
-namespace stumpex {
+std::vector<LaidOutPage> LayOutReport(const ChargeReport& report)
+{
+    std::vector<LaidOutPage> pages;
+    ReportTypesetter typesetter;
+    typesetter.LayOut(report, [&pages](LaidOutPage&& page) { pages.push_back(std::move(page)); });
+    return pages;
+}
 
 std::vector<LaidOutPage> LayOutReports(const std::vector<ChargeReport>& reports)
 {
     std::vector<LaidOutPage> pages;
-    for (const ChargeReport& report : reports) {
-        std::vector<LaidOutPage> own = LayOutReport(report);
-        pages.insert(pages.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
-    }
+    ReportTypesetter typesetter;
+    for (const ChargeReport& report : reports)
+        typesetter.LayOut(report, [&pages](LaidOutPage&& page) { pages.push_back(std::move(page)); });
     return pages;
 }
 

@@ -1,10 +1,15 @@
 #include "report/ReportRtf.h"
 
+#include "platform/text/TextCodec.h"
+#include "platform/values/Error.h"
 #include "report/ChargeReport.h"
 #include "report/ReportLayout.h"
-#include "platform/text/TextCodec.h"
+
+#include <QBuffer>
+#include <QIODevice>
 
 #include <cmath>
+#include <utility>
 
 namespace stumpex {
 
@@ -20,6 +25,22 @@ int TwipsFromMm(double mm)
 {
     return static_cast<int>(std::lround(mm / ReportPage::MillimetresPerInch * 1440.0));
 }
+
+QByteArray Number(int value)
+{
+    return QByteArray::number(value);
+}
+
+// Where the values of the title block and the person's name stand.
+const int ValueTab = Twips(160);
+const int PersonTab = Twips(444);
+// The table's columns: right edges in twips from the left margin.
+const int ColumnRight[] = {Twips(160), Twips(256), Twips(352), Twips(448), Twips(544), Twips(640)};
+const int CellPadding = TwipsFromMm(1.0);
+
+// The character formatting every paragraph starts from: Times New Roman 12 pt, Russian, so that
+// the word processor hyphenates by its Russian rules.
+const char* const PlainText = "\\plain\\f0\\fs24\\lang1049";
 
 class RtfWriter
 {
@@ -58,72 +79,81 @@ public:
         }
     }
 
-    // One table row: cells given by their right edges (twips from the left margin) and texts. The
-    // header row is an ordinary row: like the printed report, the table does not repeat it on the
-    // pages that follow.
-    struct RowCell
+    // A paragraph of the flow: `format` holds its spacing, indents and tab stops.
+    void Paragraph(const QByteArray& format, const QString& text)
     {
-        int Right;
-        QString Text;
-        bool Centred;
-    };
-    void Row(const std::vector<RowCell>& cells, bool framed, int minHeight, bool header = false)
-    {
-        FOut.append("\\trowd\\trgaph30\\trleft0");
-        FOut.append("\\trrh" + QByteArray::number(minHeight));
-        for (const RowCell& cell : cells) {
-            if (framed)
-                FOut.append("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-                            "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10");
-            if (header)
-                FOut.append("\\clvertalc");
-            FOut.append("\\cellx" + QByteArray::number(cell.Right));
-        }
-        FOut.append('\n');
-        for (const RowCell& cell : cells) {
-            FOut.append("\\pard\\intbl\\plain\\f0\\fs24");
-            FOut.append(cell.Centred ? "\\qc " : "\\ql ");
-            Text(cell.Text);
-            FOut.append("\\cell\n");
-        }
-        FOut.append("\\row\n");
-    }
-
-    void Paragraph(const QString& text, int spaceBefore)
-    {
-        FOut.append("\\pard\\plain\\f0\\fs24\\ql");
-        if (spaceBefore > 0)
-            FOut.append("\\sb" + QByteArray::number(spaceBefore));
+        FOut.append("\\pard");
+        FOut.append(PlainText);
+        FOut.append(format);
         FOut.append(' ');
         Text(text);
         FOut.append("\\par\n");
     }
 
-    QByteArray Take() { return std::move(FOut); }
+    // A label and its value on the value's tab stop; a value too long for its line wraps under
+    // itself (hanging indent).
+    void Field(const QByteArray& spacing, const QString& label, const QString& value)
+    {
+        FOut.append("\\pard");
+        FOut.append(PlainText);
+        FOut.append(spacing);
+        FOut.append("\\li" + Number(ValueTab) + "\\fi-" + Number(ValueTab) + "\\tx" + Number(ValueTab) + ' ');
+        Text(label);
+        FOut.append("\\tab ");
+        Text(value);
+        FOut.append("\\par\n");
+    }
+
+    // One row of the framed table: every cell framed, a millimetre of padding, at least
+    // `minHeight` twips high, never split across pages. The header row is an ordinary row: like
+    // the printed report, the table does not repeat it on the pages that follow.
+    void TableRow(const QString (&texts)[6], bool header, int minHeight)
+    {
+        FOut.append("\\trowd\\trgaph" + Number(CellPadding) + "\\trleft0\\trkeep\\trrh" + Number(minHeight));
+        FOut.append("\\trpaddl" + Number(CellPadding) + "\\trpaddr" + Number(CellPadding) + "\\trpaddt" +
+                    Number(CellPadding) + "\\trpaddb" + Number(CellPadding) +
+                    "\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3\n");
+        for (const int right : ColumnRight) {
+            if (header)
+                FOut.append("\\clvertalc");
+            FOut.append("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                        "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10");
+            FOut.append("\\cellx" + Number(right) + '\n');
+        }
+        for (int i = 0; i < 6; ++i) {
+            FOut.append("\\pard\\intbl");
+            FOut.append(PlainText);
+            FOut.append(i == 0 && !header ? "\\ql " : "\\qc ");
+            Text(texts[i]);
+            FOut.append("\\cell\n");
+        }
+        FOut.append("\\row\n");
+    }
+
+    QByteArray Take() { return std::exchange(FOut, QByteArray()); }
 
 private:
     QByteArray FOut;
 };
 
-// The table's columns: right edges in twips.
-const int ColumnRight[] = {Twips(160), Twips(256), Twips(352), Twips(448), Twips(544), Twips(640)};
-
-void WriteTable(RtfWriter& rtf, const QString (&texts)[6], bool leftFirst, int height, bool header = false)
+QByteArray Spacing(int before, int lineAtLeast = Twips(20))
 {
-    std::vector<RtfWriter::RowCell> cells;
-    for (int i = 0; i < 6; ++i)
-        cells.push_back({ColumnRight[i], texts[i], !(i == 0 && leftFirst)});
-    rtf.Row(cells, true, height, header);
+    QByteArray format = "\\sl" + Number(lineAtLeast) + "\\slmult0";
+    if (before > 0)
+        format += "\\sb" + Number(before);
+    return format;
 }
 
-void WriteReport(RtfWriter& rtf, const ChargeReport& report)
+void WriteReport(RtfWriter& rtf, const ChargeReport& report, bool newPage)
 {
-    rtf.Paragraph(ReportText::TitleLine1, Twips(4));
-    rtf.Paragraph(ReportText::TitleLine2, 0);
-    rtf.Paragraph(QString(), 0);
+    // Title: two lines at the top of the page.
+    rtf.Paragraph((newPage ? QByteArray("\\pagebb") : QByteArray()) + Spacing(Twips(4)), ReportText::TitleLine1);
+    rtf.Paragraph(Spacing(0), ReportText::TitleLine2);
 
+    // Title block: the customer 64 units down, in a box of at least two lines; the other fields
+    // from 108 down, one line each.
+    rtf.Field(Spacing(Twips(20)) + "\\sa" + Number(Twips(24)), ReportText::CustomerLabel, report.Customer);
     const std::pair<const QString*, const QString*> fields[] = {
-        {&ReportText::CustomerLabel, &report.Customer},
         {&ReportText::ForestryLabel, &report.Forestry},
         {&ReportText::SubForestryLabel, &report.SubForestry},
         {&ReportText::CompartmentLabel, &report.Compartment},
@@ -132,57 +162,107 @@ void WriteReport(RtfWriter& rtf, const ChargeReport& report)
         {&ReportText::TicketLabel, &report.Ticket},
         {&ReportText::CalcDateLabel, &report.CalcDate},
     };
-    bool first = true;
-    for (const auto& [label, value] : fields) {
-        rtf.Row({{Twips(160), *label, false}, {Twips(640), *value, false}}, false, Twips(first ? 44 : 20));
-        first = false;
+    bool last = false;
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        last = i + 1 == std::size(fields);
+        rtf.Field(Spacing(0) + (last ? "\\sa" + Number(Twips(4)) : QByteArray()), *fields[i].first,
+                  *fields[i].second);
     }
-    rtf.Paragraph(QString(), 0);
 
-    const QString headerTexts[6] = {ReportText::SpicesTitle, ReportText::AllowedTitle, ReportText::ActualTitle,
-                                    ReportText::OverTitle,   ReportText::AverageTitle, ReportText::ToPayTitle};
-    WriteTable(rtf, headerTexts, false, Twips(112), true);
+    // The table: its header, a row per species, the totals.
+    const QString header[6] = {ReportText::SpicesTitle, ReportText::AllowedTitle, ReportText::ActualTitle,
+                               ReportText::OverTitle,   ReportText::AverageTitle, ReportText::ToPayTitle};
+    rtf.TableRow(header, true, Twips(112));
     for (const ChargeReportRow& row : report.Rows) {
         const QString texts[6] = {row.Spices,     row.VolumeAllowed, row.VolumeActual,
                                   row.VolumeOver, row.CostAverage,   row.CostToPay};
-        WriteTable(rtf, texts, true, Twips(20));
+        rtf.TableRow(texts, false, Twips(20));
     }
     const QString totals[6] = {ReportText::TotalLabel, report.TotalAllowed,   report.TotalActual,
                                report.TotalOver,       ReportText::NoAverage, report.TotalToPay};
-    WriteTable(rtf, totals, true, Twips(20));
+    rtf.TableRow(totals, false, Twips(20));
 
-    rtf.Paragraph(report.Closing, Twips(24));
-    rtf.Paragraph(report.Note, Twips(16));
-    rtf.Paragraph(ReportText::CalculatedBy, Twips(16));
-    rtf.Row({{Twips(352), report.Position, false}, {Twips(444), QString(), false}, {Twips(636), report.Person, false}},
-            false, Twips(20));
+    // The closing sentence, the note and the signature.
+    rtf.Paragraph(Spacing(Twips(24)), report.Closing);
+    rtf.Paragraph(Spacing(Twips(16)), report.Note);
+    rtf.Paragraph(Spacing(Twips(16)), ReportText::CalculatedBy);
+    rtf.Field(Spacing(0) + "\\li0\\fi0\\tx" + Number(PersonTab), report.Position, report.Person);
 }
 
 } // namespace
 
+ReportRtfStream::ReportRtfStream(QIODevice& out) : FOut(out) {}
+
+ReportRtfStream::~ReportRtfStream() = default;
+
+namespace {
+
+void WriteAll(QIODevice& out, const QByteArray& bytes)
+{
+    if (out.write(bytes) != bytes.size())
+        throw Error(QStringLiteral("не удалось записать данные"));
+}
+
+QByteArray DocumentStart()
+{
+    const int width = TwipsFromMm(ReportPage::WidthMm);
+    const int height = TwipsFromMm(ReportPage::HeightMm);
+    const QByteArray margins = "\\margl" + Number(TwipsFromMm(ReportPage::MarginsMm.left())) + "\\margr" +
+                               Number(TwipsFromMm(ReportPage::MarginsMm.right())) + "\\margt" +
+                               Number(TwipsFromMm(ReportPage::MarginsMm.top())) + "\\margb" +
+                               Number(TwipsFromMm(ReportPage::MarginsMm.bottom()));
+    QByteArray start = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\\uc1\n"
+                       "{\\fonttbl{\\f0\\froman\\fcharset204\\fprq2 Times New Roman;}}\n"
+                       "{\\colortbl;\\red0\\green0\\blue0;}\n"
+                       "{\\info{\\title ";
+    RtfWriter title;
+    title.Text(QStringLiteral("Расчет доначисления"));
+    start += title.Take();
+    start += "}}\n";
+    // The page, shown as pages; automatic hyphenation.
+    start += "\\paperw" + Number(width) + "\\paperh" + Number(height) + margins + "\\viewkind1\\hyphauto1\n";
+    start += "\\sectd\\pgwsxn" + Number(width) + "\\pghsxn" + Number(height) + "\\marglsxn" +
+             Number(TwipsFromMm(ReportPage::MarginsMm.left())) + "\\margrsxn" +
+             Number(TwipsFromMm(ReportPage::MarginsMm.right())) + "\\margtsxn" +
+             Number(TwipsFromMm(ReportPage::MarginsMm.top())) + "\\margbsxn" +
+             Number(TwipsFromMm(ReportPage::MarginsMm.bottom())) + "\n";
+    return start;
+}
+
+} // namespace
+
+void ReportRtfStream::Add(const ChargeReport& report)
+{
+    if (!FStarted) {
+        WriteAll(FOut, DocumentStart());
+        FStarted = true;
+    }
+    RtfWriter rtf;
+    WriteReport(rtf, report, FReports > 0);
+    ++FReports;
+    WriteAll(FOut, rtf.Take());
+}
+
+void ReportRtfStream::Finish()
+{
+    if (!FStarted) {
+        WriteAll(FOut, DocumentStart());
+        FStarted = true;
+    }
+    WriteAll(FOut, "}\n");
+}
+
 QByteArray ReportRtf(const std::vector<ChargeReport>& reports)
 {
-    RtfWriter rtf;
-    rtf.Raw("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n");
-    rtf.Raw("{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}\n");
-    rtf.Raw("{\\colortbl;\\red0\\green0\\blue0;}\n");
-    rtf.Raw("\\paperw" + QByteArray::number(TwipsFromMm(ReportPage::WidthMm)) + "\\paperh" +
-            QByteArray::number(TwipsFromMm(ReportPage::HeightMm)));
-    rtf.Raw("\\margl" + QByteArray::number(TwipsFromMm(ReportPage::MarginsMm.left())) + "\\margr" +
-            QByteArray::number(TwipsFromMm(ReportPage::MarginsMm.right())) + "\\margt" +
-            QByteArray::number(TwipsFromMm(ReportPage::MarginsMm.top())) + "\\margb" +
-            QByteArray::number(TwipsFromMm(ReportPage::MarginsMm.bottom())));
-    rtf.Raw("\\sectd\\pgwsxn" + QByteArray::number(TwipsFromMm(ReportPage::WidthMm)) + "\\pghsxn" +
-            QByteArray::number(TwipsFromMm(ReportPage::HeightMm)) + "\n");
-    bool first = true;
-    for (const ChargeReport& report : reports) {
-        if (!first)
-            rtf.Raw("\\pard\\plain\\page\n");
-        first = false;
-        WriteReport(rtf, report);
-    }
-    rtf.Raw("}\n");
-    return rtf.Take();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ReportRtfStream rtf(buffer);
+    for (const ChargeReport& report : reports)
+        rtf.Add(report);
+    rtf.Finish();
+    buffer.close();
+    return bytes;
 }
 
 } // namespace stumpex

@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2
   xvfb xauth
   python3-xlrd python3-openpyxl poppler-utils unrtf
+  libhyphen-dev hyphen-ru
   dpkg-dev desktop-file-utils shared-mime-info
   libqt6svg6
 )

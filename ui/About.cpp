@@ -1,5 +1,7 @@
 #include "About.h"
 
+#include "platform/widgets/DialogFrame.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -20,7 +22,6 @@ namespace stumpex {
 namespace {
 
 const QString NotRecognized = QStringLiteral("Version: NOT RECOGNIZED");
-const QString ContactEmail = QStringLiteral("taksomer@example.org");
 constexpr int IconSize = 64;
 
 // The program's picture: the window icon when the program has one, else the cut face of a stump.
@@ -87,6 +88,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("О программе"));
+    SetDialogFrame(this);
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -106,9 +108,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     auto* comments = AddLabel(panel, QStringLiteral("Comments"),
                               QStringLiteral("Программа расчета и учета доначислений таксовой стоимости"));
     comments->setWordWrap(true);
-    auto* email =
-        AddLabel(panel, QStringLiteral("EmailL"), QStringLiteral("Электронная почта: ") + ContactEmail);
-    email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The program has no contact address of its own to give, and a made-up one would mislead:
+    // the box names none.
 
     auto* nameAndVersion = new QVBoxLayout;
     nameAndVersion->addWidget(productName);
@@ -124,7 +125,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     panelLayout->addSpacing(12);
     panelLayout->addWidget(comments);
     panelLayout->addStretch();
-    panelLayout->addWidget(email);
 
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("OKButton"));

@@ -6,8 +6,12 @@
 #include "ui/ItemProperty.h"
 #include "ui/Main.h"
 
+#include "platform/table/DataSource.h"
+#include "platform/widgets/DataGrid.h"
+
 #include <QCheckBox>
 #include <QDate>
+#include <QStatusBar>
 
 namespace stumpex {
 
@@ -57,16 +61,30 @@ bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& A
 void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
 {
     AForm.InsertCutHandler = [&AForm, &ADialog] {
-        InsertCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
+        const bool stored = InsertCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
         AForm.UpdateView();
+        if (stored)
+            TellIfFilterHidesTheCut(AForm);
     };
     AForm.EditCutHandler = [&AForm, &ADialog] {
         // Only a cut the upper grid shows is edited; a filter may have taken every row away.
         if (!AForm.HasShownCut())
             return;
-        EditCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
+        const bool stored = EditCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
         AForm.UpdateView();
+        if (stored)
+            TellIfFilterHidesTheCut(AForm);
     };
+}
+
+void TellIfFilterHidesTheCut(TFormMain& AForm)
+{
+    const int row = DMCuts->DSCuts().CurrentRow();
+    if (row >= 0 && AForm.MasterGrid->ShownRow(row) < 0)
+        AForm.statusBar()->showMessage(QStringLiteral("Лесосека записана в документ, но фильтр списка ее не "
+                                                      "показывает: очистите фильтр, чтобы ее увидеть."));
+    else
+        AForm.statusBar()->clearMessage();
 }
 
 } // namespace stumpex

@@ -22,4 +22,9 @@ bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& A
 // path finder, and refresh the window afterwards.
 void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog);
 
+// After a cut was stored: says in the window's status bar when the filter of the list of cuts
+// hides it (the commands then act on the row the list shows, never on the hidden cut), and clears
+// the status bar otherwise.
+void TellIfFilterHidesTheCut(TFormMain& AForm);
+
 } // namespace stumpex

@@ -1,8 +1,14 @@
 #include "ui/DialogControls.h"
 
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/TextEntryGuard.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
+
+#include <utility>
 
 namespace stumpex {
 
@@ -12,6 +18,8 @@ NumericEdit* MakeNumericEdit(QWidget* parent, const char* name, const QString& p
     box->setObjectName(QString::fromLatin1(name));
     box->SetIntegersOnly(integers);
     box->SetDisplayFormat(pattern);
+    // No figure of the program is negative: volumes, prices, rates, years, ages, coefficients.
+    box->SetNegativesAllowed(false);
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000000,00")));
     return box;
 }
@@ -35,9 +43,23 @@ NumericEdit* MakeResultEdit(QWidget* parent, const char* name, const QString& pa
 QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy)
 {
     auto* label = new QLabel(text, parent);
-    if (buddy)
+    if (buddy) {
         label->setBuddy(buddy);
+        // The label names the box for screen readers and in the notes of the status line.
+        if (buddy->accessibleName().isEmpty())
+            buddy->setAccessibleName(FieldTitle(text));
+    }
     return label;
+}
+
+QString FieldTitle(const QString& labelText)
+{
+    QString title = labelText;
+    title.remove(u'&');
+    title = title.trimmed();
+    while (title.endsWith(u':'))
+        title.chop(1);
+    return title.trimmed();
 }
 
 QLabel* MakeStatusLabel(QWidget* parent, const char* name, bool error)
@@ -49,6 +71,55 @@ QLabel* MakeStatusLabel(QWidget* parent, const char* name, bool error)
         label->setWordWrap(true);
     }
     return label;
+}
+
+QLabel* MakeEntryStatusLine(QWidget* parent)
+{
+    QLabel* line = MakeStatusLabel(parent, "EntryStatusL", true);
+    line->setMinimumHeight(line->fontMetrics().lineSpacing() * 2);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->setTextFormat(Qt::PlainText);
+    return line;
+}
+
+EntryStatus::EntryStatus(QWidget* dialog, QLabel* statusLine) : QObject(dialog), FLine(statusLine)
+{
+    const auto show = [this](const QString& note) { FLine->setText(note); };
+    const auto change = [this](const QString& note) {
+        FLine->setText(note);
+        FUnread = true;
+    };
+    for (NumericEdit* box : dialog->findChildren<NumericEdit*>()) {
+        connect(box, &NumericEdit::EntryNote, this, show);
+        connect(box, &NumericEdit::EntryChanged, this, change);
+    }
+    for (DatePicker* box : dialog->findChildren<DatePicker*>())
+        connect(box, &DatePicker::EntryChanged, this, change);
+    for (TextEntryGuard* guard : dialog->findChildren<TextEntryGuard*>())
+        connect(guard, &TextEntryGuard::EntryNote, this, show);
+    // Going on to another box is reading on; going to a button is not.
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget))
+            widget->installEventFilter(this);
+    }
+}
+
+bool EntryStatus::HoldsClosing()
+{
+    return std::exchange(FUnread, false);
+}
+
+void EntryStatus::Clear()
+{
+    FLine->clear();
+    FUnread = false;
+}
+
+bool EntryStatus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        FUnread = false;
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace stumpex

@@ -11,6 +11,8 @@
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/TextEntryGuard.h"
+#include "ui/DialogControls.h"
 #include "ui/NameListBox.h"
 #include "ui/ScreenFit.h"
 #include "ui/SimpleProperty.h"
@@ -19,6 +21,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,11 +101,15 @@ void TFormItemProperty::setVisible(bool visible)
 
 void TFormItemProperty::SetValues(const TCut& Value)
 {
-    // The association narrows the enterprises and the enterprise the districts: in this order.
+    // What loading the cut itself takes out (a template's text too long for its box) is said.
+    FEntryStatus->Clear();
+    // The association narrows the enterprises and the enterprise the districts: in this order. A
+    // key the catalog does not list is kept and shown as such; below it the catalog shows the
+    // rows of another association or enterprise, so the keys there are kept without looking.
     const TLocation& location = Value.Location();
-    GPLHOEdit->SetKey(location.GPLHOID());
-    ForestryEdit->SetKey(location.ForestryID());
-    SubForestryEdit->SetKey(location.SubForestryID());
+    GPLHOEdit->LoadKey(location.GPLHOID());
+    ForestryEdit->LoadKey(location.ForestryID(), GPLHOEdit->KeyListed());
+    SubForestryEdit->LoadKey(location.SubForestryID(), ForestryEdit->KeyListed());
 
     CustomerEditBox->setCurrentText(Value.Ticket().Customer());
     CompartmentEdit->setText(location.Compartment());
@@ -117,9 +124,9 @@ void TFormItemProperty::SetValues(const TCut& Value)
     NoteEdit->setPlainText(Value.Note());
 
     const TInfo& info = Value.Info();
-    CutKindEdit->SetKey(info.CutKind());
-    ForestCategoryEdit->SetKey(info.ForestCategory());
-    ForestTypeEdit->SetKey(info.ForestType());
+    CutKindEdit->LoadKey(info.CutKind());
+    ForestCategoryEdit->LoadKey(info.ForestCategory());
+    ForestTypeEdit->LoadKey(info.ForestType());
     AgeEdit->SetValue(info.Age());
     TaxesRankEdit->SetValue(info.TaxesRank());
     HardAccessedEdit->setChecked(info.HardAccessed());
@@ -128,7 +135,7 @@ void TFormItemProperty::SetValues(const TCut& Value)
     BuildingEdit->setChecked(info.Building());
     DiscountEdit->SetValue(info.Discount());
     UserCoefficientEdit->SetValue(info.UserCoefficient());
-    MainSpicesEdit->SetKey(info.MainSpices());
+    MainSpicesEdit->LoadKey(info.MainSpices());
 
     DMSpices->ClearSpices();
     for (int i = 0; i < Value.Count(); ++i)
@@ -142,6 +149,7 @@ void TFormItemProperty::SetValues(const TCut& Value)
     LocationMissingL->clear();
     for (LookupList* box : {GPLHOEdit, ForestryEdit, SubForestryEdit})
         box->setStyleSheet(QString());
+    FLoadedState = ControlsState();
 }
 
 void TFormItemProperty::GetValues(TCut& Value)
@@ -169,14 +177,18 @@ void TFormItemProperty::ReadCut(TCut& Value) const
     ticket.SetIssueDate(TicketDateEdit->Date());
     ticket.SetYear(YearEdit->IntValue());
 
-    // A box without a key leaves the record's key as it was.
+    // A box without a key leaves the record's key as it was; one whose key the catalog does not
+    // list leaves the name the record has.
+    const auto name = [](const LookupList& box, const QString& stored) {
+        return box.HasKey() && !box.KeyListed() ? stored : box.ShownText();
+    };
     TLocation& location = Value.Location();
     location.SetGPLHOID(GPLHOEdit->Key().value_or(location.GPLHOID()));
-    location.SetGPLHO(GPLHOEdit->ShownText());
+    location.SetGPLHO(name(*GPLHOEdit, location.GPLHO()));
     location.SetForestryID(ForestryEdit->Key().value_or(location.ForestryID()));
-    location.SetForestry(ForestryEdit->ShownText());
+    location.SetForestry(name(*ForestryEdit, location.Forestry()));
     location.SetSubForestryID(SubForestryEdit->Key().value_or(location.SubForestryID()));
-    location.SetSubForestry(SubForestryEdit->ShownText());
+    location.SetSubForestry(name(*SubForestryEdit, location.SubForestry()));
     location.SetCompartment(CompartmentEdit->text());
     location.SetStand(StandEdit->text());
     location.SetCut(CutEdit->text());
@@ -203,9 +215,14 @@ void TFormItemProperty::ReadCut(TCut& Value) const
 
 void TFormItemProperty::accept()
 {
-    // A number still being typed counts as entered.
+    // A number still being typed counts as entered; what a box changed as it was left for OK is
+    // read before the dialog closes.
     if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
         box->Commit();
+    if (FEntryStatus->HoldsClosing()) {
+        setResult(0);
+        return;
+    }
     if (!LocationChosen()) {
         setResult(0);
         SetFirstPageActive();
@@ -215,9 +232,65 @@ void TFormItemProperty::accept()
     QDialog::accept();
 }
 
+QStringList TFormItemProperty::ControlsState() const
+{
+    QStringList state;
+    for (const LookupList* box : {GPLHOEdit, ForestryEdit, SubForestryEdit, CutKindEdit, ForestCategoryEdit,
+                                  ForestTypeEdit, MainSpicesEdit})
+        state << (box->Key() ? QString::number(*box->Key()) : QStringLiteral("-"));
+    for (const QComboBox* box : {CustomerEditBox, PositionBox, PersonBox})
+        state << box->currentText();
+    for (const QLineEdit* box : {CompartmentEdit, StandEdit, CutEdit, TicketNumberEdit})
+        state << box->text();
+    for (const DatePicker* box : {TicketDateEdit, CalcDateBox, InspectionDateEdit})
+        state << box->Date().toString(Qt::ISODate);
+    for (const NumericEdit* box : {YearEdit, AgeEdit, TaxesRankEdit, DiscountEdit, UserCoefficientEdit})
+        state << QString::number(box->Value(), 'g', 17);
+    for (const QCheckBox* box : {PollutedEdit, HardAccessedEdit, BuildingEdit})
+        state << (box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    state << NoteEdit->toPlainText();
+    return state;
+}
+
+bool TFormItemProperty::Modified() const
+{
+    return FChanged || ControlsState() != FLoadedState;
+}
+
+void TFormItemProperty::TurnPage(int step)
+{
+    const int pages = PCSpices->count();
+    PCSpices->setCurrentIndex((PCSpices->currentIndex() + step + pages) % pages);
+}
+
+void TFormItemProperty::FocusFirstField()
+{
+    QWidget* first[] = {CustomerEditBox, CutKindEdit, SpicesGrid->View()};
+    const int page = PCSpices->currentIndex();
+    if (page >= 0 && page < static_cast<int>(std::size(first)))
+        first[page]->setFocus(Qt::TabFocusReason);
+}
+
+void TFormItemProperty::showEvent(QShowEvent* event)
+{
+    // The dialog comes back as large as it was left (the window system would otherwise size it
+    // afresh from the page shown, a little different each time).
+    if (FShownSize.isValid())
+        resize(FShownSize);
+    QDialog::showEvent(event);
+    // Each showing starts in the first box of the page shown, not on a button.
+    FocusFirstField();
+}
+
+void TFormItemProperty::hideEvent(QHideEvent* event)
+{
+    FShownSize = size();
+    QDialog::hideEvent(event);
+}
+
 void TFormItemProperty::reject()
 {
-    if (FChanged) {
+    if (Modified()) {
         MessageRequest question;
         question.icon = MessageIcon::Question;
         question.caption = QStringLiteral("Подтверждение");
@@ -352,6 +425,12 @@ bool TFormItemProperty::NameListOfSender(QComboBox*& box, TStringTable*& list) c
     return box && list;
 }
 
+int TFormItemProperty::FieldLengthOf(const QComboBox& box)
+{
+    const TextEntryGuard* guard = TextEntryGuard::Of(&box);
+    return guard ? guard->MaxLength() : 0;
+}
+
 void TFormItemProperty::ShowSorted(QComboBox& box, const QString& value)
 {
     SortList(box);
@@ -369,7 +448,7 @@ void TFormItemProperty::AddCustomerBtnClick()
     const bool typed =
         !text.isEmpty() && (box->currentIndex() < 0 || box->itemText(box->currentIndex()) != text);
     QString value = typed ? text : QStringLiteral("Новая строка");
-    if (!ShowSimpleProperty(0, value, this))
+    if (!ShowSimpleProperty(0, value, this, FieldLengthOf(*box)))
         return;
     box->addItem(value);
     ShowSorted(*box, value);
@@ -387,7 +466,7 @@ void TFormItemProperty::EditCustomerBtnClick()
     if (index < 0)
         return;
     QString value = old;
-    if (!ShowSimpleProperty(1, value, this))
+    if (!ShowSimpleProperty(1, value, this, FieldLengthOf(*box)))
         return;
     box->setItemText(index, value);
     ShowSorted(*box, value);

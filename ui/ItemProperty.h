@@ -3,6 +3,8 @@
 #include "model/Cut.h"
 
 #include <QDialog>
+#include <QSize>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +22,7 @@ namespace stumpex {
 
 class DataGrid;
 class DatePicker;
+class EntryStatus;
 class LookupList;
 class NumericEdit;
 class TStringTable;
@@ -54,6 +57,8 @@ public:
     QPushButton* CancelBtn;
     // Names which location boxes are still empty after an OK that could not close the dialog.
     QLabel* LocationMissingL;
+    // Says what was done with an entry the boxes could not take as it was typed.
+    QLabel* EntryStatusL;
 
     // Page "Лесосека".
     QComboBox* CustomerEditBox;
@@ -108,8 +113,15 @@ public:
 public slots:
     // Closes only when the location is complete; otherwise marks what is missing.
     void accept() override;
-    // Asks before discarding species line changes.
+    // Asks before discarding changes: of the species lines or of any box since SetValues.
     void reject() override;
+
+    // Whether anything in the dialog differs from what SetValues put in.
+    bool Modified() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Layout of the three pages (ItemPropertyPages.cpp).
@@ -120,6 +132,12 @@ private:
     QToolButton* NameListButton(const char* name, int tag, const QString& hint);
 
     void ReadCut(TCut& Value) const;
+    // Everything the dialog holds, as text: compared with what it held after SetValues.
+    QStringList ControlsState() const;
+    // Goes to the next page (step 1) or the previous one (-1), round.
+    void TurnPage(int step);
+    // The keyboard goes to the first box of the page shown.
+    void FocusFirstField();
     void CheckTaxesRank();
     void UpdateSpicesButtons();
     void ShowLocationMissing();
@@ -139,11 +157,16 @@ private:
     bool NameListOfSender(QComboBox*& box, TStringTable*& list) const;
     // Sorts the box and shows the value in it, chosen.
     static void ShowSorted(QComboBox& box, const QString& value);
+    // The characters the field of a name box holds: what a new or changed entry may have.
+    static int FieldLengthOf(const QComboBox& box);
 
     // Runs a handler; an error it raises is shown, and the dialog stays as it is.
     void Guarded(const std::function<void()>& handler);
 
     TCut FCut;
+    EntryStatus* FEntryStatus = nullptr;
+    QStringList FLoadedState;
+    QSize FShownSize; // as large as it was when last hidden
     bool FChanged = false;
     bool FSpicesChanged = false;
 };

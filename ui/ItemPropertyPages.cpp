@@ -2,16 +2,22 @@
 // so nothing is clipped whatever font the system gives; the old fixed sizes are minimums.
 #include "ui/ItemProperty.h"
 
+#include "data/CutItems.h"
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/GridFooter.h"
+#include "platform/widgets/GridHeader.h"
+#include "platform/widgets/TextEntryGuard.h"
 #include "ui/DialogControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,7 +25,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,7 +37,8 @@ namespace stumpex {
 
 namespace {
 
-QComboBox* NameListBox(QWidget* parent, const char* name)
+// The text boxes take what their field of the cuts table holds: its length, Windows-1251.
+QComboBox* NameListBox(QWidget* parent, const char* name, int field)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -37,6 +46,7 @@ QComboBox* NameListBox(QWidget* parent, const char* name)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumContentsLength(20);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    TextEntryGuard::Guard(box, CutsFieldSize(field));
     return box;
 }
 
@@ -47,10 +57,11 @@ LookupList* Lookup(QWidget* parent, const char* name)
     return box;
 }
 
-QLineEdit* TextBox(QWidget* parent, const char* name)
+QLineEdit* TextBox(QWidget* parent, const char* name, int field)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
+    TextEntryGuard::Guard(box, CutsFieldSize(field));
     return box;
 }
 
@@ -106,12 +117,31 @@ void TFormItemProperty::CreateControls()
 {
     setObjectName(QStringLiteral("FormItemProperty"));
     setWindowTitle(QStringLiteral("Доначисление"));
+    SetDialogFrame(this);
 
     PCSpices = new QTabWidget(this);
     PCSpices->setObjectName(QStringLiteral("PCSpices"));
-    PCSpices->addTab(CreateCutPage(), QStringLiteral("Лесосека"));
-    PCSpices->addTab(CreateParametersPage(), QStringLiteral("Параметры"));
-    PCSpices->addTab(CreateSpicesPage(), QStringLiteral("Расчет"));
+    // Alt with the underlined letter opens a page; so do Ctrl+Tab and Ctrl+PgDn from anywhere.
+    PCSpices->addTab(CreateCutPage(), QStringLiteral("&Лесосека"));
+    PCSpices->addTab(CreateParametersPage(), QStringLiteral("&Параметры"));
+    PCSpices->addTab(CreateSpicesPage(), QStringLiteral("&Расчет"));
+    const auto pageKeys = [this](std::initializer_list<QKeySequence> keys, int step) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, step] { TurnPage(step); });
+        }
+    };
+    pageKeys({QKeySequence(Qt::ControlModifier | Qt::Key_Tab), QKeySequence(Qt::ControlModifier | Qt::Key_PageDown)},
+             1);
+    pageKeys({QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Backtab),
+              QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Tab),
+              QKeySequence(Qt::ControlModifier | Qt::Key_PageUp)},
+             -1);
+    connect(PCSpices, &QTabWidget::currentChanged, this, [this] {
+        if (isVisible())
+            FocusFirstField();
+    });
 
     SaveDefaultBox = new QCheckBox(QStringLiteral("Использовать как шаблон"), this);
     SaveDefaultBox->setObjectName(QStringLiteral("SaveDefaultBox"));
@@ -125,6 +155,8 @@ void TFormItemProperty::CreateControls()
     connect(OkBtn, &QPushButton::clicked, this, &TFormItemProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormItemProperty::reject);
 
+    EntryStatusL = MakeEntryStatusLine(this);
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(SaveDefaultBox);
     bottom->addSpacing(12);
@@ -133,8 +165,10 @@ void TFormItemProperty::CreateControls()
     bottom->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PCSpices, 1);
+    layout->addWidget(EntryStatusL);
     layout->addLayout(bottom);
     setMinimumSize(705, 445);
+    FEntryStatus = new EntryStatus(this, EntryStatusL);
 }
 
 QWidget* TFormItemProperty::CreateCutPage()
@@ -142,7 +176,7 @@ QWidget* TFormItemProperty::CreateCutPage()
     auto* page = new QWidget;
 
     auto* customerGroup = new QGroupBox(QStringLiteral(" Лесопользователь "), page);
-    CustomerEditBox = NameListBox(customerGroup, "CustomerEditBox");
+    CustomerEditBox = NameListBox(customerGroup, "CustomerEditBox", CutsColumn::Customer);
     AddCustomerBtn = NameListButton("AddCustomerBtn", 1, QStringLiteral("Добавить"));
     EditCustomerBtn = NameListButton("EditCustomerBtn", 10, QStringLiteral("Изменить"));
     DeleteCustomerBtn = NameListButton("DeleteCustomerBtn", 100, QStringLiteral("Удалить"));
@@ -163,9 +197,9 @@ QWidget* TFormItemProperty::CreateCutPage()
         box->setMinimumContentsLength(26);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    CompartmentEdit = TextBox(placeGroup, "CompartmentEdit");
-    StandEdit = TextBox(placeGroup, "StandEdit");
-    CutEdit = TextBox(placeGroup, "CutEdit");
+    CompartmentEdit = TextBox(placeGroup, "CompartmentEdit", CutsColumn::Compartment);
+    StandEdit = TextBox(placeGroup, "StandEdit", CutsColumn::Stand);
+    CutEdit = TextBox(placeGroup, "CutEdit", CutsColumn::Cut);
     auto* placeGrid = new QGridLayout(placeGroup);
     AddRow(placeGrid, 0, QStringLiteral("ГПЛХО:"), GPLHOEdit);
     AddRow(placeGrid, 1, QStringLiteral("Лесхоз:"), ForestryEdit);
@@ -176,9 +210,10 @@ QWidget* TFormItemProperty::CreateCutPage()
     placeGrid->setColumnStretch(1, 1);
 
     auto* ticketGroup = new QGroupBox(QStringLiteral(" Разрешительный документ "), page);
-    TicketNumberEdit = TextBox(ticketGroup, "TicketNumberEdit");
+    TicketNumberEdit = TextBox(ticketGroup, "TicketNumberEdit", CutsColumn::TicketNumber);
     TicketDateEdit = DateBox(ticketGroup, "TicketDateEdit");
-    YearEdit = MakeNumericEdit(ticketGroup, "YearEdit", QStringLiteral("0;(0)"), true);
+    // A year a permit can have: from the first the cut record keeps to the end of the century.
+    YearEdit = MakeRangedEdit(ticketGroup, "YearEdit", QStringLiteral("0;(0)"), TTicket::MinYear, 2100, true);
     auto* ticketGrid = new QGridLayout(ticketGroup);
     AddRow(ticketGrid, 0, QStringLiteral("Номер:"), TicketNumberEdit);
     AddRow(ticketGrid, 1, QStringLiteral("Дата выдачи:"), TicketDateEdit);
@@ -186,11 +221,11 @@ QWidget* TFormItemProperty::CreateCutPage()
     ticketGrid->setColumnStretch(1, 1);
 
     auto* personGroup = new QGroupBox(QStringLiteral(" Расчет выполнил "), page);
-    PositionBox = NameListBox(personGroup, "PositionBox");
+    PositionBox = NameListBox(personGroup, "PositionBox", CutsColumn::Position);
     SpeedButton1 = NameListButton("SpeedButton1", 2, QStringLiteral("Добавить"));
     SpeedButton2 = NameListButton("SpeedButton2", 20, QStringLiteral("Изменить"));
     SpeedButton3 = NameListButton("SpeedButton3", 200, QStringLiteral("Удалить"));
-    PersonBox = NameListBox(personGroup, "PersonBox");
+    PersonBox = NameListBox(personGroup, "PersonBox", CutsColumn::Person);
     SpeedButton4 = NameListButton("SpeedButton4", 3, QStringLiteral("Добавить"));
     SpeedButton5 = NameListButton("SpeedButton5", 30, QStringLiteral("Изменить"));
     SpeedButton6 = NameListButton("SpeedButton6", 300, QStringLiteral("Удалить"));
@@ -337,14 +372,33 @@ QWidget* TFormItemProperty::CreateSpicesPage()
         {QStringLiteral("CostToPay"), QStringLiteral("Доплата"), 73, QStringLiteral("#0.0000"),
          FooterKind::Sum, QStringLiteral("#,##0.00")},
     });
-    // The widths are minimums: a title never shows cut short at a larger font.
-    for (int column = 0; column < SpicesGrid->ColumnCount(); ++column) {
-        const GridColumn& definition = SpicesGrid->Columns().at(static_cast<std::size_t>(column));
-        const int needed = SpicesGrid->fontMetrics().horizontalAdvance(definition.Title) + 16;
-        SpicesGrid->SetColumnWidth(column, std::max(definition.Width, needed));
-    }
+    // No title and no figure shows cut short: every column is as wide as its title, the widest
+    // figure of its cells and the one of its footer, and at least its width above, again whenever
+    // the lines change. The last column takes what the grid has left.
+    const auto fitColumns = [grid = SpicesGrid] {
+        const QFontMetrics metrics = grid->View()->fontMetrics();
+        const QAbstractItemModel* shown = grid->View()->model();
+        for (int column = 0; column < grid->ColumnCount(); ++column) {
+            const GridColumn& definition = grid->Columns().at(static_cast<std::size_t>(column));
+            int needed = std::max(definition.Width, metrics.horizontalAdvance(definition.Title) + 16);
+            needed = std::max(needed, grid->Footer()->fontMetrics().horizontalAdvance(grid->FooterText(column)) + 12);
+            for (int row = 0; shown && row < shown->rowCount(); ++row)
+                needed = std::max(needed,
+                                  metrics.horizontalAdvance(shown->index(row, column).data().toString()) + 12);
+            grid->SetColumnWidth(column, needed);
+        }
+    };
+    fitColumns();
+    SpicesGrid->Header()->setStretchLastSection(true);
     if (DMSpices)
         SpicesGrid->SetModel(&DMSpices->DSSpices());
+    // Once the grid and its footer have taken a change of the lines in.
+    QAbstractItemModel* shown = SpicesGrid->View()->model();
+    connect(shown, &QAbstractItemModel::modelReset, SpicesGrid, fitColumns, Qt::QueuedConnection);
+    connect(shown, &QAbstractItemModel::layoutChanged, SpicesGrid, fitColumns, Qt::QueuedConnection);
+    connect(shown, &QAbstractItemModel::rowsInserted, SpicesGrid, fitColumns, Qt::QueuedConnection);
+    connect(shown, &QAbstractItemModel::rowsRemoved, SpicesGrid, fitColumns, Qt::QueuedConnection);
+    connect(shown, &QAbstractItemModel::dataChanged, SpicesGrid, fitColumns, Qt::QueuedConnection);
     SpicesAddBtn = new QPushButton(QStringLiteral("Добавить"), spicesGroup);
     SpicesAddBtn->setObjectName(QStringLiteral("SpicesAddBtn"));
     SpicesEditBtn = new QPushButton(QStringLiteral("Изменить"), spicesGroup);
@@ -366,6 +420,8 @@ QWidget* TFormItemProperty::CreateSpicesPage()
     NoteEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     NoteEdit->setTabChangesFocus(true);
     NoteEdit->setMinimumHeight(NoteEdit->fontMetrics().lineSpacing() * 4);
+    NoteEdit->setAccessibleName(QStringLiteral("Примечания"));
+    TextEntryGuard::Guard(NoteEdit, CutsFieldSize(CutsColumn::Note));
     auto* noteLayout = new QVBoxLayout(noteGroup);
     noteLayout->addWidget(NoteEdit);
 

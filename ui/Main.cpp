@@ -7,6 +7,7 @@
 #include "config/RecentDocuments.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
+#include "data/DataStore.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/FileDialogs.h"
@@ -314,15 +315,29 @@ bool TFormMain::SaveAs()
     return true;
 }
 
-void TFormMain::OpenDocument(const QString& AFileName)
+void TFormMain::OpenDocument(const QString& AFileName, bool AShowWhatWasRead)
 {
+    // A file that can't be opened or is no document is refused while the open document stays.
+    CheckDocumentFile(AFileName);
     if (!CloseDocument())
         return;
     // A failed read leaves an open, unnamed document with what was read; the window shows it
-    // as such, so that what is in the tables can still be looked at and saved under a name.
+    // as such, so that what is in the tables can still be looked at and saved under a name, and
+    // the message says so.
     try {
         WorkProgressDialog progress(this, QStringLiteral("Открытие документа..."));
         DMCuts->LoadFromFile(AFileName);
+    } catch (const Error& error) {
+        if (!AShowWhatWasRead)
+            DMCuts->SetOpened(false);
+        UpdateView();
+        if (!AShowWhatWasRead || !DMCuts->Opened())
+            throw;
+        throw Error(QStringLiteral("%1\n\nПрочитано лесосек: %2, строк пород: %3. Прочитанное показано как "
+                                   "документ без имени: его можно сохранить под другим именем.")
+                        .arg(error.Message())
+                        .arg(DMCuts->CutsTable().TotalCount())
+                        .arg(DMCuts->DMCutsSpices().Spices().TotalCount()));
     } catch (...) {
         UpdateView();
         throw;

@@ -104,7 +104,10 @@ private:
     // Asks to save unsaved changes and closes the document. Returns false when the calling
     // command must stop: the user cancelled, or the save they asked for did not happen.
     bool CloseDocument();
-    void OpenDocument(const QString& AFileName);
+    // Opens a document in place of the open one. A file that can't be read, or is no document, is
+    // refused before the open document is given up. A document that fails part way is shown
+    // unnamed with what was read (AShowWhatWasRead) or not at all, and the error says which.
+    void OpenDocument(const QString& AFileName, bool AShowWhatWasRead = true);
     // Saves under the current name, or asks for one. Returns false when the document was not
     // saved (an error, or the save dialog cancelled).
     bool SaveDocument();

@@ -53,6 +53,8 @@ void TFormMain::CreateGrids()
     MasterGrid->setObjectName(QStringLiteral("MasterGrid"));
     MasterGrid->SetColumns(CutsListColumns());
     MasterGrid->SetModel(&DMCuts->DSCuts());
+    // "Печать ..." and "Просмотр ..." take every selected cut.
+    MasterGrid->SetMultiSelection(true);
     MasterGrid->resize(MasterGrid->width(), 200);
     connect(MasterGrid, &DataGrid::RowActivated, this, [this] {
         if (EditCut->isEnabled())
@@ -73,11 +75,18 @@ void TFormMain::CreateGrids()
     GridsSplitter->addWidget(MasterGrid);
     GridsSplitter->addWidget(DetailsGrid);
 
-    // The cut commands on their keys while the list of cuts has the focus; Tab goes from grid to grid.
+    // The cut commands on their keys while the list of cuts has the focus; Tab goes from grid to
+    // grid. The keys belong to the list, not to the commands, so the menus name no key (Qt knows
+    // no Russian names for Ins, Del and Return) and the keys mean nothing elsewhere.
     const auto onCutsList = [this](QAction* action, const QList<QKeySequence>& keys) {
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        MasterGrid->View()->addAction(action);
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, MasterGrid->View());
+            shortcut->setContext(Qt::WidgetShortcut);
+            connect(shortcut, &QShortcut::activated, action, [action] {
+                if (action->isEnabled())
+                    action->trigger();
+            });
+        }
     };
     onCutsList(InsertCut, {QKeySequence(Qt::Key_Insert)});
     onCutsList(EditCut, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});

@@ -42,16 +42,8 @@ QString DroppedDocument(const QMimeData* data)
 
 void TFormMain::OpenDocumentAtStart(const QString& AFileName)
 {
-    RunCommand([this, &AFileName] {
-        try {
-            OpenDocument(QFileInfo(AFileName).absoluteFilePath());
-        } catch (...) {
-            // What was read before the error is not shown as a document.
-            DMCuts->SetOpened(false);
-            UpdateView();
-            throw;
-        }
-    });
+    // What was read before an error is not shown as a document.
+    RunCommand([this, &AFileName] { OpenDocument(QFileInfo(AFileName).absoluteFilePath(), false); });
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* event)

@@ -2,6 +2,7 @@
 
 #include "config/StxOptions.h"
 #include "platform/widgets/TextFromStart.h"
+#include "platform/widgets/DialogFrame.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -15,6 +16,7 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormOptions"));
     setWindowTitle(QStringLiteral("Параметры"));
+    SetDialogFrame(this);
 
     TaxesBox = new QComboBox(this);
     TaxesBox->setObjectName(QStringLiteral("TaxesBox"));

@@ -1,41 +1,43 @@
 #include "ui/ReportPrint.h"
 
+#include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
 #include "model/Cut.h"
-#include "platform/values/Error.h"
-#include "platform/widgets/FileDialogs.h"
-#include "platform/text/MessageBoxes.h"
 #include "platform/text/FileWrite.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FileDialogs.h"
 #include "report/ChargeReport.h"
+#include "report/CutReports.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
 #include "report/ReportRtf.h"
+#include "report/ReportTypeface.h"
+#include "ui/FileFolders.h"
+#include "ui/Main.h"
+#include "ui/ReportPreview.h"
+#include "ui/WorkProgressDialog.h"
 
-#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTimer>
-#include <QScreen>
-#include <QToolBar>
 
-#include <algorithm>
-
+#include <climits>
 #include <optional>
 
 namespace stumpex {
 
 TFormReportPrint* FormReportPrint = nullptr;
 
-const QString TFormReportPrint::ExportPdfTitle = QStringLiteral("Экспорт в PDF");
-const QString TFormReportPrint::ExportRtfTitle = QStringLiteral("Экспорт в RTF");
-
 namespace {
+
+const QString PrintErrorCaption = QStringLiteral("Ошибка печати");
+const QString MakingPagesText = QStringLiteral("Подготовка отчета ...");
 
 std::function<bool()>& HasPrinterCheck()
 {
@@ -64,13 +66,6 @@ private:
     TDMSpices& FSpices;
 };
 
-void SetA4FullPage(QPrinter& printer)
-{
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-}
-
 // Asks where to export; nothing when the user cancels. A name without an extension gets `suffix`.
 std::optional<QString> AskExportFile(const QString& objectName, const QString& title, const QString& fileName,
                                      const QString& filter, const QString& suffix)
@@ -93,7 +88,46 @@ std::optional<QString> AskExportFile(const QString& objectName, const QString& t
     return path;
 }
 
+// Where printing into a file proposes to put the PDF: the folder of the last export.
+QString ProposedPdfFile()
+{
+    const QString folder = PathFinder ? FileFolders(PathFinder->IniFile()).Folder(FileFolders::Exports)
+                                      : QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("Расчет доначисления.pdf"));
+}
+
+// The pages the print dialog asked for: all, or those from … to.
+class PageRange
+{
+public:
+    explicit PageRange(const QPrinter& printer)
+    {
+        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+            FFrom = printer.fromPage();
+            FTo = printer.toPage() > 0 ? printer.toPage() : INT_MAX;
+        }
+    }
+    // Counts the page; true when it is to be printed.
+    bool Take() { return ++FPage >= FFrom && FPage <= FTo; }
+
+private:
+    int FFrom = 1;
+    int FTo = INT_MAX;
+    int FPage = 0;
+};
+
 } // namespace
+
+struct TFormReportPrint::Job
+{
+    std::vector<int> Rows;
+    QString Title;
+    // Made once, for the preview and for a printer; printing into a file sets the pages as it
+    // writes them when they are not made yet.
+    bool PagesMade = false;
+    std::vector<LaidOutPage> Pages;
+    std::vector<ChargeReport> Reports;
+};
 
 TFormReportPrint::TFormReportPrint(TDMCuts& cuts, QObject* parent) : QObject(parent), FCuts(cuts)
 {
@@ -109,80 +143,159 @@ void TFormReportPrint::SetHasPrinterForTesting(std::function<bool()> hasPrinter)
 
 void TFormReportPrint::PrintReport(const TCut& Value, bool DoPrint)
 {
+    Job job;
+    job.Rows.push_back(FCuts.CutsTable().Cursor().RecNo());
+    job.Title =
+        QStringLiteral("Расчет доначисления: %1, %2").arg(Value.Ticket().Customer(), Value.Location().Forestry());
+    Run(job, DoPrint);
+}
+
+void TFormReportPrint::PrintReports(const std::vector<int>& rows, bool DoPrint)
+{
+    if (rows.empty())
+        return;
+    Job job;
+    job.Rows = rows;
+    job.Title = QStringLiteral("Расчет доначислений (лесосек: %1)").arg(rows.size());
+    Run(job, DoPrint);
+}
+
+void TFormReportPrint::Run(Job& job, bool DoPrint)
+{
     TDMSpices& spices = FCuts.DMCutsSpices();
     spices.CloneSpices();
     const CursorKeeper keeper(spices);
-
-    FTitle = QStringLiteral("Расчет доначисления: %1, %2").arg(Value.Ticket().Customer(), Value.Location().Forestry());
-    const ChargeReport report = ChargeReport::FromTables(FCuts.CutsTable().Cursor(), *spices.SpicesClone());
-    const std::vector<LaidOutPage> pages = LayOutReport(report);
-    if (DoPrint)
-        Print(pages);
-    else
-        Preview(report, pages);
-}
-
-void TFormReportPrint::Print(const std::vector<LaidOutPage>& pages)
-{
-    if (!HasPrinter()) {
-        ShowError(QStringLiteral("В системе не установлен ни один принтер, печать невозможна.\n"
-                                 "Установите принтер или сохраните отчет в PDF из окна просмотра."),
-                  QStringLiteral("Ошибка печати"));
+    QWidget* parent = QApplication::activeWindow();
+    if (DoPrint) {
+        Print(job, parent);
         return;
     }
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    SetA4FullPage(printer);
-    printer.setDocName(FTitle);
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (!MakePages(job, parent))
+        return;
+    PreviewActions actions;
+    actions.Print = [this, &job](QWidget* previewWindow) { Print(job, previewWindow); };
+    actions.ExportPdf = [this, &job] { ExportPdf(job); };
+    actions.ExportRtf = [this, &job] { ExportRtf(job); };
+    ShowReportPreview(parent, job.Title, job.Pages, actions);
+}
+
+bool TFormReportPrint::MakePages(Job& job, QWidget* parent)
+{
+    if (job.PagesMade)
+        return true;
+    std::vector<ReportOmission> omissions;
+    try {
+        const WorkProgressDialog progress(parent, MakingPagesText, WorkProgressDialog::Cancel::Offered);
+        const CutReportReader reader(FCuts);
+        ReportTypesetter typesetter;
+        omissions = ForEachReport(reader, job.Rows, [&](const ChargeReport& report) {
+            typesetter.LayOut(report, [&job](LaidOutPage&& page) { job.Pages.push_back(std::move(page)); });
+            job.Reports.push_back(report);
+        });
+    } catch (const WorkCanceled&) {
+        job.Pages.clear();
+        job.Reports.clear();
+        return false;
+    }
+    TellOmissions(omissions, job.Rows.size());
+    job.PagesMade = !job.Reports.empty();
+    return job.PagesMade;
+}
+
+void TFormReportPrint::Print(Job& job, QWidget* parent)
+{
+    // Without a printer the dialog opens on printing into a PDF file, which is always there.
+    const bool hasPrinter = HasPrinter();
+    QPrinter printer(hasPrinter ? QPrinterInfo::defaultPrinter() : QPrinterInfo(), QPrinter::HighResolution);
+    if (!hasPrinter || printer.outputFormat() == QPrinter::PdfFormat) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(ProposedPdfFile());
+    }
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setDocName(job.Title);
+    if (!printer.isValid()) {
+        ShowError(QStringLiteral("Печать невозможна: не удается подготовить ни принтер, ни печать в файл PDF."),
+                  PrintErrorCaption);
+        return;
+    }
+    QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (job.PagesMade)
+        dialog.setMinMax(1, static_cast<int>(job.Pages.size()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    PaintReportPages(printer, pages);
-}
 
-void TFormReportPrint::Preview(const ChargeReport& report, const std::vector<LaidOutPage>& pages)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    SetA4FullPage(printer);
-    printer.setDocName(FTitle);
-    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("PreviewDialog"));
-    dialog.setWindowTitle(QStringLiteral("Просмотр: ") + FTitle);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&pages](QPrinter* target) {
-        try {
-            PaintReportPages(*target, pages);
-        } catch (const Error& error) {
-            ShowError(error.Message());
+    try {
+        PageRange range(printer);
+        const bool intoFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+        if (intoFile) {
+            // A PDF file is written as every file is: through the checked write, which leaves an
+            // old file as it was when anything fails or the user stops.
+            std::vector<ReportOmission> omissions;
+            WriteFileChecked(printer.outputFileName(), [&](QIODevice& out) {
+                ReportTypesetter typesetter;
+                ReportPdfStream pdf(out, job.Title, typesetter.Typeface());
+                if (job.PagesMade) {
+                    for (const LaidOutPage& page : job.Pages)
+                        if (range.Take())
+                            pdf.Add(page);
+                } else {
+                    const WorkProgressDialog progress(parent, MakingPagesText, WorkProgressDialog::Cancel::Offered);
+                    const CutReportReader reader(FCuts);
+                    omissions = ForEachReport(reader, job.Rows, [&](const ChargeReport& report) {
+                        typesetter.LayOut(report, [&](LaidOutPage&& page) {
+                            if (range.Take())
+                                pdf.Add(page);
+                        });
+                    });
+                    if (omissions.size() == job.Rows.size())
+                        throw Error(omissions.size() == 1 ? omissions.front().Message : OmissionsText(omissions, 20));
+                }
+                pdf.Finish();
+            });
+            TellOmissions(omissions, job.Rows.size());
+            return;
         }
-    });
-
-    int toolBarWidth = 0;
-    if (auto* bar = dialog.findChild<QToolBar*>()) {
-        bar->addSeparator();
-        QAction* pdf = bar->addAction(ExportPdfTitle + QStringLiteral(" ..."));
-        pdf->setObjectName(QStringLiteral("ExportPdfAction"));
-        connect(pdf, &QAction::triggered, &dialog, [this, &pages] { ExportPdf(pages); });
-        QAction* rtf = bar->addAction(ExportRtfTitle + QStringLiteral(" ..."));
-        rtf->setObjectName(QStringLiteral("ExportRtfAction"));
-        connect(rtf, &QAction::triggered, &dialog, [this, &report] { ExportRtf(report); });
-        toolBarWidth = bar->sizeHint().width();
+        // A printer gets the pages once they are all made: what the user stops never reaches it.
+        if (!MakePages(job, parent))
+            return;
+        const ReportTypeface typeface;
+        ReportPageWriter writer(printer, typeface);
+        for (const LaidOutPage& page : job.Pages)
+            if (range.Take())
+                writer.Add(page);
+        writer.Finish();
+    } catch (const WorkCanceled&) {
+        return;
+    } catch (const Error& error) {
+        ShowError(error.Message(), PrintErrorCaption);
     }
-    // The dialog fits the page into its width when it opens; the report is read at 100 %.
-    if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
-        QTimer::singleShot(0, widget, [widget] {
-            widget->setZoomMode(QPrintPreviewWidget::CustomZoom);
-            widget->setZoomFactor(1.0);
-        });
-    }
-    // Wide enough for every tool bar button and a page at 100 %, as far as the screen allows.
-    QSize size(std::max(900, toolBarWidth + 40), 1000);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    dialog.resize(size);
-    dialog.exec();
 }
 
-void TFormReportPrint::ExportPdf(const std::vector<LaidOutPage>& pages)
+void TFormReportPrint::TellOmissions(const std::vector<ReportOmission>& omissions, std::size_t cuts)
+{
+    if (omissions.empty())
+        return;
+    if (cuts == 1) {
+        ShowError(omissions.front().Message);
+        return;
+    }
+    if (omissions.size() == cuts) {
+        ShowError(OmissionsText(omissions, 20));
+        return;
+    }
+    MessageRequest request;
+    request.icon = MessageIcon::Warning;
+    request.caption = QStringLiteral("Отчет");
+    request.text = OmissionsText(omissions, 20);
+    ShowMessage(request);
+}
+
+void TFormReportPrint::ExportPdf(const Job& job)
 {
     const std::optional<QString> path =
         AskExportFile(QStringLiteral("ExportPdfDlg"), ExportPdfTitle, QStringLiteral("Расчет доначисления.pdf"),
@@ -190,13 +303,19 @@ void TFormReportPrint::ExportPdf(const std::vector<LaidOutPage>& pages)
     if (!path)
         return;
     try {
-        WriteFileChecked(*path, ReportPdf(pages, FTitle));
+        WriteFileChecked(*path, [&job](QIODevice& out) {
+            const ReportTypeface typeface;
+            ReportPdfStream pdf(out, job.Title, typeface);
+            for (const LaidOutPage& page : job.Pages)
+                pdf.Add(page);
+            pdf.Finish();
+        });
     } catch (const Error& error) {
         ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));
     }
 }
 
-void TFormReportPrint::ExportRtf(const ChargeReport& report)
+void TFormReportPrint::ExportRtf(Job& job)
 {
     const std::optional<QString> path =
         AskExportFile(QStringLiteral("ExportRtfDlg"), ExportRtfTitle, QStringLiteral("Расчет доначисления.rtf"),
@@ -204,7 +323,12 @@ void TFormReportPrint::ExportRtf(const ChargeReport& report)
     if (!path)
         return;
     try {
-        WriteFileChecked(*path, ReportRtf({report}));
+        WriteFileChecked(*path, [&job](QIODevice& out) {
+            ReportRtfStream rtf(out);
+            for (const ChargeReport& report : job.Reports)
+                rtf.Add(report);
+            rtf.Finish();
+        });
     } catch (const Error& error) {
         ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));
     }
@@ -214,6 +338,20 @@ void PrintCut(bool DoPrint)
 {
     if (!DMCuts || !FormReportPrint)
         return;
+    // Several cuts selected in the list: those; none selected: every cut the list shows (its
+    // filter and order); one: the current cut, as the command always did.
+    if (FormMain && FormMain->MasterGrid) {
+        const DataGrid& grid = *FormMain->MasterGrid;
+        std::vector<int> rows = grid.SelectedRows();
+        if (rows.empty() && grid.CurrentRow() >= 0) {
+            for (int shown = 0; shown < grid.ShownRowCount(); ++shown)
+                rows.push_back(grid.ModelRow(shown));
+        }
+        if (rows.size() > 1 || (rows.size() == 1 && rows.front() != grid.CurrentRow())) {
+            FormReportPrint->PrintReports(rows, DoPrint);
+            return;
+        }
+    }
     TCut cut;
     if (!DMCuts->GetCut(cut))
         return;

@@ -1,6 +1,10 @@
 #include "SimpleProperty.h"
 #include "platform/widgets/TextFromStart.h"
 
+#include "platform/widgets/DialogFrame.h"
+#include "platform/widgets/TextEntryGuard.h"
+#include "ui/DialogControls.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,11 +16,13 @@ namespace stumpex {
 TFormSimpleProperty::TFormSimpleProperty(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSimpleProperty"));
+    SetDialogFrame(this);
 
     ValueEdit = new QLineEdit(this);
     ValueEdit->setObjectName(QStringLiteral("ValueEdit"));
-    auto* valueLabel = new QLabel(QStringLiteral("Название:"), this);
-    valueLabel->setBuddy(ValueEdit);
+    auto* valueLabel = MakeLabel(this, QStringLiteral("Название:"), ValueEdit);
+    EntryStatusL = MakeEntryStatusLine(this);
+    SetMaxLength(0);
 
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("OKBtn"));
@@ -35,6 +41,7 @@ TFormSimpleProperty::TFormSimpleProperty(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(valueRow);
+    layout->addWidget(EntryStatusL);
     layout->addStretch();
     layout->addLayout(buttons);
     // The designed size, grown only where the system's fonts need more; never resized by the user.
@@ -55,9 +62,18 @@ void TFormSimpleProperty::GetValue(QString& AValue) const
     AValue = ValueEdit->text();
 }
 
-bool ShowSimpleProperty(int AType, QString& AValue, QWidget* parent)
+void TFormSimpleProperty::SetMaxLength(int maxLength)
+{
+    if (TextEntryGuard* old = TextEntryGuard::Of(ValueEdit))
+        delete old;
+    TextEntryGuard* guard = TextEntryGuard::Guard(ValueEdit, maxLength);
+    connect(guard, &TextEntryGuard::EntryNote, EntryStatusL, &QLabel::setText);
+}
+
+bool ShowSimpleProperty(int AType, QString& AValue, QWidget* parent, int maxLength)
 {
     TFormSimpleProperty dialog(parent);
+    dialog.SetMaxLength(maxLength);
     dialog.Setvalue(AType, AValue);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 
 namespace stumpex {
@@ -19,13 +20,17 @@ public:
     void Setvalue(int AType, const QString& AValue);
     // The text exactly as typed: not trimmed, possibly empty.
     void GetValue(QString& AValue) const;
+    // The box takes what the field the entry goes to can store: at most maxLength characters
+    // (0: no limit), only characters of Windows-1251. Set before Setvalue.
+    void SetMaxLength(int maxLength);
 
 private:
     QLineEdit* ValueEdit;
+    QLabel* EntryStatusL;
 };
 
 // Shows the dialog with the proposed value; on OK replaces the value by the text entered and answers
-// true, otherwise leaves it as it was and answers false.
-bool ShowSimpleProperty(int AType, QString& AValue, QWidget* parent = nullptr);
+// true, otherwise leaves it as it was and answers false. maxLength as in SetMaxLength.
+bool ShowSimpleProperty(int AType, QString& AValue, QWidget* parent = nullptr, int maxLength = 0);
 
 } // namespace stumpex

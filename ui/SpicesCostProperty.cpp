@@ -5,6 +5,7 @@
 #include "model/TaxesStore.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
+#include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/NumericEdit.h"
 #include "ui/DialogControls.h"
 
@@ -39,6 +40,7 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
 {
     setObjectName(QStringLiteral("FormSpicesCostProperty"));
     setWindowTitle(QStringLiteral("Расчет стоимости древесины"));
+    SetDialogFrame(this);
 
     auto* volumes = new QGroupBox(QStringLiteral(" Объем заготовки древесины "), this);
     auto* taxes = new QGroupBox(QStringLiteral("Таксы и цена "), this);
@@ -106,6 +108,7 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     InfoL->setFrameShape(QFrame::StyledPanel);
     CostErrorL = MakeStatusLabel(this, "CostErrorL", true);
     CostErrorL->hide();
+    EntryStatusL = MakeEntryStatusLine(this);
 
     OkBtn = new QPushButton(QStringLiteral("OK"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
@@ -133,6 +136,7 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     layout->addLayout(infoRow);
     layout->addWidget(InfoL, 1);
     layout->addWidget(CostErrorL);
+    layout->addWidget(EntryStatusL);
     layout->addLayout(buttons);
     setMinimumSize(540, 430);
 
@@ -149,6 +153,7 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     connect(GetTaxesBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::LoadTaxes);
     connect(OkBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::reject);
+    FEntryStatus = new EntryStatus(this, EntryStatusL);
 
     VolumeBigEdit->setFocus();
 }
@@ -189,6 +194,10 @@ QString TFormSpicesCostProperty::TaxesFileName()
 
 void TFormSpicesCostProperty::accept()
 {
+    if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
+        box->Commit();
+    if (FEntryStatus->HoldsClosing())
+        return;
     Recalculate();
     if (!FCostError.isEmpty()) {
         ShowError(FCostError);

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace stumpex {
 
+class EntryStatus;
 class NumericEdit;
 
 // The timber cost dialog: values the timber of one species from its volumes by assortment and
@@ -57,6 +58,8 @@ public:
     QLabel* InfoL;
     // Says in the dialog why there is no cost (it is beyond the range of money).
     QLabel* CostErrorL;
+    // Says what was done with an entry the boxes could not take as it was typed.
+    QLabel* EntryStatusL;
 
 public slots:
     // OK only while the cost can be worked out.
@@ -73,6 +76,7 @@ private:
     int FTaxesRank = 0;
     bool FEnableCalculate = false;
     TTaxes FTaxes;
+    EntryStatus* FEntryStatus = nullptr;
     QString FCostError;
 };
 

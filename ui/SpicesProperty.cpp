@@ -3,6 +3,7 @@
 #include "data/ForestryItems.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
+#include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/LookupList.h"
 #include "platform/widgets/NumericEdit.h"
 #include "ui/DialogControls.h"
@@ -38,6 +39,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSpicesProperty"));
     setWindowTitle(QStringLiteral("Свойства породы"));
+    SetDialogFrame(this);
 
     SpicesBox = new LookupList(this);
     SpicesBox->setObjectName(QStringLiteral("SpicesBox"));
@@ -64,6 +66,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     ErrorL = MakeStatusLabel(this, "ErrorL", true);
     ErrorL->hide();
+    EntryStatusL = MakeEntryStatusLine(this);
 
     auto* grid = new QGridLayout;
     const std::pair<const char*, QWidget*> rows[] = {{"Порода:", SpicesBox},
@@ -93,6 +96,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(ErrorL);
+    layout->addWidget(EntryStatusL);
     layout->addStretch();
     layout->addLayout(buttons);
     setMinimumSize(505, 254);
@@ -109,6 +113,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     connect(DeleteBtn, &QPushButton::clicked, this, &TFormSpicesProperty::DropCost);
     connect(OKBtn, &QPushButton::clicked, this, &TFormSpicesProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesProperty::reject);
+    FEntryStatus = new EntryStatus(this, EntryStatusL);
 
     ShowTextsFromStart(*this);
     SpicesBox->setFocus();
@@ -119,7 +124,9 @@ void TFormSpicesProperty::SetValue(const TSpicesItem& AItem, const TInfo& AInfo)
     FInfo = &AInfo;
     FSpices = AItem.SpicesID();
     FLoadedSpices = AItem.SpicesID();
-    SpicesBox->SetKey(AItem.SpicesID());
+    FLoadedName = AItem.Spices();
+    // A code the catalog does not list (a damaged catalog) stays, shown as such, with its name.
+    SpicesBox->LoadKey(AItem.SpicesID());
     VolumeAllowedEdit->SetValue(AItem.Allowed());
     VolumeActualEdit->SetValue(AItem.Actual());
     PriceEdit->SetMoney(AItem.Price());
@@ -137,7 +144,7 @@ void TFormSpicesProperty::GetValue(TSpicesItem& AItem) const
 void TFormSpicesProperty::ReadItem(TSpicesItem& AItem) const
 {
     AItem.SetSpicesID(SpicesBox->Key().value_or(FLoadedSpices));
-    AItem.SetSpices(SpicesBox->ShownText());
+    AItem.SetSpices(SpicesBox->KeyListed() ? SpicesBox->ShownText() : FLoadedName);
     AItem.SetAllowed(VolumeAllowedEdit->Value());
     AItem.SetActual(VolumeActualEdit->Value());
     const std::optional<Money> price = PriceEdit->MoneyValue();
@@ -250,6 +257,10 @@ void TFormSpicesProperty::DropCost()
 
 void TFormSpicesProperty::accept()
 {
+    if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
+        box->Commit();
+    if (FEntryStatus->HoldsClosing())
+        return;
     Recalculate();
     if (!FRangeError.isEmpty()) {
         ShowError(FRangeError);

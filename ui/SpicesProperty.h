@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace stumpex {
 
+class EntryStatus;
 class LookupList;
 class NumericEdit;
 
@@ -49,6 +50,8 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QLabel* ErrorL;
+    // Says what was done with an entry the boxes could not take as it was typed.
+    QLabel* EntryStatusL;
 
     // The problem of a line whose figures leave the range of money, or nothing. The line's own
     // getters would saturate silently; here it is said.
@@ -67,8 +70,10 @@ private:
     void DropCost();
 
     TSpicesItem FItem;
+    EntryStatus* FEntryStatus = nullptr;
     std::int32_t FSpices = 0;
     std::int32_t FLoadedSpices = 0; // the line's code, kept when the catalog does not list it
+    QString FLoadedName;            // and its name then
     TTaxesDiscount FDiscounter;
     const TInfo* FInfo = nullptr;
     QString FRangeError;

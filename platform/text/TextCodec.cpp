@@ -49,14 +49,24 @@ public:
     // The byte for a UTF-16 code unit, or '?' when the code page has none.
     char Encode(char16_t unit) const
     {
-        const auto found = std::lower_bound(FEncode.begin(), FEncode.end(), unit,
-                                            [](const auto& entry, char16_t u) { return entry.first < u; });
-        if (found == FEncode.end() || found->first != unit)
+        const auto found = Find(unit);
+        if (found == FEncode.end())
             return '?';
         return static_cast<char>(found->second);
     }
 
+    bool Holds(char16_t unit) const { return Find(unit) != FEncode.end(); }
+
 private:
+    using Entry = std::pair<char16_t, unsigned char>;
+
+    std::array<Entry, 256>::const_iterator Find(char16_t unit) const
+    {
+        const auto found = std::lower_bound(FEncode.begin(), FEncode.end(), unit,
+                                            [](const auto& entry, char16_t u) { return entry.first < u; });
+        return found != FEncode.end() && found->first == unit ? found : FEncode.end();
+    }
+
     std::array<char16_t, 256> FDecode{};
     std::array<std::pair<char16_t, unsigned char>, 256> FEncode{};
 };
@@ -144,6 +154,11 @@ QString DecodeWindows1251(QByteArrayView bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = table.Decode(static_cast<unsigned char>(bytes[i]));
     return text;
+}
+
+bool Windows1251Holds(QChar ch)
+{
+    return Table().Holds(ch.unicode());
 }
 
 QByteArray EncodeWindows1251(QStringView text)

@@ -27,5 +27,7 @@ QByteArray EncodeText(QStringView text, TextEncoding encoding);
 // Windows-1251 in both directions. Characters the code page cannot hold become "?".
 QString DecodeWindows1251(QByteArrayView bytes);
 QByteArray EncodeWindows1251(QStringView text);
+// Whether Windows-1251 has the character (a half of a surrogate pair never is).
+bool Windows1251Holds(QChar ch);
 
 } // namespace stumpex

@@ -419,6 +419,26 @@ void DataGrid::SetCurrentRow(int row)
         FView->selectionModel()->clear();
 }
 
+void DataGrid::SetMultiSelection(bool on)
+{
+    FView->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (!on && CurrentRow() >= 0)
+        SelectShownRow(FView->currentIndex().row());
+}
+
+std::vector<int> DataGrid::SelectedRows() const
+{
+    std::vector<int> shown;
+    for (const QModelIndex& index : FView->selectionModel()->selectedRows())
+        shown.push_back(index.row());
+    std::sort(shown.begin(), shown.end());
+    std::vector<int> rows;
+    rows.reserve(shown.size());
+    for (const int row : shown)
+        rows.push_back(ModelRow(row));
+    return rows;
+}
+
 int DataGrid::ShownRowCount() const
 {
     return FProxy->rowCount();
@@ -459,8 +479,13 @@ void DataGrid::SelectShownRow(int shownRow, int column)
         FView->scrollTo(FView->currentIndex());
 }
 
-void DataGrid::OnViewCurrentChanged(const QModelIndex&)
+void DataGrid::OnViewCurrentChanged(const QModelIndex& current)
 {
+    // A row the view makes current on its own (the first row, when the keyboard comes to a view
+    // without a current row) is shown chosen like any other: what the commands act on is always
+    // the highlighted row.
+    if (current.isValid() && !FView->selectionModel()->isRowSelected(current.row(), current.parent()))
+        FView->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!FSyncing)
         PushCurrentToTable();
     ReportCurrentRow();

@@ -86,6 +86,11 @@ public:
     int CurrentRow() const;
     // Makes a model row current; a row the view does not show (filtered out) leaves no current row.
     void SetCurrentRow(int row);
+    // Several rows can be selected at once (a click with Ctrl or Shift, Shift with the arrows);
+    // the current row stays one of them. Off at first.
+    void SetMultiSelection(bool on);
+    // The selected rows as model rows, in the order the view shows them.
+    std::vector<int> SelectedRows() const;
     // Shows no row at all while on (a detail grid whose master shows no row); off at first.
     void SetRowsHidden(bool hidden);
     bool RowsHidden() const;

@@ -3,6 +3,12 @@
 #include "platform/text/DateText.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <utility>
 
 namespace stumpex {
 
@@ -38,6 +44,109 @@ void DatePicker::changeEvent(QEvent* event)
     if (event->type() == QEvent::LocaleChange)
         setDisplayFormat(ShortDateFormat(locale()));
     QDateEdit::changeEvent(event);
+}
+
+bool DatePicker::FixedWidthFormat() const
+{
+    // Two-digit days and months and four-digit years between separators: every digit has its
+    // place, and typing can go over them one by one.
+    QString rest = displayFormat();
+    for (const char* part : {"dd", "MM", "yyyy"}) {
+        if (rest.count(QLatin1String(part)) != 1)
+            return false;
+        rest.remove(QLatin1String(part));
+    }
+    for (const QChar c : rest)
+        if (c.isLetterOrNumber() || c == u'\'')
+            return false;
+    return true;
+}
+
+void DatePicker::ShowTyped(const QString& text, int caret)
+{
+    // Neither the box's validator nor its reading of the text may see it: both would move a day
+    // the month lacks to the month's last.
+    QLineEdit* line = lineEdit();
+    const QSignalBlocker quiet(line);
+    const QValidator* validator = line->validator();
+    line->setValidator(nullptr);
+    line->setText(text);
+    line->setValidator(validator);
+    line->setCursorPosition(caret);
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    const bool digit = typed.size() == 1 && typed.front().isDigit() && typed.front().unicode() < 128 &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (digit && FixedWidthFormat()) {
+        // The digit goes over the one at the caret, wherever it stands, and the caret moves on to
+        // the next digit: day, month and year fill in turn. A date that does not exist yet (a day
+        // typed before its month) is held as typed until the entry ends.
+        QLineEdit* line = lineEdit();
+        if (!FTyping) {
+            FTyping = true;
+            FEntryDate = Date(); // no date when the box had none
+        }
+        QString text = line->text();
+        qsizetype at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        while (at < text.size() && !text[at].isDigit())
+            ++at;
+        if (at < text.size()) {
+            text[at] = typed.front();
+            ++at;
+            while (at < text.size() && !text[at].isDigit())
+                ++at;
+            // The box's own reading of its text would mend a date that does not exist yet (a day
+            // typed before its month): the text is shown as typed, and taken only once it is a date.
+            ShowTyped(text, static_cast<int>(at));
+            const QDate date = QDate::fromString(text, displayFormat());
+            if (date.isValid() && date >= minimumDate() && date <= maximumDate()) {
+                setDate(date);
+                ShowTyped(text, static_cast<int>(at));
+            }
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        SettleTyped();
+    QDateEdit::keyPressEvent(event);
+}
+
+void DatePicker::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason)
+        SettleTyped();
+    QDateEdit::focusOutEvent(event);
+}
+
+QString DatePicker::Title() const
+{
+    QString title = accessibleName().trimmed();
+    while (title.endsWith(u':'))
+        title.chop(1);
+    return title.trimmed();
+}
+
+void DatePicker::SettleTyped()
+{
+    const bool typing = std::exchange(FTyping, false);
+    const QString typed = lineEdit()->text();
+    const QDate parsed = QDate::fromString(typed, displayFormat());
+    if (parsed.isValid() && parsed >= minimumDate() && parsed <= maximumDate())
+        return;
+    if (typed == textFromDateTime(date().startOfDay()))
+        return;
+    // The date the box had before the entry stays; the text typed is taken back.
+    const QDate kept = typing ? FEntryDate : Date();
+    SetDate(kept);
+    const QString held = textFromDateTime(date().startOfDay());
+    ShowTyped(held, 0);
+    const QString where = Title().isEmpty() ? QStringLiteral("Даты") : QStringLiteral("В поле «%1» даты").arg(Title());
+    const QString what = kept.isValid() ? QStringLiteral("оставлена %1").arg(held) : QStringLiteral("дата не введена");
+    emit EntryChanged(QStringLiteral("%1 «%2» не существует: %3.").arg(where, typed, what));
 }
 
 bool DatePicker::focusNextPrevChild(bool next)

@@ -1,5 +1,7 @@
 #include "platform/widgets/GridFindDialog.h"
 
+#include "platform/widgets/DialogFrame.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,6 +30,7 @@ GridFindDialog::GridFindDialog(const std::vector<std::pair<int, QString>>& colum
 {
     setObjectName(QStringLiteral("GridFindDialog"));
     setWindowTitle(QStringLiteral("Поиск"));
+    SetDialogFrame(this);
 
     TextEdit = new QLineEdit(options.Text, this);
     TextEdit->setObjectName(QStringLiteral("FindTextEdit"));

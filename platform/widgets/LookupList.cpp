@@ -25,12 +25,14 @@ void LookupList::SetSource(DataSource* source, const QString& keyField, const QS
     connect(source, &QAbstractItemModel::rowsInserted, this, &LookupList::OnRowsReset);
     connect(source, &QAbstractItemModel::rowsRemoved, this, &LookupList::OnRowsReset);
     FKey.reset();
+    FUnlisted = false;
     ShowKey();
 }
 
 void LookupList::SetKey(std::optional<std::int32_t> key)
 {
     const std::optional<std::int32_t> before = FKey;
+    FUnlisted = false;
     FKey = key && FSource && RowOf(*key) >= 0 ? key : std::nullopt;
     ShowKey();
     if (FKey && FSource)
@@ -39,9 +41,33 @@ void LookupList::SetKey(std::optional<std::int32_t> key)
         emit KeyChanged();
 }
 
+void LookupList::LoadKey(std::optional<std::int32_t> key, bool lookUp)
+{
+    if (!key || (lookUp && FSource && RowOf(*key) >= 0)) {
+        SetKey(key);
+        return;
+    }
+    const std::optional<std::int32_t> before = FKey;
+    FKey = key;
+    FUnlisted = true;
+    ShowKey();
+    if (FKey != before)
+        emit KeyChanged();
+}
+
+bool LookupList::KeyListed() const
+{
+    return FKey && !FUnlisted && RowOf(*FKey) >= 0;
+}
+
+QString LookupList::UnlistedText(std::int32_t key)
+{
+    return QStringLiteral("код %1 (нет в справочнике)").arg(key);
+}
+
 QString LookupList::ShownText() const
 {
-    if (!FKey || !FSource)
+    if (!FKey || !FSource || FUnlisted)
         return {};
     const int row = RowOf(*FKey);
     return row < 0 ? QString() : FSource->data(FSource->index(row, FListField)).toString();
@@ -70,7 +96,10 @@ std::optional<std::int32_t> LookupList::KeyAt(int row) const
 void LookupList::ShowKey()
 {
     FShowing = true;
-    setCurrentIndex(FKey ? RowOf(*FKey) : -1);
+    const int row = FKey && !FUnlisted ? RowOf(*FKey) : -1;
+    // A key the catalog does not list shows as such, in the box's placeholder colour.
+    setPlaceholderText(FKey && row < 0 ? UnlistedText(*FKey) : QString());
+    setCurrentIndex(row);
     FShowing = false;
 }
 
@@ -91,8 +120,9 @@ void LookupList::OnRowsReset()
         return;
     // The catalog was narrowed or refilled: keep the key only while a row still carries it.
     const std::optional<std::int32_t> before = FKey;
-    if (FKey && RowOf(*FKey) < 0)
+    if (FKey && (FUnlisted || RowOf(*FKey) < 0))
         FKey.reset();
+    FUnlisted = false;
     ShowKey();
     // The catalog's cursor went to its first row; catalogs linked below must follow the row held.
     if (FKey)

@@ -17,7 +17,11 @@ namespace stumpex {
 // Picking a row moves the catalog's cursor there, so that catalogs linked below it (the
 // enterprises of an association, the districts of an enterprise) narrow to it. When the catalog
 // itself is narrowed by its master, the list keeps its key if the new rows still hold it and
-// otherwise holds no key: a box never claims a key it cannot show.
+// otherwise holds no key.
+//
+// A stored key is loaded with LoadKey: one the catalog does not list (a damaged or older catalog)
+// is kept as it is and shown as "код N (нет в справочнике)", so that reading the box back gives the
+// stored key; only a choice of the user replaces it.
 class LookupList : public QComboBox
 {
     Q_OBJECT
@@ -33,10 +37,19 @@ public:
     // Shows the row with that key and moves the catalog there; a key the catalog does not
     // list (or none) leaves the box empty.
     void SetKey(std::optional<std::int32_t> key);
+    // Loads a stored key: as SetKey, but a key the catalog does not list is held and shown as
+    // such. The catalog's cursor stays where it is then. With lookUp false the key is held as one
+    // not listed without looking: for a catalog whose master holds a key its own catalog lacks,
+    // whose rows belong to another master.
+    void LoadKey(std::optional<std::int32_t> key, bool lookUp = true);
     std::optional<std::int32_t> Key() const { return FKey; }
     bool HasKey() const { return FKey.has_value(); }
-    // The shown field of the row held, or nothing.
+    // Whether the key held is one of the catalog's rows.
+    bool KeyListed() const;
+    // The shown field of the row held, or nothing (also for a key the catalog does not list).
     QString ShownText() const;
+    // What the box shows for a key the catalog does not list.
+    static QString UnlistedText(std::int32_t key);
 
 signals:
     // The key changed, by the user or by the program.
@@ -55,6 +68,7 @@ private:
     int FKeyField = -1;
     int FListField = -1;
     std::optional<std::int32_t> FKey;
+    bool FUnlisted = false; // the key is held without a row of the catalog
     bool FShowing = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/MessageBoxDialogs.h"
 
 #include "platform/text/MessageBoxes.h"
+#include "platform/widgets/DialogFrame.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -45,6 +46,7 @@ MessageButton ShowQtMessage(const MessageRequest& request)
 {
     QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    SetDialogFrame(&box);
     for (MessageButton b : {MessageButton::Yes, MessageButton::No, MessageButton::Ok, MessageButton::Cancel}) {
         if (request.buttons & static_cast<unsigned>(b))
             box.addButton(ToQtButton(b));

@@ -6,17 +6,95 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPalette>
+#include <QScopedValueRollback>
+#include <QValidator>
 
 #include <cmath>
 #include <limits>
 
 namespace stumpex {
 
+// Lets into the box only what its kind of number is made of, as the user types or pastes. The
+// texts the box shows itself (a formatted value with brackets and group separators) are let be.
+class NumberKindValidator : public QValidator
+{
+public:
+    explicit NumberKindValidator(NumericEdit* box) : QValidator(box), FBox(box) {}
+
+    State validate(QString& input, int&) const override
+    {
+        if (FBox->FShowing ||
+            NumericEdit::IsNumberOfKind(input, FBox->FIntegersOnly ? 0 : FBox->FDecimals, FBox->NegativesAllowed()))
+            return Acceptable;
+        FBox->NoteRefused();
+        return Invalid;
+    }
+
+private:
+    NumericEdit* FBox;
+};
+
+namespace {
+
+bool IsBlank(QChar c)
+{
+    return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+} // namespace
+
 NumericEdit::NumericEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new NumberKindValidator(this));
     connect(this, &QLineEdit::textEdited, this, &NumericEdit::OnTextEdited);
     ShowFormatted();
+}
+
+bool NumericEdit::IsNumberOfKind(const QString& text, int decimals, bool negatives)
+{
+    bool digitOrSeparatorSeen = false;
+    bool separatorSeen = false;
+    for (QChar c : text) {
+        if (IsBlank(c))
+            continue;
+        if (c.isDigit() && c.unicode() < 128) {
+            digitOrSeparatorSeen = true;
+        } else if (c == u'-') {
+            if (!negatives || digitOrSeparatorSeen || text.count(u'-') > 1)
+                return false;
+        } else if (c == u',' || c == u'.') {
+            if (decimals == 0 || separatorSeen)
+                return false;
+            separatorSeen = true;
+            digitOrSeparatorSeen = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString NumericEdit::Title() const
+{
+    QString title = accessibleName().trimmed();
+    while (title.endsWith(u':'))
+        title.chop(1);
+    return title.trimmed();
+}
+
+void NumericEdit::NoteRefused()
+{
+    const int decimals = FIntegersOnly ? 0 : FDecimals;
+    QString what = QStringLiteral("только цифры");
+    if (decimals > 0 && NegativesAllowed())
+        what += QStringLiteral(", одну запятую и минус в начале");
+    else if (decimals > 0)
+        what += QStringLiteral(" и одну запятую");
+    else if (NegativesAllowed())
+        what += QStringLiteral(" и минус в начале");
+    const QString where = Title().isEmpty() ? QStringLiteral("Здесь") : QStringLiteral("В поле «%1»").arg(Title());
+    emit EntryNote(QStringLiteral("%1 можно ввести %2.").arg(where, what));
 }
 
 void NumericEdit::SetDisplayFormat(const QString& pattern)
@@ -106,11 +184,28 @@ void NumericEdit::Commit()
     if (isReadOnly())
         return;
     if (FEditing) {
-        const std::optional<double> typed = ParseTyped(text());
+        const QString typedText = text();
+        const std::optional<double> typed = ParseTyped(typedText);
         const double fallback = FHasRange ? FMinimum : 0.0;
         FValue = RoundToDecimals(typed ? Limited(*typed) : fallback, FDecimals);
         FEditing = false;
+        // What the box puts in place of the entry is said, never done in silence.
+        const auto shown = [this](double value) { return FormatPattern(static_cast<long double>(value), FFormat); };
+        const QString where = Title().isEmpty() ? QStringLiteral("Здесь") : QStringLiteral("В поле «%1»").arg(Title());
+        QString note;
+        if (!typed) {
+            if (!typedText.trimmed().isEmpty() || fallback != 0.0)
+                note = QStringLiteral("%1 нет числа: поставлено %2.").arg(where, shown(FValue));
+        } else if (FHasRange && *typed > FMaximum) {
+            note = QStringLiteral("%1 не больше %2: поставлено %2 вместо %3.")
+                       .arg(where, shown(FMaximum), shown(*typed));
+        } else if (FHasRange && *typed < FMinimum) {
+            note = QStringLiteral("%1 не меньше %2: поставлено %2 вместо %3.")
+                       .arg(where, shown(FMinimum), shown(*typed));
+        }
         emit ValueChanged();
+        if (!note.isEmpty())
+            emit EntryChanged(note);
     }
     FFocused ? ShowPlain() : ShowFormatted();
     emit Committed();
@@ -186,16 +281,18 @@ void NumericEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (FIntegersOnly && (event->text() == QStringLiteral(",") || event->text() == QStringLiteral("."))) {
-        event->accept();
-        return;
-    }
     QLineEdit::keyPressEvent(event);
+}
+
+void NumericEdit::ShowText(const QString& text)
+{
+    QScopedValueRollback showing(FShowing, true);
+    setText(text);
 }
 
 void NumericEdit::ShowFormatted()
 {
-    setText(FormatPattern(static_cast<long double>(FValue), FFormat));
+    ShowText(FormatPattern(static_cast<long double>(FValue), FFormat));
 }
 
 void NumericEdit::ShowPlain()
@@ -208,7 +305,7 @@ void NumericEdit::ShowPlain()
         if (plain.endsWith(separator))
             plain.chop(1);
     }
-    setText(plain);
+    ShowText(plain);
 }
 
 void NumericEdit::OnTextEdited(const QString& typed)

@@ -19,6 +19,12 @@ namespace stumpex {
 // exactly what the user sees. An enforced range is applied when the focus leaves (or Enter is
 // pressed): a value outside goes to the nearer limit, a text that is not a number to the
 // minimum (0 without a range).
+//
+// The box takes only the characters of its kind as they are typed or pasted: digits, one decimal
+// separator where it has decimals, a minus in front only where negatives are allowed. What it
+// refuses, and a value it brings to a limit, is said for the dialog's status line;
+// the field is named there by the box's accessible name (the text of its label). EntryNote says
+// what was refused as typed, EntryChanged what replaced an entry as it ended.
 class NumericEdit : public QLineEdit
 {
     Q_OBJECT
@@ -39,6 +45,12 @@ public:
     void SetRange(double minimum, double maximum);
     void ClearRange();
     bool HasRange() const { return FHasRange; }
+    double Minimum() const { return FMinimum; }
+    double Maximum() const { return FMaximum; }
+
+    // Whether a minus may be typed; on at first. A range that starts at 0 or above allows none.
+    void SetNegativesAllowed(bool allowed) { FNegatives = allowed; }
+    bool NegativesAllowed() const { return FNegatives && (!FHasRange || FMinimum < 0); }
 
     // A box whose value the program shows: read-only, with a tooltip-coloured background.
     void SetResultBox();
@@ -66,12 +78,21 @@ public:
     static std::optional<double> ParseTyped(const QString& text);
     // The decimals of the first section of a display pattern.
     static int PatternDecimals(const QString& pattern);
+    // Whether a text is (the start of) a number a box of this kind takes: digits and blanks, at most
+    // one decimal separator ("," or ".") when it has decimals, a minus in front when negatives are
+    // allowed.
+    static bool IsNumberOfKind(const QString& text, int decimals, bool negatives);
 
 signals:
     // The value changed: typed, put in by the program or committed.
     void ValueChanged();
     // The user finished an entry (focus left or Enter): the moment to recalculate.
     void Committed();
+    // A key or a paste was refused; nothing changed, the text says what.
+    void EntryNote(const QString& note);
+    // The entry was replaced as it ended (brought to a limit, or no number at all); the text says
+    // by what.
+    void EntryChanged(const QString& note);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -79,8 +100,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class NumberKindValidator;
+
     void ShowFormatted();
     void ShowPlain();
+    void ShowText(const QString& text);
+    // A key or a paste put in what the box does not take.
+    void NoteRefused();
+    QString Title() const;
     void OnTextEdited(const QString& text);
     double Limited(double value) const;
 
@@ -88,6 +115,8 @@ private:
     int FDecimals = 2;
     bool FIntegersOnly = false;
     bool FHasRange = false;
+    bool FNegatives = true;
+    bool FShowing = false; // the box itself puts a text in: not the user's
     double FMinimum = 0.0;
     double FMaximum = 0.0;
     double FValue = 0.0;

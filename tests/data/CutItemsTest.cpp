@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 using namespace stumpex;
 using namespace stumpex::test;
 using namespace Qt::StringLiterals;
@@ -324,9 +326,43 @@ TEST_F(CutItemsTest, SavingNamesTheDocumentAndLoadingContinuesAfterTheLargestID)
     EXPECT_EQ(other.NewID(), 10);
 }
 
-TEST_F(CutItemsTest, AFileWithoutTheMagicOpensAsAnEmptyNamedDocument)
+// A file of another kind opened as an empty document under its own name would be replaced by
+// the next save: it is refused, and the open document is not given up for it.
+TEST_F(CutItemsTest, AFileThatIsNoDocumentIsRefusedAndTheOpenDocumentStays)
 {
-    const QString file = FTemp.Write(u"text.stx"_s, "hello, this is not a document");
+    const std::pair<const char*, QByteArray> foreign[] = {
+        {"text", "hello, this is not a document"},
+        {"a workbook", QByteArray::fromHex("504b0304140000000800")},
+        {"shorter than the magic", "STX"},
+        {"another magic", "STX2 and the rest"},
+    };
+    for (const auto& [name, bytes] : foreign) {
+        SCOPED_TRACE(name);
+        Cuts.NewFile();
+        AddCuts(2);
+        const QString kept = FTemp.Path(u"kept.stx"_s);
+        Cuts.SaveToFile(kept);
+        AddCuts(1);
+        const QString file = FTemp.Write(u"чужой/данные.stx"_s, bytes);
+        try {
+            Cuts.LoadFromFile(file);
+            ADD_FAILURE() << "a file of another kind was opened";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Message(), u"Файл «%1» не является документом Таксомера."_s.arg(QDir::toNativeSeparators(file)));
+        }
+        EXPECT_EQ(Cuts.FileName(), kept);
+        EXPECT_FALSE(Cuts.NoName());
+        EXPECT_TRUE(Cuts.Changed()) << "the unsaved third cut is still there";
+        EXPECT_EQ(CutIDs(), (std::vector<std::int32_t>{1, 2, 3}));
+        EXPECT_EQ(FTemp.Read(u"чужой/данные.stx"_s), bytes);
+    }
+}
+
+// Users make empty files on purpose, to fill them: such a file opens as an empty document under
+// its name.
+TEST_F(CutItemsTest, AnEmptyFileOpensAsAnEmptyDocumentUnderItsName)
+{
+    const QString file = FTemp.Write(u"новый.stx"_s, QByteArray());
     Cuts.NewFile();
     AddCuts(2);
     Cuts.LoadFromFile(file);
@@ -336,6 +372,25 @@ TEST_F(CutItemsTest, AFileWithoutTheMagicOpensAsAnEmptyNamedDocument)
     EXPECT_FALSE(Cuts.Changed());
     EXPECT_TRUE(Cuts.IsEmpty());
     EXPECT_EQ(Cuts.NewID(), 1);
+    Cuts.AddCut(CutWith());
+    Cuts.SaveToFile(file);
+    EXPECT_TRUE(FTemp.Read(u"новый.stx"_s).startsWith("STX1"));
+}
+
+TEST_F(CutItemsTest, AFileThatCantBeOpenedIsRefusedBeforeTheOpenDocumentIsGivenUp)
+{
+    Cuts.NewFile();
+    AddCuts(2);
+    for (const QString& file : {FTemp.Path(u"нет такого.stx"_s), FTemp.Path()}) {
+        try {
+            Cuts.LoadFromFile(file);
+            ADD_FAILURE() << "no error for " << file.toStdString();
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.Message().startsWith(u"Не удается открыть файл «"_s)) << error.Message().toStdString();
+        }
+        EXPECT_EQ(CutIDs(), (std::vector<std::int32_t>{1, 2}));
+        EXPECT_TRUE(Cuts.Changed());
+    }
 }
 
 TEST_F(CutItemsTest, AFailedLoadLeavesAnUnnamedDocumentWithWhatWasRead)
@@ -392,9 +447,10 @@ TEST_F(CutItemsTest, AFileThatCannotBeOpenedIsReportedByName)
         EXPECT_EQ(error.Message(),
                   QStringLiteral("Не удается открыть файл «%1»: файл не найден.").arg(missing));
     }
+    // Refused before the open document was given up for it.
     EXPECT_TRUE(Cuts.Opened());
     EXPECT_TRUE(Cuts.NoName());
-    EXPECT_TRUE(Cuts.IsEmpty());
+    EXPECT_EQ(CutIDs(), (std::vector<std::int32_t>{1}));
 }
 
 TEST_F(CutItemsTest, AFailedSaveChangesNothing)

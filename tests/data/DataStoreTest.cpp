@@ -17,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -514,6 +515,38 @@ TEST_F(DataStoreTest, AFileWithoutTheMagicIsReadAsNothing)
         EXPECT_FALSE(reader.IsDocument());
         EXPECT_TRUE(CutsTable().Cursor().IsEmpty());
         EXPECT_EQ(Lines().Master(), &CutsTable().Cursor());
+    }
+}
+
+TEST_F(DataStoreTest, TheFirstBytesTellADocumentFromAnEmptyFileAndFromAFileOfAnotherKind)
+{
+    const std::tuple<const char*, QByteArray, DocumentFileKind> cases[] = {
+        {"empty", QByteArray(), DocumentFileKind::Empty},
+        {"the magic alone", QByteArray("STX1"), DocumentFileKind::Document},
+        {"a whole document", Document(2, {CutRecord{}}, {}), DocumentFileKind::Document},
+        {"one byte", QByteArray("S"), DocumentFileKind::Foreign},
+        {"three bytes of the magic", QByteArray("STX"), DocumentFileKind::Foreign},
+        {"another magic", QByteArray("STX2 and more"), DocumentFileKind::Foreign},
+        {"text", QByteArray("Лесосека;Квартал"), DocumentFileKind::Foreign},
+    };
+    for (const auto& [name, bytes, kind] : cases) {
+        SCOPED_TRACE(name);
+        const QString file = FTemp.Write(u"проба.stx"_s, bytes);
+        EXPECT_EQ(ExamineDocumentFile(file), kind);
+        if (kind == DocumentFileKind::Foreign) {
+            EXPECT_THROW(CheckDocumentFile(file), Error);
+        } else {
+            EXPECT_EQ(CheckDocumentFile(file), kind);
+        }
+    }
+    EXPECT_EQ(NotADocumentText(u"/папка/файл.stx"_s), u"Файл «/папка/файл.stx» не является документом Таксомера."_s);
+    for (const QString& unreadable : {FTemp.Path(u"нет.stx"_s), FTemp.Path()}) {
+        try {
+            ExamineDocumentFile(unreadable);
+            ADD_FAILURE() << "no error for " << unreadable.toStdString();
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.Message().startsWith(u"Не удается открыть файл «"_s)) << error.Message().toStdString();
+        }
     }
 }
 

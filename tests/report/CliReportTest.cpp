@@ -136,6 +136,43 @@ TEST_F(CliReportTest, FailuresAreReportedAndLeaveNoFile)
     }
 }
 
+// A cut whose charges add up beyond what money holds (a damaged or hostile document) is left out
+// and named; the others are written, and the run says it did not fully succeed.
+TEST_F(CliReportTest, ACutThatOverflowsIsNamedAndTheOthersAreWritten)
+{
+    FDocument.Add(u"ООО «Альфа»"_s, Line(u"Сосна"_s, 10, 15, 1000));
+    const std::int32_t big = FDocument.Add(u"ЗАО «Перебор»"_s, Line(u"Дуб"_s, 1, 2, 9e14));
+    FDocument.Cuts().DMCutsSpices().AddSpices(big, *Line(u"Ель"_s, 1, 2, 9e14));
+    FDocument.Add(u"ИП Гамма"_s, Line(u"Ель"_s, 1, 3, 10));
+    const QString document = FTemp.Path(u"Перебор.stx"_s);
+    FDocument.Cuts().SaveToFile(document);
+
+    for (const QString& name : {u"Отчет.pdf"_s, u"Отчет.rtf"_s}) {
+        const QString output = FTemp.Path(name);
+        const CliRun run = RunCli({u"report"_s, document, output});
+        EXPECT_EQ(run.status, 1) << name.toStdString();
+        EXPECT_TRUE(run.err.contains(u"В отчет не вошли лесосеки (1):"_s)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(u"Лесосека № 3 (ЗАО «Перебор»): Денежная сумма выходит за допустимые пределы."_s))
+            << run.err.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(output)) << name.toStdString();
+    }
+    const std::optional<QString> text = PdfTextOfFile(FTemp.Path(u"Отчет.pdf"_s));
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QStringList pages = text->split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2) << text->toStdString();
+    EXPECT_TRUE(pages[0].contains(u"ООО «Альфа»"_s));
+    EXPECT_TRUE(pages[1].contains(u"ИП Гамма"_s));
+    EXPECT_FALSE(text->contains(u"Перебор"_s));
+
+    // That cut alone: nothing to write, the old file stays, the message names the cut.
+    const QString old = FTemp.Write(u"Старый.pdf"_s, QByteArray("old bytes"));
+    const CliRun alone = RunCli({u"report"_s, document, u"--cut"_s, QString::number(big), old});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_TRUE(alone.err.startsWith(u"Лесосека № 3 (ЗАО «Перебор»): Денежная сумма"_s)) << alone.err.toStdString();
+    EXPECT_EQ(FTemp.Read(u"Старый.pdf"_s), QByteArray("old bytes"));
+}
+
 TEST_F(CliReportTest, AnExistingOutputSurvivesAFailedRun)
 {
     const QString document = SaveDocument();

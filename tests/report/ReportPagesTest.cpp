@@ -6,6 +6,7 @@
 
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
+#include "report/ReportTypeface.h"
 
 #include <QImage>
 #include <QPainter>
@@ -104,6 +105,84 @@ TEST_F(ReportPagesTest, PdfTextHoldsTheWholeFormInOrder)
         EXPECT_TRUE(joined.contains(title.mid(0, 5))) << title.toStdString();
 }
 
+// Where the form puts every box, in 1/96 inch from the top left of the printable area: the
+// title band (252 high), the table header (112), a row per line (20 each), the totals, the
+// closing sentence, the note and the signature. Short texts grow nothing.
+TEST_F(ReportPagesTest, TheBandsStandWhereTheFormPlacesThem)
+{
+    FDocument.Add(u"ООО «Лес»"_s, Line(u"Ель"_s, 10, 20, 10), Line(u"Сосна"_s, 5, 6, 10));
+    const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+    ASSERT_EQ(pages.size(), 1u);
+    const LaidOutPage& page = pages.front();
+
+    struct Place
+    {
+        const char16_t* text; // how the box's first line starts
+        double x, y, width, height; // height -1: not looked at (a label as tall as its neighbour)
+        bool framed;
+    };
+    const Place texts[] = {
+        {u"РАСЧЕТ", 0, 4, 640, 44, false},
+        {u"Лесопользователь:", 0, 64, 160, -1, false},
+        {u"ООО «Лес»", 160, 64, 480, 40, false},
+        {u"Лесхоз:", 0, 108, 160, 20, false},
+        {u"Речицкий", 160, 108, 480, 20, false},
+        {u"Лесничество:", 0, 128, 160, 20, false},
+        {u"Бабчинское", 160, 128, 480, 20, false},
+        {u"Квартал №:", 0, 148, 160, 20, false},
+        {u"Выдел №:", 0, 168, 160, 20, false},
+        {u"Лесосека №", 0, 188, 160, 20, false},
+        {u"Лесорубочный билет:", 0, 208, 160, 20, false},
+        {u"45 от 10.01.2024", 160, 208, 480, 20, false},
+        {u"Дата расчета:", 0, 228, 160, 20, false},
+        {u"03.02.2024", 160, 228, 480, 20, false},
+        {u"Ель", 0, 364, 160, 20, true},
+        {u"Сосна", 0, 384, 160, 20, true},
+        {u"ИТОГО:", 0, 404, 160, 20, true},
+        {u"Подлежит дополнительной уплате лесопользователем: ", 0, 448, 640, 20, false},
+        {u"Пробная заметка", 0, 484, 640, 20, false},
+        {u"Расчет выполнил", 0, 520, 352, 20, false},
+        {u"Инженер", 0, 540, 352, 20, false},
+        {u"Петров", 444, 540, 192, 20, false},
+    };
+    for (const Place& place : texts) {
+        const QString text = QString::fromUtf16(place.text);
+        SCOPED_TRACE(text.toStdString());
+        const PlacedBox* box = BoxStartingWith(page, text);
+        ASSERT_NE(box, nullptr);
+        EXPECT_DOUBLE_EQ(box->X, place.x);
+        EXPECT_DOUBLE_EQ(box->Y, place.y);
+        EXPECT_DOUBLE_EQ(box->Width, place.width);
+        if (place.height >= 0) {
+            EXPECT_DOUBLE_EQ(box->Height, place.height);
+        }
+        EXPECT_EQ(box->Framed, place.framed);
+    }
+
+    // The header, both rows and the totals: six framed cells each, in the header's columns.
+    const std::pair<double, double> columns[] = {{0, 160}, {160, 96}, {256, 96}, {352, 96}, {448, 96}, {544, 96}};
+    for (const auto& [y, height] : {std::pair{252.0, 112.0}, std::pair{364.0, 20.0}, std::pair{384.0, 20.0},
+                                    std::pair{404.0, 20.0}}) {
+        SCOPED_TRACE(y);
+        std::vector<std::pair<double, double>> cells;
+        for (const PlacedBox& box : page.Boxes) {
+            if (box.Y == y && box.Framed) {
+                EXPECT_DOUBLE_EQ(box.Height, height);
+                cells.emplace_back(box.X, box.Width);
+            }
+        }
+        std::sort(cells.begin(), cells.end());
+        const std::vector<std::pair<double, double>> expected(std::begin(columns), std::end(columns));
+        EXPECT_EQ(cells, expected);
+    }
+    const PlacedBox* cross = nullptr;
+    for (const PlacedBox& box : page.Boxes)
+        if (box.Y == 404.0 && !box.Lines.empty() && box.Lines.front().Text == u"х"_s)
+            cross = &box;
+    ASSERT_NE(cross, nullptr);
+    EXPECT_DOUBLE_EQ(cross->X, 448);
+}
+
 TEST_F(ReportPagesTest, PdfEmbedsItsSerifFont)
 {
     FDocument.Add(u"ООО «Лес»"_s, Line(u"Ель"_s, 1, 2, 3));
@@ -185,9 +264,9 @@ TEST_F(ReportPagesTest, LongCustomerMakesItsBoxTallerAndPushesTheRestDown)
     EXPECT_GE(forestry->Y, customer->Y + customer->Height) << "the box below the customer is not overlapped";
 }
 
-TEST_F(ReportPagesTest, SixtyLinesBreakOntoASecondPageWithoutARepeatedHeader)
+TEST_F(ReportPagesTest, RowsBreakOntoASecondPageWithoutARepeatedHeader)
 {
-    FDocument.AddCut(CutWithLines(60));
+    FDocument.AddCut(CutWithLines(45));
     const ChargeReport report = FDocument.Report();
     const std::vector<LaidOutPage> pages = LayOutReport(report);
     ASSERT_EQ(pages.size(), 2u);
@@ -205,11 +284,11 @@ TEST_F(ReportPagesTest, SixtyLinesBreakOntoASecondPageWithoutARepeatedHeader)
     EXPECT_FALSE(second->contains(u"лесорубочному"_s));
     EXPECT_FALSE(second->contains(u"РАСЧЕТ"_s));
     QString missing;
-    EXPECT_GE(FindInOrder(*second, {u"Сосна 60"_s, u"ИТОГО:"_s, u"Расчет выполнил"_s}, &missing), 0)
+    EXPECT_GE(FindInOrder(*second, {u"Сосна 45"_s, u"ИТОГО:"_s, u"Расчет выполнил"_s}, &missing), 0)
         << missing.toStdString();
     // Every row is printed once.
     const QString both = *first + *second;
-    for (int i = 1; i <= 60; ++i)
+    for (int i = 1; i <= 45; ++i)
         EXPECT_EQ(both.count(u"Сосна %1 "_s.arg(i)), 1) << i;
 }
 
@@ -256,6 +335,80 @@ TEST_F(ReportPagesTest, ANoteTallerThanAPageContinuesLineByLine)
         texts += PageTexts(page);
     EXPECT_GT(texts.indexOf(QRegularExpression(u"Расчет выполнил.*"_s)), texts.lastIndexOf(u"а"_s));
     EXPECT_EQ(texts.back(), u"Петров"_s);
+}
+
+// Framed boxes of all pages with every line of text they hold.
+TEST_F(ReportPagesTest, EveryFramedTextKeepsAMillimetreFromItsFrame)
+{
+    // Long names, wide figures and a species name of two lines: rows must grow to keep the padding.
+    TCut cut = CutWith(Line(u"Береза"_s, 1, 2, 3), Line(u"Лиственница сибирская пушистая"_s, 1e9, 2e9, 9e13),
+                       Line(u"Дуб"_s, 1234.5, 99999.125, 1111.11));
+    FDocument.AddCut(cut);
+    const ReportTypeface face;
+    const double padding = ReportPage::ToUnits(1.0) - 0.001; // a millimetre
+    int framedLines = 0;
+    for (const LaidOutPage& page : LayOutReport(FDocument.Report()))
+        for (const PlacedBox& box : page.Boxes) {
+            if (!box.Framed)
+                continue;
+            for (const PlacedLine& line : box.Lines) {
+                ++framedLines;
+                const std::string where = line.Text.toStdString();
+                EXPECT_GE(line.X - box.X, padding) << where << ": left";
+                EXPECT_GE(box.X + box.Width - (line.X + line.Width), padding) << where << ": right";
+                EXPECT_GE(line.Baseline - face.Ascent() - box.Y, padding) << where << ": top";
+                EXPECT_GE(box.Y + box.Height - (line.Baseline + face.Descent()), padding) << where << ": bottom";
+                EXPECT_DOUBLE_EQ(line.Width, face.Advance(line.Text)) << where;
+            }
+        }
+    EXPECT_GT(framedLines, 30);
+}
+
+// The printed ink, not only the layout: between a frame and the text of its box, a millimetre of
+// white paper. The page is painted at four dots a unit.
+TEST_F(ReportPagesTest, NoInkWithinAMillimetreInsideAFrame)
+{
+    FDocument.Add(u"ООО «Лес»"_s, Line(u"Береза"_s, 1, 2, 3), Line(u"Дуб"_s, 1234.5, 99999.125, 1111.11));
+    const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+    ASSERT_EQ(pages.size(), 1u);
+    constexpr double Scale = 4;
+    const QSize size(static_cast<int>(ReportPage::LayoutWidth * Scale) + 8,
+                     static_cast<int>(ReportPage::PrintableHeight * Scale) + 8);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(Scale, Scale);
+        PaintReportPage(painter, pages.front());
+    }
+    // The frame line is 0.75 units wide, drawn on the box's edge: the band from just inside it to
+    // a millimetre in must be white.
+    const double frame = 0.75 / 2 + 0.5;
+    const auto dark = [&](double x, double y) {
+        const QPoint point(static_cast<int>(x * Scale), static_cast<int>(y * Scale));
+        return image.rect().contains(point) && qGray(image.pixel(point)) < 200;
+    };
+    int boxes = 0;
+    for (const PlacedBox& box : pages.front().Boxes) {
+        if (!box.Framed || box.Lines.empty())
+            continue;
+        ++boxes;
+        const std::string what = box.Lines.front().Text.toStdString();
+        for (double d = frame; d < ReportPage::ToUnits(1.0); d += 1 / Scale) {
+            for (double y = box.Y + frame; y < box.Y + box.Height - frame; y += 1 / Scale) {
+                EXPECT_FALSE(dark(box.X + d, y)) << what << ": ink near the left frame";
+                EXPECT_FALSE(dark(box.X + box.Width - d, y)) << what << ": ink near the right frame";
+            }
+            for (double x = box.X + frame; x < box.X + box.Width - frame; x += 1 / Scale) {
+                EXPECT_FALSE(dark(x, box.Y + d)) << what << ": ink near the top frame";
+                EXPECT_FALSE(dark(x, box.Y + box.Height - d)) << what << ": ink near the bottom frame";
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    EXPECT_EQ(boxes, 6 + 3 * 6) << "the header, two rows and the totals, six cells each";
 }
 
 } // namespace

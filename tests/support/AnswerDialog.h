@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "support/ModalGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,9 +16,11 @@ namespace stumpex::test {
 
 // Modal flows are tested by answering the next dialog that opens: `answer` runs on it as soon as it
 // is the active modal window. A dialog still open a few seconds after its answer is a failure and is
-// cancelled, so that a wrong answer fails the test instead of hanging it.
+// cancelled, so that a wrong answer fails the test instead of hanging it. The dialog is announced to
+// the runner's guard, which fails the test at once on any modal dialog nobody announced.
 inline void AnswerNextDialog(std::function<void(QDialog*)> answer)
 {
+    ExpectModalDialog();
     auto* timer = new QTimer;
     timer->setInterval(5);
     auto ticks = std::make_shared<int>(0);

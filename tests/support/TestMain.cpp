@@ -5,6 +5,7 @@
 // tested without any GUI library.
 #ifdef STUMPEX_TEST_WIDGETS
 #include "platform/widgets/MessageBoxDialogs.h"
+#include "support/ModalGuard.h"
 
 #include <QApplication>
 #elif defined(STUMPEX_TEST_GUI)
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
 #ifdef STUMPEX_TEST_WIDGETS
     QApplication app(argc, argv);
     stumpex::InstallMessageBoxes();
+    // A modal dialog that a test did not announce fails it at once, named, instead of hanging it.
+    stumpex::test::InstallModalGuard();
 #elif defined(STUMPEX_TEST_GUI)
     QGuiApplication app(argc, argv);
 #else

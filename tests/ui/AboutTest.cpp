@@ -66,7 +66,7 @@ void ExpectWhole(const QLabel* label)
 
 } // namespace
 
-TEST(AboutBoxTest, ShowsNameVersionPurposeAndAddressWhole)
+TEST(AboutBoxTest, ShowsNameVersionAndPurposeWholeAndNoMadeUpAddress)
 {
     TAboutBox box;
     box.show();
@@ -78,13 +78,16 @@ TEST(AboutBoxTest, ShowsNameVersionPurposeAndAddressWhole)
     EXPECT_EQ(Label(&box, "Comments")->text(),
               QStringLiteral("Программа расчета и учета доначислений таксовой стоимости"));
     EXPECT_TRUE(Label(&box, "Comments")->wordWrap());
-    const QString email = Label(&box, "EmailL")->text();
-    EXPECT_TRUE(email.startsWith(QStringLiteral("Электронная почта: ")));
-    EXPECT_TRUE(email.contains(QLatin1Char('@')));
+    // No contact address is made up: the box names none.
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("EmailL")), nullptr);
+    for (const QLabel* label : box.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(QLatin1Char('@'))) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains(QStringLiteral("почта"))) << label->text().toStdString();
+    }
     const QPixmap icon = Label(&box, "ProgramIcon")->pixmap();
     EXPECT_FALSE(icon.isNull());
     EXPECT_EQ(icon.size(), QSize(64, 64));
-    for (const char* name : {"ProductName", "Version", "Comments", "EmailL"})
+    for (const char* name : {"ProductName", "Version", "Comments"})
         ExpectWhole(Label(&box, name));
 
     auto* ok = box.findChild<QPushButton*>(QStringLiteral("OKButton"));

@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 
 using namespace stumpex;
@@ -132,6 +134,7 @@ TEST_F(CutCommandsTest, TheConfirmedHeaderBecomesTheTemplateOfTheNextCutAndCance
         // Cancel with the box ticked stores nothing and writes no template.
         form->CustomerEditBox->setEditText(u"Отменено"_s);
         form->SaveDefaultBox->setChecked(true);
+        MessageScript closeUnsaved({MessageButton::Yes});
         form->CancelBtn->click();
     });
     FWindow->InsertCut->trigger();
@@ -161,6 +164,7 @@ TEST_F(CutCommandsTest, EditOpensOnTheLastPageAndCancelLeavesTheDocumentAlone)
             return;
         EXPECT_EQ(form->PCSpices->currentIndex(), 1);
         form->CompartmentEdit->setText(u"99"_s);
+        MessageScript closeUnsaved({MessageButton::Yes});
         form->CancelBtn->click();
     });
     // A double click on the list of cuts edits the cut, as the command does.
@@ -177,6 +181,90 @@ TEST_F(CutCommandsTest, EditOpensOnTheLastPageAndCancelLeavesTheDocumentAlone)
     FWindow->EditCut->trigger();
     EXPECT_EQ(DMCuts->CutsTable().Cursor().AsText(CutsColumn::Compartment), u"99"_s);
     EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+}
+
+// Editing with "Использовать как шаблон" ticked writes the edited cut as the template.
+TEST_F(CutCommandsTest, AnEditWithTheTemplateBoxTickedWritesTheTemplate)
+{
+    FWindow->FileCreate->trigger();
+    AnswerNextDialog([](QDialog* dialog) {
+        if (TFormItemProperty* form = CutDialog(dialog)) {
+            PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+            form->OkBtn->click();
+        }
+    });
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+
+    AnswerNextDialog([](QDialog* dialog) {
+        if (TFormItemProperty* form = CutDialog(dialog)) {
+            form->CompartmentEdit->setText(u"77"_s);
+            form->StandEdit->setText(u"8"_s);
+            form->SaveDefaultBox->setChecked(true);
+            form->OkBtn->click();
+        }
+    });
+    FWindow->EditCut->trigger();
+    EXPECT_FALSE(FDialog->SaveDefaultBox->isChecked());
+    TCut next;
+    next.LoadFromFile(PathFinder->IniFile());
+    EXPECT_EQ(next.Location().Compartment(), u"77"_s);
+    EXPECT_EQ(next.Location().Stand(), u"8"_s);
+    EXPECT_EQ(next.Location().GPLHOID(), 1);
+}
+
+// A cut inserted while the filter of the list hides it: the status bar says so, and the commands
+// act only on a row the list shows and highlights, never on a hidden or an unmarked one.
+TEST_F(CutCommandsTest, ACutTheFilterHidesIsToldAndTheCommandsFollowTheShownRow)
+{
+    FWindow->show();
+    QApplication::setActiveWindow(FWindow.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    FWindow->FileCreate->trigger();
+    const auto insert = [this](const QString& customer) {
+        AnswerNextDialog([customer](QDialog* dialog) {
+            if (TFormItemProperty* form = CutDialog(dialog)) {
+                PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+                form->CustomerEditBox->setEditText(customer);
+                form->OkBtn->click();
+            }
+        });
+        FWindow->InsertCut->trigger();
+    };
+    insert(u"Бор"_s);
+    insert(u"Дубрава"_s);
+    FWindow->MasterGrid->SetFilterText(0, u"бор"_s);
+    ASSERT_EQ(FWindow->MasterGrid->ShownRowCount(), 1);
+    EXPECT_TRUE(FWindow->statusBar()->currentMessage().isEmpty());
+
+    insert(u"Ельник"_s);
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 3);
+    EXPECT_TRUE(FWindow->statusBar()->currentMessage().contains(u"фильтр"_s))
+        << FWindow->statusBar()->currentMessage().toStdString();
+    // Whatever the commands act on now is the row the list shows and marks, also once the
+    // keyboard comes back to the list (which then takes a row of its own).
+    QApplication::setActiveWindow(FWindow.get());
+    FWindow->MasterGrid->View()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(FWindow->MasterGrid->View()->hasFocus());
+    const bool enabled = FWindow->EditCut->isEnabled();
+    EXPECT_EQ(FWindow->EditDelete->isEnabled(), enabled);
+    EXPECT_EQ(FWindow->FilePrint->isEnabled(), enabled);
+    if (enabled) {
+        const int row = FWindow->MasterGrid->CurrentRow();
+        ASSERT_GE(FWindow->MasterGrid->ShownRow(row), 0);
+        EXPECT_TRUE(FWindow->MasterGrid->View()->selectionModel()->isRowSelected(
+            FWindow->MasterGrid->ShownRow(row), QModelIndex()))
+            << "the row acted on is highlighted";
+        TCut current;
+        ASSERT_TRUE(DMCuts->GetCut(current));
+        EXPECT_EQ(current.Ticket().Customer(), u"Бор"_s);
+    }
+
+    // A cut the filter shows clears the message.
+    insert(u"Борок"_s);
+    EXPECT_TRUE(FWindow->statusBar()->currentMessage().isEmpty());
+    FWindow->hide();
 }
 
 // A filter that hides every cut leaves nothing to edit: the command opens no dialog, even when its

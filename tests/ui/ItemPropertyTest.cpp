@@ -1,16 +1,27 @@
 #include "CutDialogTestSupport.h"
 
+#include "config/StringTable.h"
 #include "model/Cut.h"
+#include "model/TaxesDiscount.h"
+#include "platform/text/TextEntry.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/GridFooter.h"
 #include "platform/widgets/LookupList.h"
 #include "ui/ItemProperty.h"
 #include "ui/NameListBox.h"
 #include "ui/SimpleProperty.h"
+#include "ui/SpicesCostProperty.h"
 #include "ui/SpicesProperty.h"
 
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTextCursor>
+
+#include <cmath>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -225,33 +236,75 @@ TEST_F(CutDialogTest, PickingAnAssociationChoosesItsFirstEnterprise)
     EXPECT_EQ(FDialog->ForestryEdit->Key(), 1);
 }
 
-TEST_F(CutDialogTest, CancelAsksOnlyAfterLineChangesAndNoKeepsTheChanges)
+// Esc, "Отмена" and the close button ask before anything the user changed is thrown away: a line,
+// a text, a number, a date, a list, a box ticked. Unchanged, the dialog closes at once.
+TEST_F(CutDialogTest, CancelAsksWheneverAnythingDiffersFromWhatWasLoaded)
 {
     auto cut = BaranovichiCut();
     {
         MessageScript noMessages;
         FDialog->SetValues(*cut);
         FDialog->show();
-        FDialog->CustomerEditBox->setEditText(u"Другой"_s);
-        TypeInto(FDialog->AgeEdit, u"40"_s);
+        QTest::keyClick(FDialog.get(), Qt::Key_Escape);
+        EXPECT_FALSE(FDialog->isVisible()) << "an unchanged cut closes without a question";
+    }
+    const std::pair<const char*, std::function<void(TFormItemProperty&)>> changes[] = {
+        {"a species line deleted", [](TFormItemProperty& d) { d.SpicesDeleteBtn->click(); }},
+        {"the compartment", [](TFormItemProperty& d) { d.CompartmentEdit->setText(u"13"_s); }},
+        {"the customer", [](TFormItemProperty& d) { d.CustomerEditBox->setEditText(u"Другой"_s); }},
+        {"the age typed", [](TFormItemProperty& d) { TypeInto(d.AgeEdit, u"40"_s); }},
+        {"a date", [](TFormItemProperty& d) { d.InspectionDateEdit->SetDate(QDate(2025, 1, 21)); }},
+        {"a box ticked", [](TFormItemProperty& d) { d.PollutedEdit->setChecked(true); }},
+        {"the district", [](TFormItemProperty& d) { d.SubForestryEdit->SetKey(2); }},
+        {"the main species", [](TFormItemProperty& d) { d.MainSpicesEdit->SetKey(100100); }},
+        {"the note", [](TFormItemProperty& d) { d.NoteEdit->appendPlainText(u"третья"_s); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        FDialog->SetValues(*cut);
+        FDialog->show();
+        change(*FDialog);
+        MessageScript messages({MessageButton::No, MessageButton::Yes});
+        QTest::keyClick(FDialog.get(), Qt::Key_Escape);
+        ASSERT_EQ(messages.Asked().size(), 1u);
+        EXPECT_EQ(messages.Asked()[0].text, u"Данные были изменены. Закрыть без сохранения?"_s);
+        EXPECT_EQ(messages.Asked()[0].defaultButton, MessageButton::No);
+        EXPECT_TRUE(FDialog->isVisible()) << "No keeps the dialog and the change";
+        EXPECT_TRUE(FDialog->Modified());
         FDialog->CancelBtn->click();
         EXPECT_FALSE(FDialog->isVisible());
+        EXPECT_EQ(messages.Asked().size(), 2u);
     }
+    EXPECT_EQ(cut->Count(), 2) << "the caller's record is untouched";
+    EXPECT_EQ(cut->Location().Compartment(), u"12"_s);
 
+    // Changed and changed back is unchanged.
+    MessageScript noMessages;
     FDialog->SetValues(*cut);
     FDialog->show();
-    FDialog->SpicesDeleteBtn->click(); // no question for the line itself
-    EXPECT_EQ(DMSpices->Spices().TotalCount(), 1);
-    MessageScript messages({MessageButton::No, MessageButton::Yes});
+    FDialog->CompartmentEdit->setText(u"13"_s);
+    FDialog->CompartmentEdit->setText(u"12"_s);
+    FDialog->CancelBtn->click();
+    EXPECT_FALSE(FDialog->isVisible());
+}
+
+// Adding a line and then cancelling asks too (the question of the lines).
+TEST_F(CutDialogTest, AnAddedLineMakesCancelAsk)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->show();
+    AnswerNextDialog([](QDialog* dialog) {
+        auto* form = qobject_cast<TFormSpicesProperty*>(dialog);
+        ASSERT_NE(form, nullptr);
+        form->OKBtn->click();
+    });
+    FDialog->SpicesAddBtn->click();
+    EXPECT_EQ(DMSpices->Spices().TotalCount(), 3);
+    MessageScript messages({MessageButton::Yes});
     FDialog->CancelBtn->click();
     ASSERT_EQ(messages.Asked().size(), 1u);
-    EXPECT_EQ(messages.Asked()[0].text, u"Данные были изменены. Закрыть без сохранения?"_s);
-    EXPECT_EQ(messages.Asked()[0].defaultButton, MessageButton::No);
-    EXPECT_TRUE(FDialog->isVisible());
-    EXPECT_EQ(DMSpices->Spices().TotalCount(), 1);
-    QTest::keyClick(FDialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(FDialog->isVisible());
-    EXPECT_EQ(cut->Count(), 2) << "the caller's record is untouched";
 }
 
 TEST_F(CutDialogTest, DeletingLinesDisablesEditAndDeleteWhenNoneIsLeft)
@@ -402,6 +455,527 @@ TEST_F(CutDialogTest, EveryFieldIsReachedWithTabInReadingOrder)
     FDialog->hide();
 }
 
+// The calculation grid shows every figure whole, its cells' and its footer's, also after a wider
+// line comes in; what the columns leave of the grid goes to the last one.
+TEST_F(CutDialogTest, TheCalculationGridShowsEveryFigureWholeAndItsLastColumnTakesTheRest)
+{
+    auto cut = BaranovichiCut();
+    const auto line = [](const QString& name, double allowed, double actual, double price) {
+        auto item = std::make_unique<TSpicesItem>();
+        item->SetSpices(name);
+        item->SetAllowed(allowed);
+        item->SetActual(actual);
+        item->SetPrice(Money::FromReal(price));
+        return item;
+    };
+    cut->AddItem(line(u"Ольха черная"_s, 1111.111, 12345.678, 1234567.89));
+    cut->AddItem(line(u"Сосна"_s, 99999.125, 99999.5, 99999.99));
+    FDialog->SetValues(*cut);
+    FDialog->resize(900, 640);
+    FDialog->show();
+    FDialog->PCSpices->setCurrentIndex(2);
+    QApplication::processEvents();
+
+    DataGrid& grid = *FDialog->SpicesGrid;
+    QHeaderView* header = grid.View()->horizontalHeader();
+    const auto check = [&](const char* when) {
+        const QFontMetrics cells = grid.View()->fontMetrics();
+        const QFontMetrics footer = grid.Footer()->fontMetrics();
+        const QAbstractItemModel* shown = grid.View()->model();
+        int figures = 0;
+        for (int column = 0; column < grid.ColumnCount(); ++column) {
+            const int width = header->sectionSize(column);
+            for (int row = 0; row < shown->rowCount(); ++row) {
+                const QString text = shown->index(row, column).data().toString();
+                figures += text.isEmpty() ? 0 : 1;
+                EXPECT_GE(width, cells.horizontalAdvance(text) + 8) << when << ": \"" << text.toStdString() << "\"";
+            }
+            const QString sum = grid.FooterText(column);
+            EXPECT_GE(width, footer.horizontalAdvance(sum) + 8) << when << ": footer \"" << sum.toStdString() << "\"";
+        }
+        EXPECT_GE(figures, 3 * 7) << when;
+        const int last = grid.ColumnCount() - 1;
+        EXPECT_EQ(header->sectionViewportPosition(last) + header->sectionSize(last), grid.View()->viewport()->width())
+            << when << ": the last column ends where the grid does";
+    };
+    check("loaded");
+
+    DMSpices->AddSpices(0, *line(u"Лиственница"_s, 7654321.5, 8765432.25, 987654321.75));
+    QApplication::processEvents();
+    check("a wider line added");
+    FDialog->hide();
+}
+// Changing a line with "Изменить" alone, with no line added or deleted, still reaches the cut.
+TEST_F(CutDialogTest, AnEditedLineAloneReachesTheRecord)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->SpicesGrid->SetCurrentRow(0);
+    AnswerNextDialog([](QDialog* dialog) {
+        auto* form = qobject_cast<TFormSpicesProperty*>(dialog);
+        ASSERT_NE(form, nullptr);
+        TypeInto(form->VolumeActualEdit, u"14"_s);
+        form->OKBtn->click();
+    });
+    FDialog->SpicesEditBtn->click();
+    TCut back;
+    FDialog->GetValues(back);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Items(0).Spices(), u"Сосна"_s);
+    EXPECT_EQ(back.Items(0).Actual(), 14.0);
+    EXPECT_EQ(back.Items(0).Over(), 4.0);
+    EXPECT_EQ(back.Items(1).Spices(), u"Ель"_s);
+    EXPECT_EQ(back.Items(1).Actual(), 8.0);
+}
+
+namespace {
+
+// Types the text key by key, as a keyboard does; QTest::keyClicks knows Latin letters only.
+void TypeKeys(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+QString TextOf(QWidget* box)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        return line->text();
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return combo->currentText();
+    return qobject_cast<QPlainTextEdit*>(box)->toPlainText();
+}
+
+void Clear(QWidget* box)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->clear();
+    else if (auto* combo = qobject_cast<QComboBox*>(box))
+        combo->setEditText(QString());
+    else
+        qobject_cast<QPlainTextEdit*>(box)->clear();
+}
+
+QWidget* KeysTarget(QWidget* box)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return combo->lineEdit();
+    if (auto* note = qobject_cast<QPlainTextEdit*>(box))
+        return note->viewport()->parentWidget();
+    return box;
+}
+
+} // namespace
+
+// Every text box takes at most the characters its field of the document holds, as it is typed:
+// exactly that many are taken and kept through OK and the cuts table, one more is refused and
+// the status line says so. The lengths are the document's.
+TEST_F(CutDialogTest, EveryTextBoxTakesExactlyTheLengthOfItsField)
+{
+    struct Case
+    {
+        const char* title;
+        QWidget* box;
+        int length;
+        std::function<QString(const TCut&)> stored;
+    };
+    TFormItemProperty& d = *FDialog;
+    const Case cases[] = {
+        {"Наименование", d.CustomerEditBox, 120, [](const TCut& c) { return c.Ticket().Customer(); }},
+        {"Квартал", d.CompartmentEdit, 10, [](const TCut& c) { return c.Location().Compartment(); }},
+        {"Выдел", d.StandEdit, 20, [](const TCut& c) { return c.Location().Stand(); }},
+        {"Лесосека", d.CutEdit, 5, [](const TCut& c) { return c.Location().Cut(); }},
+        {"Номер", d.TicketNumberEdit, 10, [](const TCut& c) { return c.Ticket().Number(); }},
+        {"Должность", d.PositionBox, 60, [](const TCut& c) { return c.PersonPosition(); }},
+        {"Фамилия", d.PersonBox, 30, [](const TCut& c) { return c.PersonName(); }},
+        {"Примечания", d.NoteEdit, 240, [](const TCut& c) { return c.Note(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto cut = BaranovichiCut();
+        FDialog->SetValues(*cut);
+        Clear(c.box);
+        const QString full = QString(c.length - 1, u'Ж') + u'ў';
+        TypeKeys(KeysTarget(c.box), full);
+        EXPECT_EQ(TextOf(c.box), full);
+        EXPECT_TRUE(FDialog->EntryStatusL->text().isEmpty()) << FDialog->EntryStatusL->text().toStdString();
+        TypeKeys(KeysTarget(c.box), u"Я"_s);
+        EXPECT_EQ(TextOf(c.box), full) << "one character more is refused";
+        EXPECT_EQ(FDialog->EntryStatusL->text(),
+                  u"В поле «%1» %2: лишние не вставлены."_s.arg(QString::fromUtf8(c.title),
+                                                                NotMoreThanCharacters(c.length)));
+        FDialog->GetValues(*cut);
+        EXPECT_EQ(c.stored(*cut), full);
+        DMCuts->NewFile();
+        DMCuts->AddCut(*cut);
+        TCut stored;
+        ASSERT_TRUE(DMCuts->GetCut(stored));
+        EXPECT_EQ(c.stored(stored), full) << "the document keeps every character";
+    }
+}
+
+TEST_F(CutDialogTest, APasteIntoTheNoteKeepsItsStartAndSaysSo)
+{
+    auto cut = BaranovichiCut();
+    cut->SetNote(QString(230, u'н'));
+    FDialog->SetValues(*cut);
+    FDialog->NoteEdit->moveCursor(QTextCursor::End);
+    FDialog->NoteEdit->insertPlainText(u"\nВставленный текст"_s);
+    EXPECT_EQ(FDialog->NoteEdit->toPlainText(), QString(230, u'н') + u"\nВставленн"_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"В поле «Примечания» не больше 240 знаков: лишние не вставлены."_s);
+}
+
+// What the code page of the documents can't store is refused as it is typed and named; the
+// letters of Belarusian names are stored as typed.
+TEST_F(CutDialogTest, CharactersTheDocumentCantStoreAreRefusedAndNamed)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->CustomerEditBox->setEditText(QString());
+    TypeKeys(FDialog->CustomerEditBox->lineEdit(), u"Łąka ✓ Барысаў і Ўладзь"_s);
+    EXPECT_EQ(FDialog->CustomerEditBox->currentText(), u"ka  Барысаў і Ўладзь"_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знак «✓» нельзя сохранить в документе, он не вставлен."_s)
+        << "the status line says what was refused last";
+    FDialog->CompartmentEdit->clear();
+    FDialog->CompartmentEdit->insert(u"1✓2Ł"_s); // a paste
+    EXPECT_EQ(FDialog->CompartmentEdit->text(), u"12"_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знаки «✓», «Ł» нельзя сохранить в документе, они не вставлены."_s);
+
+    FDialog->GetValues(*cut);
+    DMCuts->NewFile();
+    DMCuts->AddCut(*cut);
+    TCut stored;
+    ASSERT_TRUE(DMCuts->GetCut(stored));
+    EXPECT_EQ(stored.Ticket().Customer(), u"ka  Барысаў і Ўладзь"_s);
+    EXPECT_FALSE(stored.Ticket().Customer().contains(u'?'));
+}
+
+// Numbers: only the characters of the box's kind go in; a value out of range is brought to the
+// limit and the status line says so; nothing that is typed becomes another number in silence.
+TEST_F(CutDialogTest, NumericBoxesTakeOnlyTheirKindAndSayWhatTheyChange)
+{
+    struct Case
+    {
+        const char* name;
+        NumericEdit* box;
+        QString typed;
+        double held;
+        QString status; // empty: nothing to say
+    };
+    TFormItemProperty& d = *FDialog;
+    const Case cases[] = {
+        {"letters in the coefficient", d.UserCoefficientEdit, u"abc"_s, 1.25,
+         u"В поле «Коэффициент» можно ввести только цифры и одну запятую."_s},
+        {"a second separator", d.UserCoefficientEdit, u"1,2,3"_s, 1.23,
+         u"В поле «Коэффициент» можно ввести только цифры и одну запятую."_s},
+        {"the coefficient's top", d.UserCoefficientEdit, u"10000,5"_s, 10000,
+         u"В поле «Коэффициент» не больше 10\u00A0000,0000: поставлено 10\u00A0000,0000 вместо 10\u00A0000,5000."_s},
+        {"the coefficient's bottom is 0", d.UserCoefficientEdit, u"0"_s, 0, {}},
+        {"four decimals of the coefficient", d.UserCoefficientEdit, u"0,12345"_s, 0.1235, {}},
+        {"three decimals of the discount", d.DiscountEdit, u"12,3456"_s, 12.346, {}},
+        {"the discount's top", d.DiscountEdit, u"49,95"_s, 49.9,
+         u"В поле «Скидка, %» не больше 49,9: поставлено 49,9 вместо 49,95."_s},
+        {"a minus in the discount", d.DiscountEdit, u"-5"_s, 5,
+         u"В поле «Скидка, %» можно ввести только цифры и одну запятую."_s},
+        {"a separator in the age", d.AgeEdit, u"8,5"_s, 85, u"В поле «Возраст, лет» можно ввести только цифры."_s},
+        {"the age's top", d.AgeEdit, u"300"_s, 256,
+         u"В поле «Возраст, лет» не больше 256: поставлено 256 вместо 300."_s},
+        {"an empty age", d.AgeEdit, u"\b"_s, 1, u"В поле «Возраст, лет» нет числа: поставлено 1."_s},
+        {"a year far beyond", d.YearEdit, u"99999999999999"_s, 2100,
+         u"В поле «Год» не больше 2100: поставлено 2100 вместо 99999999999999."_s},
+        {"a negative year", d.YearEdit, u"-5"_s, 2010,
+         u"В поле «Год» не меньше 2010: поставлено 2010 вместо 5."_s},
+        {"a year of the permits", d.YearEdit, u"2031"_s, 2031, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cut = BaranovichiCut();
+        FDialog->SetValues(*cut);
+        TypeInto(c.box, c.typed);
+        EXPECT_DOUBLE_EQ(c.box->Value(), c.held);
+        EXPECT_EQ(FDialog->EntryStatusL->text(), c.status);
+    }
+}
+
+// A key of a catalog the catalog does not list (a damaged or older catalog) is kept and shown as
+// such, with the name the cut has, until the user picks another.
+TEST_F(CutDialogTest, KeysTheCatalogsDoNotListAreKeptWithTheirNames)
+{
+    auto cut = BaranovichiCut();
+    cut->Info().SetMainSpices(999999);
+    cut->Location().SetGPLHOID(77);
+    cut->Location().SetGPLHO(u"Старое ГПЛХО"_s);
+    cut->Location().SetForestry(u"Старый лесхоз"_s);
+    cut->Location().SetSubForestry(u"Старое лесничество"_s);
+    cut->Info().SetForestType(31);
+    FDialog->SetValues(*cut);
+    EXPECT_EQ(FDialog->MainSpicesEdit->placeholderText(), u"код 999999 (нет в справочнике)"_s);
+    EXPECT_EQ(FDialog->GPLHOEdit->placeholderText(), u"код 77 (нет в справочнике)"_s);
+    // Below an association the catalog lacks, the enterprises shown are another's: not looked up.
+    EXPECT_EQ(FDialog->ForestryEdit->placeholderText(), u"код 1 (нет в справочнике)"_s);
+    EXPECT_EQ(FDialog->SubForestryEdit->placeholderText(), u"код 1 (нет в справочнике)"_s);
+    EXPECT_TRUE(FDialog->LocationChosen());
+
+    MessageScript noMessages;
+    FDialog->show();
+    FDialog->OkBtn->click();
+    EXPECT_EQ(FDialog->result(), QDialog::Accepted);
+    TCut back;
+    back.Location().SetGPLHO(u"Старое ГПЛХО"_s);
+    back.Location().SetForestry(u"Старый лесхоз"_s);
+    back.Location().SetSubForestry(u"Старое лесничество"_s);
+    FDialog->GetValues(back);
+    EXPECT_EQ(back.Info().MainSpices(), 999999);
+    EXPECT_EQ(back.Location().GPLHOID(), 77);
+    EXPECT_EQ(back.Location().ForestryID(), 1);
+    EXPECT_EQ(back.Location().SubForestryID(), 1);
+    EXPECT_EQ(back.Location().GPLHO(), u"Старое ГПЛХО"_s);
+    EXPECT_EQ(back.Location().Forestry(), u"Старый лесхоз"_s);
+    EXPECT_EQ(back.Location().SubForestry(), u"Старое лесничество"_s);
+    EXPECT_EQ(back.Info().ForestType(), 31);
+}
+
+// A cut loaded after another of a different enterprise shows its own district, not one of the
+// enterprise loaded before.
+TEST_F(CutDialogTest, ACutLoadedAfterAnotherShowsItsOwnDistrict)
+{
+    auto first = BaranovichiCut();
+    FDialog->SetValues(*first);
+    const QString firstDistrict = FDialog->SubForestryEdit->currentText();
+    ASSERT_FALSE(firstDistrict.isEmpty());
+
+    auto second = BaranovichiCut();
+    second->Location().SetGPLHOID(2);
+    second->Location().SetForestryID(1);
+    second->Location().SetSubForestryID(1);
+    FDialog->SetValues(*second);
+    EXPECT_EQ(FDialog->GPLHOEdit->currentText(), u"Витебское ГПЛХО"_s);
+    const QString secondDistrict = FDialog->SubForestryEdit->currentText();
+    EXPECT_FALSE(secondDistrict.isEmpty());
+    EXPECT_NE(secondDistrict, firstDistrict);
+    TCut back;
+    FDialog->GetValues(back);
+    EXPECT_EQ(back.Location().GPLHOID(), 2);
+    EXPECT_EQ(back.Location().SubForestry(), secondDistrict);
+    const QString forestry = back.Location().Forestry();
+    EXPECT_FALSE(forestry.isEmpty());
+
+    FDialog->SetValues(*first);
+    EXPECT_EQ(FDialog->SubForestryEdit->currentText(), firstDistrict);
+}
+
+// Each of the nine name list buttons acts on its own box and its own list.
+TEST_F(CutDialogTest, EachNameListButtonActsOnItsOwnBoxAndList)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    TFormItemProperty& d = *FDialog;
+    struct Row
+    {
+        const char* name;
+        QComboBox* box;
+        TStringTable& list;
+        QToolButton* add;
+        QToolButton* edit;
+        QToolButton* remove;
+    };
+    const Row rows[] = {
+        {"customers", d.CustomerEditBox, DMForestry->Customers(), d.AddCustomerBtn, d.EditCustomerBtn,
+         d.DeleteCustomerBtn},
+        {"positions", d.PositionBox, DMForestry->Positions(), d.SpeedButton1, d.SpeedButton2, d.SpeedButton3},
+        {"persons", d.PersonBox, DMForestry->Persons(), d.SpeedButton4, d.SpeedButton5, d.SpeedButton6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString added = u"Новое %1"_s.arg(QString::fromLatin1(row.name));
+        std::vector<QStringList> othersBefore;
+        for (const Row& other : rows)
+            othersBefore.push_back(other.list.Values());
+
+        row.box->setEditText(added);
+        AnswerNextDialog([](QDialog* dialog) { dialog->accept(); });
+        row.add->click();
+        EXPECT_TRUE(row.list.Values().contains(added));
+        EXPECT_GE(row.box->findText(added), 0);
+
+        row.box->setEditText(added);
+        AnswerNextDialog([&added](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>()->setText(added + u" 2"_s);
+            dialog->accept();
+        });
+        row.edit->click();
+        EXPECT_TRUE(row.list.Values().contains(added + u" 2"_s));
+        EXPECT_FALSE(row.list.Values().contains(added));
+
+        row.box->setEditText(added + u" 2"_s);
+        MessageScript yes({MessageButton::Yes});
+        row.remove->click();
+        EXPECT_FALSE(row.list.Values().contains(added + u" 2"_s));
+        EXPECT_LT(row.box->findText(added + u" 2"_s), 0);
+
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            if (&rows[i] != &row) {
+                EXPECT_EQ(rows[i].list.Values(), othersBefore[i]) << rows[i].name;
+                EXPECT_LT(rows[i].box->findText(added), 0) << rows[i].name;
+            }
+        }
+    }
+}
+
+// A new name or a renamed one may be no longer than the field of its box.
+TEST_F(CutDialogTest, ANameForAListTakesNoMoreThanItsField)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->PersonBox->setEditText(QString());
+    QString typed;
+    AnswerNextDialog([&typed](QDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(u"ValueEdit"_s);
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        TypeKeys(edit, QString(35, u'ф'));
+        typed = edit->text();
+        dialog->accept();
+    });
+    FDialog->SpeedButton4->click();
+    EXPECT_EQ(typed, QString(30, u'ф'));
+    EXPECT_TRUE(DMForestry->Persons().Values().contains(QString(30, u'ф')));
+}
+
+// The dialog opens in the first box of its page, keeps its size from one showing to the next and
+// turns its pages with Ctrl+Tab and Ctrl+PgDn from any box, and with its access letters.
+TEST_F(CutDialogTest, PagesAreReachedFromTheKeyboardAndTheSizeStays)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->SetFirstPageActive();
+    FDialog->show();
+    QApplication::setActiveWindow(FDialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    // The box the dialog gives the keyboard to (once it is active).
+    const auto holds = [this](QWidget* box) {
+        QWidget* focus = FDialog->focusWidget();
+        return focus && (focus == box || box->isAncestorOf(focus));
+    };
+    EXPECT_TRUE(holds(FDialog->CustomerEditBox)) << "the first field, not OK";
+    const QSize size = FDialog->size();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(FDialog->PCSpices->currentIndex(), 1);
+    EXPECT_TRUE(holds(FDialog->CutKindEdit));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(FDialog->PCSpices->currentIndex(), 2);
+    FDialog->OkBtn->setFocus();
+    QTest::keyClick(FDialog->OkBtn, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(FDialog->PCSpices->currentIndex(), 0) << "round, and from the buttons too";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(FDialog->PCSpices->currentIndex(), 2);
+    // Alt+П, as a Russian keyboard sends it (QTest knows Latin keys only).
+    QKeyEvent alt(QEvent::KeyPress, QChar(u'П').unicode(), Qt::AltModifier, u"п"_s);
+    QApplication::sendEvent(QApplication::focusWidget(), &alt);
+    EXPECT_EQ(FDialog->PCSpices->currentIndex(), 1) << "Alt+П";
+    for (int page = 0; page < FDialog->PCSpices->count(); ++page)
+        EXPECT_TRUE(FDialog->PCSpices->tabText(page).contains(u'&')) << page;
+
+    FDialog->hide();
+    FDialog->SetValues(*BaranovichiCut());
+    FDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FDialog.get()));
+    EXPECT_EQ(FDialog->size(), size);
+    EXPECT_TRUE(holds(FDialog->CutKindEdit)) << "the first field of the page shown";
+    FDialog->hide();
+}
+
+// The discount typed in the cut dialog reaches the coefficient the timber cost dialog values with.
+TEST_F(CutDialogTest, TheTypedDiscountReachesTheTimberCostCoefficient)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    TypeInto(FDialog->DiscountEdit, u"20"_s);
+    Money valued;
+    QString explained;
+    AnswerNextDialog([&valued, &explained](QDialog* dialog) {
+        auto* line = qobject_cast<TFormSpicesProperty*>(dialog);
+        ASSERT_NE(line, nullptr);
+        AnswerNextDialog([&valued, &explained](QDialog* costDialog) {
+            auto* cost = qobject_cast<TFormSpicesCostProperty*>(costDialog);
+            ASSERT_NE(cost, nullptr);
+            TypeInto(cost->VolumeBigEdit, u"10"_s);
+            TypeInto(cost->TaxesBigEdit, u"100"_s);
+            valued = cost->CostEdit->MoneyValue().value_or(Money::Zero());
+            explained = cost->InfoL->text();
+            cost->OkBtn->click();
+        });
+        line->AddBtn->click();
+        line->OKBtn->click();
+    });
+    FDialog->SpicesAddBtn->click();
+
+    TCut typed;
+    FDialog->GetValues(typed);
+    ASSERT_EQ(typed.Info().Discount(), 20.0);
+    TTaxesDiscount expected;
+    const TInfo& info = typed.Info();
+    expected.SetAge(info.Age());
+    expected.SetBuilding(info.Building());
+    expected.SetCutKind(info.CutKind());
+    expected.SetDiscount(info.Discount());
+    expected.SetForestCategory(info.ForestCategory());
+    expected.SetForestType(info.ForestType());
+    expected.SetHardAccessed(info.HardAccessed());
+    expected.SetMainSpices(info.MainSpices());
+    expected.SetPolluted(info.Polluted());
+    expected.SetUserCoefficient(info.UserCoefficient());
+    expected.SetSpices(100100);
+    // The cost box shows two decimals of volume × rate × coefficient.
+    EXPECT_NEAR(static_cast<double>(valued.ToReal()), 1000.0 * expected.Coefficient(), 0.005);
+    EXPECT_EQ(explained, expected.Info());
+    expected.SetDiscount(12.5);
+    EXPECT_GT(std::abs(static_cast<double>(valued.ToReal()) - 1000.0 * expected.Coefficient()), 1.0)
+        << "the discount loaded, not the one typed";
+}
+
+// A text of the cut longer than its box (a template written by hand, an older settings file) is
+// held to the field when it is loaded, and the status line says so; the loaded state is what the
+// boxes hold, so an untouched dialog still closes without a question.
+TEST_F(CutDialogTest, ALoadedTextLongerThanItsFieldIsCutAndSaid)
+{
+    auto cut = BaranovichiCut();
+    cut->Location().SetCut(u"1234567"_s);
+    FDialog->SetValues(*cut);
+    EXPECT_EQ(FDialog->CutEdit->text(), u"12345"_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"В поле «Лесосека» не больше 5 знаков: лишние не вставлены."_s);
+    EXPECT_FALSE(FDialog->Modified());
+    FDialog->SetValues(*BaranovichiCut());
+    EXPECT_TRUE(FDialog->EntryStatusL->text().isEmpty()) << "each showing starts with an empty status line";
+}
+
+// A number brought to its limit as the box is left for OK: the dialog stays open once, so that the
+// status line is read; going on to another box reads it too.
+TEST_F(CutDialogTest, OkAfterABoxChangedAnEntryKeepsTheDialogOpenOnce)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->show();
+    MessageScript noMessages;
+    TypeInto(FDialog->AgeEdit, u"300"_s); // left for the OK button, as a click leaves it
+    FDialog->OkBtn->click();
+    EXPECT_TRUE(FDialog->isVisible()) << "the change was not seen yet";
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"В поле «Возраст, лет» не больше 256: поставлено 256 вместо 300."_s);
+    FDialog->OkBtn->click();
+    EXPECT_FALSE(FDialog->isVisible());
+    EXPECT_EQ(FDialog->result(), QDialog::Accepted);
+
+    FDialog->SetValues(*cut);
+    FDialog->show();
+    TypeInto(FDialog->AgeEdit, u"300"_s);
+    TypeInto(FDialog->TaxesRankEdit, u"2"_s); // went on to another box: the line was read
+    FDialog->OkBtn->click();
+    EXPECT_FALSE(FDialog->isVisible());
+}
+
 TEST_F(CutDialogTest, ALongCustomerShowsFromItsStartAcrossThePageWithTheWholeNameAsToolTip)
 {
     const QString name = u"Общество с ограниченной ответственностью «Лесная компания „Вальдхольц“»"_s;
@@ -421,8 +995,8 @@ TEST_F(CutDialogTest, ALongCustomerShowsFromItsStartAcrossThePageWithTheWholeNam
     QWidget* page = FDialog->PCSpices->widget(0);
     EXPECT_GT(FDialog->CustomerEditBox->width(), page->width() * 6 / 10)
         << FDialog->CustomerEditBox->width() << " of " << page->width();
-    // Texts of the location and the permit read from their start too.
-    FDialog->CompartmentEdit->setText(u"Квартал с очень длинным обозначением, которое не помещается в поле"_s);
-    EXPECT_EQ(FDialog->CompartmentEdit->cursorPosition(), 0);
+    // The other name lists' boxes read from their start too.
+    FDialog->PositionBox->setCurrentText(u"инженер лесного хозяйства первой категории лесхоза"_s);
+    EXPECT_EQ(FDialog->PositionBox->lineEdit()->cursorPosition(), 0);
     FDialog->hide();
 }

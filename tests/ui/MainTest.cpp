@@ -6,6 +6,8 @@
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
 #include "model/Cut.h"
+#include "platform/table/DataTable.h"
+#include "platform/table/TableFile.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/text/MessageBoxes.h"
@@ -410,9 +412,10 @@ TEST_F(MainWindowTest, CommandsKeepTheirCaptionsAndGainAccessLettersAndKeys)
         {w.FilePreview, u"Просмотр ..."_s, {}},
         {w.FilePrint, u"Печать ..."_s, QKeySequence::Print},
         {w.FileExit, u"Выход"_s, QKeySequence(u"Ctrl+Q"_s)},
-        {w.EditCut, u"Свойства лесосеки ..."_s, QKeySequence(Qt::Key_Return)},
-        {w.EditDelete, u"Удалить"_s, QKeySequence::Delete},
-        {w.InsertCut, u"Лесосека ..."_s, QKeySequence(Qt::Key_Insert)},
+        // Their keys belong to the list of cuts: the menus name none (Qt has no Russian names for them).
+        {w.EditCut, u"Свойства лесосеки ..."_s, {}},
+        {w.EditDelete, u"Удалить"_s, {}},
+        {w.InsertCut, u"Лесосека ..."_s, {}},
         {w.ServiceOptions, u"Параметры ..."_s, {}},
         {w.HelpContent, u"Справка"_s, QKeySequence(Qt::Key_F1)},
         {w.HelpAbout, u"О программе ..."_s, {}},
@@ -526,34 +529,121 @@ TEST_F(MainWindowTest, AFailedSaveAfterYesStopsTheCommandAndKeepsTheWork)
     EXPECT_EQ(DMCuts->CutsTable().Cursor().RecordCount(), 2) << "create did not go on";
 }
 
-TEST_F(MainWindowTest, OpeningAFileWithoutTheMagicGivesAnEmptyDocumentNamedAfterIt)
+// A file of another kind (a renamed workbook) is refused with a message naming it, before the open
+// document is given up; it never comes into the recent list, and nothing can be saved over it.
+TEST_F(MainWindowTest, AFileThatIsNoDocumentIsRefusedAndTheOpenDocumentStays)
 {
     TFormMain& w = *FWindow;
-    const QString path = FTemp.Write(QStringLiteral("чужой.stx"), QByteArray("not a document"));
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("Бор"), 1, 2, 3));
+    w.UpdateView();
+    const QByteArray workbook = QByteArray::fromHex("504b030414000600080000002100");
+    const QString path = FTemp.Write(QStringLiteral("чужой.stx"), workbook);
+    FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+    ScriptedMessages answers({MessageButton::Ok});
+    w.FileOpen->trigger();
+    ASSERT_EQ(answers.Asked().size(), 1u) << "no question about the unsaved cut either";
+    EXPECT_EQ(answers.Asked()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(answers.Asked()[0].text,
+              QStringLiteral("Файл «%1» не является документом Таксомера.").arg(QDir::toNativeSeparators(path)));
+    EXPECT_TRUE(DMCuts->Opened());
+    EXPECT_TRUE(DMCuts->NoName());
+    EXPECT_TRUE(DMCuts->Changed());
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+    EXPECT_TRUE(w.EditCut->isEnabled());
+    EXPECT_TRUE(w.RecentMenu->actions().isEmpty());
+    EXPECT_EQ(FTemp.Read(QStringLiteral("чужой.stx")), workbook);
+}
+
+// An empty file is taken for a new document under that name: users make such files on purpose.
+TEST_F(MainWindowTest, AnEmptyFileOpensAsAnEmptyDocumentNamedAfterIt)
+{
+    TFormMain& w = *FWindow;
+    const QString path = FTemp.Write(QStringLiteral("новый.stx"), QByteArray());
     FileDialogRecorder dialogs({FileDialogResult{path, 0}});
     ScriptedMessages none;
     w.FileOpen->trigger();
     EXPECT_TRUE(DMCuts->Opened());
     EXPECT_EQ(DMCuts->FileName(), path);
+    EXPECT_FALSE(DMCuts->NoName());
     EXPECT_TRUE(DMCuts->IsEmpty());
     EXPECT_TRUE(w.InsertCut->isEnabled());
     EXPECT_FALSE(w.EditCut->isEnabled());
 }
 
-TEST_F(MainWindowTest, ADamagedDocumentIsReportedAndNothingCrashes)
+// A document cut short shows what was read, unnamed, and the message says how much that is and
+// that it can be saved under another name.
+TEST_F(MainWindowTest, ADamagedDocumentIsReportedWithWhatWasReadAndNothingCrashes)
 {
     TFormMain& w = *FWindow;
-    QByteArray damaged("STX1");
-    damaged.append(QByteArray(4, '\0')).append(QByteArray("\x02\0\0\0", 4)).append(QByteArray(20, '\0'));
-    damaged.append("TBL1").append(QByteArray("\x05\0\0\0", 4)); // five cuts announced, none present
-    const QString path = FTemp.Write(QStringLiteral("повреждён.stx"), damaged);
+    // Two cuts with a line each, saved, then cut short inside the second line.
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("Бор"), 1, 2, 3));
+    DMCuts->AddCut(*CutFor(QStringLiteral("Дубрава"), 1, 2, 3));
+    const QString whole = FTemp.Path(QStringLiteral("целый.stx"));
+    DMCuts->SaveToFile(whole);
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString path = FTemp.Write(QStringLiteral("повреждён.stx"), file.readAll().chopped(10));
+    w.FileClose->trigger();
+
     FileDialogRecorder dialogs({FileDialogResult{path, 0}});
     ScriptedMessages answers({MessageButton::Ok});
     w.FileOpen->trigger();
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(answers.Asked()[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(answers.Asked()[0].text.contains(QStringLiteral("повреждён.stx"))) << answers.Asked()[0].text.toStdString();
+    const QString text = answers.Asked()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("повреждён.stx"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Прочитано лесосек: 2, строк пород: 1."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("без имени"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("сохранить под другим именем"))) << text.toStdString();
+    EXPECT_TRUE(DMCuts->Opened());
     EXPECT_TRUE(DMCuts->NoName());
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 2);
+    EXPECT_TRUE(w.MasterGrid->isVisibleTo(&w));
+    EXPECT_TRUE(w.RecentMenu->actions().isEmpty());
+
+    // Nothing at all read: the header itself is damaged.
+    QByteArray header("STX1");
+    header.append(QByteArray(4, '\0')).append(QByteArray("\x02\0\0\0", 4)).append(QByteArray(20, '\0'));
+    header.append("TBL1").append(QByteArray("\x05\0\0\0", 4)); // five cuts announced, none present
+    const QString empty = FTemp.Write(QStringLiteral("пустой.stx"), header);
+    FileDialogRecorder again({FileDialogResult{empty, 0}});
+    ScriptedMessages more({MessageButton::Ok});
+    w.FileOpen->trigger();
+    ASSERT_EQ(more.Asked().size(), 1u);
+    EXPECT_TRUE(more.Asked()[0].text.contains(QStringLiteral("Прочитано лесосек: 0, строк пород: 0.")))
+        << more.Asked()[0].text.toStdString();
+}
+
+// The keys of the list of cuts: Insert adds, Enter edits, Delete deletes; none shows in a menu.
+TEST_F(MainWindowTest, TheListOfCutsTakesInsertEnterAndDelete)
+{
+    TFormMain& w = *FWindow;
+    int inserted = 0;
+    int edited = 0;
+    w.InsertCutHandler = [&inserted] { ++inserted; };
+    w.EditCutHandler = [&edited] { ++edited; };
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("Бор"), 1, 2, 3));
+    w.UpdateView();
+    QTableView* cuts = w.MasterGrid->View();
+    cuts->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(cuts, Qt::Key_Insert);
+    EXPECT_EQ(inserted, 1);
+    QTest::keyClick(cuts, Qt::Key_Return);
+    EXPECT_EQ(edited, 1);
+    for (QAction* menu : w.menuBar()->actions()) {
+        for (const QAction* item : menu->menu()->actions()) {
+            const QString keys = item->shortcut().toString(QKeySequence::NativeText);
+            for (const char* english : {"Ins", "Del", "Return", "Enter"})
+                EXPECT_FALSE(keys.contains(QLatin1String(english))) << item->text().toStdString();
+        }
+    }
+    w.hide();
 }
 
 TEST_F(MainWindowTest, GridLayoutsComeBackAfterARestart)
@@ -649,6 +739,36 @@ TEST_F(MainWindowTest, HiddenImportRebuildsTheForestTypesAndSavesACopyOnYes)
     }
     EXPECT_TRUE(QFile::exists(FTemp.Path(QStringLiteral("ForestTypeTable.cds1"))));
     EXPECT_TRUE(QFile::exists(QStringLiteral(STUMPEX_PROGRAM_DIR "/ForestTypeTable.cds"))) << "the shipped file stays";
+}
+
+// "Сжать" writes the copy of the forest types (the catalog the import rebuilds) into the current
+// folder, without asking, and leaves the shipped catalogs alone.
+TEST_F(MainWindowTest, CompressWritesTheCatalogCopyWithoutAsking)
+{
+    TDMForestry forestry(QStringLiteral(STUMPEX_PROGRAM_DIR), PathFinder->IniFile());
+    struct Scope
+    {
+        QString previousFolder = QDir::currentPath();
+        ~Scope()
+        {
+            QDir::setCurrent(previousFolder);
+            DMForestry = nullptr;
+        }
+    } scope;
+    DMForestry = &forestry;
+    QDir::setCurrent(FTemp.Path());
+    {
+        ScriptedMessages none;
+        FWindow->FileCompress->trigger();
+    }
+    const QString copy = FTemp.Path(QStringLiteral("ForestTypeTable.cds1"));
+    ASSERT_TRUE(QFile::exists(copy));
+    DataTable read(forestry.ForestTypeTable().Fields());
+    TableFile::Load(read, copy);
+    EXPECT_EQ(read.TotalCount(), forestry.ForestTypeTable().TotalCount());
+    EXPECT_GT(read.TotalCount(), 0);
+    const QStringList written = QDir(FTemp.Path()).entryList({QStringLiteral("*.cds1")}, QDir::Files);
+    EXPECT_EQ(written, QStringList{QStringLiteral("ForestTypeTable.cds1")});
 }
 
 } // namespace

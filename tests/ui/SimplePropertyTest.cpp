@@ -111,7 +111,12 @@ TEST(SimplePropertyTest, LooksAsDesigned)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
-    const auto labels = dialog.findChildren<QLabel*>();
+    // The label of the box, and the status line that says what the box refused (empty now).
+    QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("EntryStatusL"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().isEmpty());
+    labels.removeOne(status);
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.front()->text(), QStringLiteral("Название:"));
     EXPECT_EQ(labels.front()->buddy(), ValueEdit(&dialog));

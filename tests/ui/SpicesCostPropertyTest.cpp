@@ -88,6 +88,12 @@ TEST_F(TimberCostDialogTest, TypedVolumesAndRatesAreValuedAsTheUserTypes)
     FDialog.VolumeFireWoodEdit->selectAll();
     QTest::keyClicks(FDialog.VolumeFireWoodEdit, u"4"_s);
     EXPECT_EQ(FDialog.VolumeTotalEdit->Value(), 21.0);
+    EXPECT_EQ(FDialog.VolumeTimberEdit->Value(), 17.0) << "firewood is no commercial timber";
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(FDialog.VolumeFireWoodEdit, &out);
+    TypeInto(FDialog.VolumeCrownEdit, u"1,5"_s);
+    EXPECT_EQ(FDialog.VolumeTotalEdit->Value(), 22.5);
+    EXPECT_EQ(FDialog.VolumeTimberEdit->Value(), 17.0) << "neither is crown wood";
 }
 
 TEST_F(TimberCostDialogTest, GetValuesGivesVolumesAndRatesAndLeavesTheCoefficientAlone)
@@ -220,4 +226,26 @@ TEST_F(TimberCostDialogTest, ACostBeyondMoneyIsAnErrorInTheDialogAndOkIsRefused)
     TypeInto(FDialog.TaxesBigEdit, u"1"_s);
     EXPECT_TRUE(FDialog.CostValid());
     EXPECT_TRUE(FDialog.CostErrorL->isHidden());
+}
+
+// A volume brought to the box's limit as it is left for OK is said, and OK waits once so that it is
+// read; a letter is refused as it is typed and said.
+TEST_F(TimberCostDialogTest, ALimitedVolumeIsSaidAndOkWaitsOnceForItToBeRead)
+{
+    TCostItem cost;
+    FDialog.SetValues(cost, {}, 100100, 1);
+    FDialog.show();
+    TypeInto(FDialog.VolumeMedEdit, u"5x"_s);
+    EXPECT_EQ(FDialog.VolumeMedEdit->Value(), 5.0);
+    EXPECT_EQ(FDialog.EntryStatusL->text(),
+              u"В поле «Средняя деловая (м.куб.)» можно ввести только цифры и одну запятую."_s);
+    TypeInto(FDialog.VolumeBigEdit, u"200000"_s);
+    EXPECT_EQ(FDialog.VolumeBigEdit->Value(), 100000.0);
+    EXPECT_EQ(FDialog.EntryStatusL->text(), u"В поле «Крупная деловая (м.куб.)» не больше 100\u00A0000,0: "
+                                            u"поставлено 100\u00A0000,0 вместо 200\u00A0000,0."_s);
+    FDialog.OkBtn->click();
+    EXPECT_TRUE(FDialog.isVisible());
+    FDialog.OkBtn->click();
+    EXPECT_FALSE(FDialog.isVisible());
+    EXPECT_EQ(FDialog.result(), QDialog::Accepted);
 }

@@ -130,6 +130,27 @@ TEST_F(SpeciesLineDialogTest, AConfirmedCalculationBecomesThePriceAndTheHarvest)
     }
 }
 
+// The harvested volume a calculation gives is all of it: firewood and crown wood count, not only
+// the commercial timber.
+TEST_F(SpeciesLineDialogTest, TheHarvestOfACalculationIsTheTotalWithFirewoodAndCrownWood)
+{
+    TFormSpicesProperty dialog;
+    TSpicesItem line;
+    dialog.SetValue(line, FInfo);
+    AnswerCost([](TFormSpicesCostProperty& cost) {
+        TypeInto(cost.VolumeBigEdit, u"10"_s);
+        TypeInto(cost.VolumeFireWoodEdit, u"3"_s);
+        TypeInto(cost.VolumeCrownEdit, u"2,5"_s);
+        TypeInto(cost.TaxesBigEdit, u"10"_s);
+    });
+    dialog.AddBtn->click();
+    EXPECT_EQ(dialog.VolumeActualEdit->Value(), 15.5);
+    TSpicesItem result;
+    dialog.GetValue(result);
+    EXPECT_EQ(result.Actual(), 15.5);
+    EXPECT_EQ(result.Cost().Volume().Timber(), 10.0);
+}
+
 TEST_F(SpeciesLineDialogTest, ChangingTheSpeciesAfterACalculationAsksBeforeOk)
 {
     TFormSpicesProperty dialog;
@@ -248,7 +269,10 @@ TEST_F(SpeciesLineDialogTest, FiguresBeyondMoneyAreSaidAndTheLineIsNotAccepted)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(SpeciesLineDialogTest, ASpeciesTheCatalogDoesNotListKeepsItsCode)
+// A catalog that lacks the line's species (damaged, or older than the document) must not cost
+// the line its species: the box shows the stored code as such, OK keeps code and name, and only
+// a species the user picks replaces them.
+TEST_F(SpeciesLineDialogTest, ASpeciesTheCatalogDoesNotListKeepsItsCodeAndName)
 {
     TFormSpicesProperty dialog;
     TSpicesItem line;
@@ -256,10 +280,25 @@ TEST_F(SpeciesLineDialogTest, ASpeciesTheCatalogDoesNotListKeepsItsCode)
     line.SetSpices(u"Неизвестная"_s);
     dialog.SetValue(line, FInfo);
     EXPECT_EQ(dialog.SpicesBox->currentIndex(), -1);
+    EXPECT_EQ(dialog.SpicesBox->placeholderText(), u"код 999999 (нет в справочнике)"_s);
+    EXPECT_EQ(dialog.SpicesBox->Key(), 999999);
+    EXPECT_FALSE(dialog.SpicesBox->KeyListed());
+    dialog.OKBtn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     TSpicesItem result;
     dialog.GetValue(result);
     EXPECT_EQ(result.SpicesID(), 999999);
-    EXPECT_EQ(result.Spices(), QString());
+    EXPECT_EQ(result.Spices(), u"Неизвестная"_s);
+
+    // A species the user picks replaces both.
+    ASSERT_GT(dialog.SpicesBox->count(), 2);
+    const QString picked = dialog.SpicesBox->itemText(2);
+    dialog.SpicesBox->setCurrentIndex(2);
+    emit dialog.SpicesBox->activated(2);
+    EXPECT_TRUE(dialog.SpicesBox->placeholderText().isEmpty());
+    dialog.GetValue(result);
+    EXPECT_NE(result.SpicesID(), 999999);
+    EXPECT_EQ(result.Spices(), picked);
 }
 
 TEST_F(SpeciesLineDialogTest, CancellingTheTimberCostDialogKeepsTheLinesCalculation)

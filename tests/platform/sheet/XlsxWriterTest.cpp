@@ -4,6 +4,7 @@
 #include "platform/sheet/XlsWriter.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "platform/values/Error.h"
+#include "support/PythonReader.h"
 #include "support/TestSupport.h"
 #include "support/XlsxReadBack.h"
 
@@ -17,6 +18,8 @@
 #include <limits>
 
 using namespace stumpex;
+using stumpex::test::PythonHasModule;
+using stumpex::test::RunPythonJson;
 using stumpex::test::RunXlsxReader;
 using stumpex::test::TempFolder;
 using namespace Qt::StringLiterals;
@@ -141,6 +144,72 @@ TEST(XlsxWriter, AListBeyondTheOldRowLimitIsWrittenWhole)
             break;
         }
     }
+}
+
+// Numbers that are no numbers of Excel (infinite, not a number) keep the text the grid shows.
+TEST(XlsxWriter, AnInfiniteNumberBecomesTheTextTheGridShows)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    Sheet sheet;
+    sheet.Columns = {{u"Превышение"_s, u"#,##0.###"_s, 0}};
+    sheet.Rows = {{Number(std::numeric_limits<double>::infinity(), u"∞"_s)},
+                  {Number(-std::numeric_limits<double>::infinity(), u"-∞"_s)},
+                  {Number(std::numeric_limits<double>::quiet_NaN(), u"нет данных"_s)},
+                  {Number(2.5, u"2,5"_s)}};
+    TempFolder temp;
+    const QString path = temp.Path(u"бесконечность.xlsx"_s);
+    WriteXlsx(sheet, path);
+    const QJsonArray rows = OnlySheet(path).value(u"rows"_s).toArray();
+    ASSERT_EQ(rows.size(), 5);
+    const QString texts[] = {u"∞"_s, u"-∞"_s, u"нет данных"_s};
+    for (int r = 0; r < 3; ++r) {
+        const QJsonArray cell = rows[r + 1].toArray().first().toArray();
+        EXPECT_EQ(cell.at(0).toString(), u"text"_s) << r;
+        EXPECT_EQ(cell.at(1).toString(), texts[r]) << r;
+    }
+    EXPECT_EQ(rows[4].toArray().first().toArray().at(0).toString(), u"number"_s);
+    EXPECT_EQ(rows[4].toArray().first().toArray().at(1).toDouble(), 2.5);
+}
+
+// The last row a workbook holds is written; one more is refused before anything is written.
+TEST(XlsxWriter, TheRowLimitIsExactlyTheWorkbooksLastRow)
+{
+    if (!PythonHasModule(u"zipfile"_s))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    Sheet sheet;
+    sheet.Columns = {{u"№"_s, {}, 0}};
+    sheet.Rows.reserve(MaxXlsxRows);
+    for (int r = 1; r <= MaxXlsxRows; ++r)
+        sheet.Rows.push_back({Number(r, {})});
+    TempFolder temp;
+    const QString path = temp.Write(u"список.xlsx"_s, "the old export");
+    try {
+        WriteXlsx(sheet, path);
+        ADD_FAILURE() << "a row beyond the workbook's last was written";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.Message().contains(u"1\u00A0048\u00A0575"_s) || error.Message().contains(u"1 048 575"_s))
+            << error.Message().toStdString();
+    }
+    EXPECT_EQ(temp.Read(u"список.xlsx"_s), QByteArray("the old export"));
+
+    sheet.Rows.pop_back();
+    WriteXlsx(sheet, path);
+    // The sheet's own account of its extent and its last row, read from the workbook's XML.
+    const QJsonObject read = RunPythonJson(R"PY(
+import json, re, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as book:
+    xml = book.read("xl/worksheets/sheet1.xml").decode("utf-8")
+dimension = re.search(r'<dimension ref="([^"]+)"', xml)
+rows = re.findall(r'<row r="(\d+)"', xml)
+last = re.findall(r'<v>([^<]*)</v>', xml[-2000:])
+print(json.dumps({"dimension": dimension.group(1) if dimension else "", "rows": len(rows),
+                  "lastRow": int(rows[-1]) if rows else 0, "lastValue": last[-1] if last else ""}))
+)PY",
+                                           {path}, 120000);
+    EXPECT_EQ(read.value(u"dimension"_s).toString(), u"A1:A1048576"_s);
+    EXPECT_EQ(read.value(u"rows"_s).toInt(), MaxXlsxRows);
+    EXPECT_EQ(read.value(u"lastRow"_s).toInt(), MaxXlsxRows);
+    EXPECT_EQ(read.value(u"lastValue"_s).toString(), u"1048575"_s);
 }
 
 TEST(XlsxWriter, AFailureLeavesTheOldFileAsItWasAndNoTemporaryFile)

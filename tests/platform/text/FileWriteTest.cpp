@@ -4,7 +4,9 @@
 #include "platform/text/IniFile.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,28 @@ TEST(WriteFileChecked, AnErrorOfTheWriterPassesThroughAndNothingIsReplaced)
     EXPECT_EQ(message, u"слишком много строк"_s);
     EXPECT_EQ(temp.Read(u"a.txt"_s), "old");
     EXPECT_EQ(FilesIn(temp.Path()), QStringList{u"a.txt"_s});
+}
+
+// The bytes were all written, but the finished file could not take the target's name: that is
+// a failed write, never a success; no temporary file stays behind.
+TEST(WriteFileChecked, AFailedRenameAfterAWholeWriteIsAnError)
+{
+    TempFolder temp;
+    const QString path = temp.Path(u"документ.stx"_s);
+    bool written = false;
+    const QString message = ErrorOf([&] {
+        WriteFileChecked(path, [&](QIODevice& device) {
+            written = device.write("STX1 the whole document") == 23;
+            // Something takes the name meanwhile: a folder with a file in it can't be replaced.
+            QDir().mkpath(path);
+            QFile inside(path + u"/занято.txt"_s);
+            inside.open(QIODevice::WriteOnly);
+        });
+    });
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(message.startsWith(u"Не удается записать файл «%1»: "_s.arg(path))) << message.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(FilesIn(temp.Path()), QStringList()) << "no temporary file is left";
 }
 
 TEST(WriteFileChecked, FilesThatCannotBeCreatedAreNamedWithTheReason)

@@ -10,6 +10,7 @@
 #include "platform/widgets/GridHeader.h"
 #include "platform/text/IniFile.h"
 #include "platform/values/Money.h"
+#include "support/ModalGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 
 using namespace stumpex;
 using namespace Qt::StringLiterals;
+using stumpex::test::ExpectModalDialog;
 using stumpex::test::M;
 using stumpex::test::Ru;
 using stumpex::test::TypedModel;
@@ -111,6 +113,7 @@ std::vector<int> ShownRows(const DataGrid& grid)
 // the answer leaves open, is closed after a while so that the test fails instead of hanging.
 template <typename T> void AnswerNextDialog(std::function<void(T*)> answer, bool& answered)
 {
+    ExpectModalDialog();
     auto* timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -220,6 +223,45 @@ TEST_F(DataGridTest, DoubleClickReportsTheModelRowUnderTheSort)
     QTest::mouseDClick(FGrid.View()->viewport(), Qt::LeftButton, Qt::NoModifier, place);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.at(0).at(0).toInt(), 3);
+}
+
+// Several rows picked with Ctrl and Shift come back as model rows in the order the view shows
+// them; without the multiple selection a click with Ctrl still picks only one.
+TEST_F(DataGridTest, SelectedRowsComeInTheShownOrder)
+{
+    Show(FGrid);
+    FGrid.SetSortKeys({{ToPayColumn, Qt::DescendingOrder}}); // shown: 3, 1, 0, 2, 4
+    const auto click = [&](int shownRow, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(FGrid.View()->viewport(), Qt::LeftButton, modifiers,
+                          CellRect(FGrid, shownRow, CustomerColumn).center());
+    };
+    click(3, Qt::NoModifier);
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(FGrid.SelectedRows(), std::vector<int>{3}) << "one row at a time at first";
+
+    FGrid.SetMultiSelection(true);
+    click(3, Qt::NoModifier);
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{3, 2}));
+    EXPECT_EQ(FGrid.CurrentRow(), 3);
+    click(0, Qt::NoModifier);
+    click(2, Qt::ShiftModifier);
+    EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{3, 1, 0}));
+    // Ctrl on the current row takes it out: nothing may be selected while a row is current.
+    click(0, Qt::ControlModifier);
+    click(1, Qt::ControlModifier);
+    click(2, Qt::ControlModifier);
+    EXPECT_TRUE(FGrid.SelectedRows().empty());
+    EXPECT_GE(FGrid.CurrentRow(), 0);
+
+    // The filter keeps only what it shows.
+    click(0, Qt::NoModifier);
+    click(4, Qt::ShiftModifier);
+    FGrid.SetFilterText(CustomerColumn, u"лесхоз"_s);
+    EXPECT_EQ(FGrid.SelectedRows(), (std::vector<int>{1, 0, 2, 4}));
+
+    FGrid.SetMultiSelection(false);
+    EXPECT_EQ(FGrid.SelectedRows().size(), 1u) << "back to the current row alone";
 }
 
 // ---- footer ----

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -55,4 +56,121 @@ TEST(DatePicker, TabLeavesTheBoxInsteadOfSteppingThroughItsParts)
     picker->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(picker, Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
+}
+
+namespace {
+
+// A date box in a window with another box to leave to; the caret put at a place without a
+// selection, as a click puts it.
+class DateTyping : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FPicker = new DatePicker(&FWindow);
+        FPicker->setAccessibleName(u"Дата проведения:"_s);
+        FAfter = new QLineEdit(&FWindow);
+        auto* layout = new QVBoxLayout(&FWindow);
+        layout->addWidget(FPicker);
+        layout->addWidget(FAfter);
+        FWindow.show();
+        QApplication::setActiveWindow(&FWindow);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+        FPicker->SetDate(QDate(2024, 2, 15));
+    }
+    QLineEdit* Line() const { return FPicker->findChild<QLineEdit*>(); }
+    void CaretAt(int position)
+    {
+        FPicker->setFocus(Qt::MouseFocusReason);
+        Line()->deselect();
+        Line()->setCursorPosition(position);
+    }
+
+    QWidget FWindow;
+    DatePicker* FPicker = nullptr;
+    QLineEdit* FAfter = nullptr;
+};
+
+} // namespace
+
+TEST_F(DateTyping, DigitsFillDayMonthAndYearInTurnFromTheCaret)
+{
+    struct Case
+    {
+        const char* name;
+        int caret;
+        QString typed;
+        QDate date;
+    };
+    const Case cases[] = {
+        {"a whole date from the start, through a day February lacks", 0, u"31032025"_s, QDate(2025, 3, 31)},
+        {"the month alone", 3, u"11"_s, QDate(2024, 11, 15)},
+        {"from the middle of the day", 1, u"8"_s, QDate(2024, 2, 18)},
+        {"from a separator on", 2, u"0620"_s, QDate(2024, 6, 15)},
+        {"the year's last digits", 8, u"19"_s, QDate(2019, 2, 15)},
+        {"digits beyond the end go nowhere", 9, u"567"_s, QDate(2025, 2, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FPicker->SetDate(QDate(2024, 2, 15));
+        QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
+        CaretAt(c.caret);
+        QTest::keyClicks(FPicker, c.typed);
+        FAfter->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(FPicker->Date(), c.date);
+        EXPECT_EQ(notes.count(), 0);
+    }
+}
+
+TEST_F(DateTyping, ATabbedInBoxIsFilledFromItsFirstPart)
+{
+    FPicker->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(FPicker, u"01122023"_s);
+    QTest::keyClick(FPicker, Qt::Key_Return);
+    EXPECT_EQ(FPicker->Date(), QDate(2023, 12, 1));
+}
+
+// A date that does not exist is refused when the entry ends: the box keeps the date it had,
+// never a neighbouring one, and says so.
+TEST_F(DateTyping, AnImpossibleDateIsRefusedAndTheOldOneKeptWithANote)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"31 February", u"31022024"_s},
+        {"29 February of a common year", u"29022023"_s},
+        {"month 13", u"01132024"_s},
+        {"day 0", u"00032024"_s},
+    };
+    for (const auto& [name, typed] : cases) {
+        SCOPED_TRACE(name);
+        FPicker->SetDate(QDate(2024, 2, 15));
+        QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
+        CaretAt(0);
+        QTest::keyClicks(FPicker, typed);
+        const QString shown = Line()->text();
+        FAfter->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(FPicker->Date(), QDate(2024, 2, 15));
+        EXPECT_EQ(Line()->text(), u"15.02.2024"_s);
+        ASSERT_EQ(notes.count(), 1);
+        EXPECT_EQ(notes.at(0).at(0).toString(),
+                  u"В поле «Дата проведения» даты «%1» не существует: оставлена 15.02.2024."_s.arg(shown));
+    }
+    // A box that had no date keeps having none.
+    FPicker->SetDate(QDate());
+    {
+        QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
+        CaretAt(0);
+        QTest::keyClicks(FPicker, u"3102"_s);
+        FAfter->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(FPicker->Date().isValid());
+        ASSERT_EQ(notes.count(), 1);
+        EXPECT_TRUE(notes.at(0).at(0).toString().endsWith(u"не существует: дата не введена."_s));
+    }
+    FPicker->SetDate(QDate(2024, 2, 15));
+    // Enter ends the entry as leaving the box does.
+    QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
+    CaretAt(0);
+    QTest::keyClicks(FPicker, u"30"_s);
+    QTest::keyClick(FPicker, Qt::Key_Return);
+    EXPECT_EQ(FPicker->Date(), QDate(2024, 2, 15));
+    EXPECT_EQ(notes.count(), 1);
 }

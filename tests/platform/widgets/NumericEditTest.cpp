@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"age above the range", u",0;(,0)"_s, true, true, 1, 256, u"300"_s, 256, u"256"_s},
         TypedCase{"discount above the range", u",0.0##;(,0)"_s, false, true, 0, 49.9, u"60"_s, 49.9,
                   u"49,9"_s},
-        TypedCase{"not a number in a ranged box", u",0;(,0)"_s, true, true, 1, 256, u"abc"_s, 1, u"1"_s},
-        TypedCase{"not a number without a range", u",0.###;(,0)"_s, false, false, 0, 0, u"x1"_s, 0, u"0"_s},
+        TypedCase{"an emptied ranged box", u",0;(,0)"_s, true, true, 1, 256, u"\b"_s, 1, u"1"_s},
+        TypedCase{"letters are refused as typed", u",0.###;(,0)"_s, false, false, 0, 0, u"x1y"_s, 1, u"1"_s},
         TypedCase{"empty text without a range", u",0.###;(,0)"_s, false, false, 0, 0, u""_s, 0, u"0"_s},
         TypedCase{"comma as separator", u",0.00;(,0)"_s, false, false, 0, 0, u"1234,5678"_s, 1234.57,
                   QStringLiteral("1") + Nbsp + QStringLiteral("234,57")},
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                   u"0,13"_s},
         TypedCase{"negative shown in brackets", u",0.###;(,0)"_s, false, false, 0, 0, u"-7"_s, -7, u"(7)"_s},
         TypedCase{"whole box refuses the separator", u"0;(0)"_s, true, false, 0, 0, u"1,5"_s, 15, u"15"_s},
-        TypedCase{"two separators are not a number", u",0.###;(,0)"_s, false, true, 0, 5, u"1,2.3"_s, 0,
-                  u"0"_s}),
+        TypedCase{"a second separator is refused as typed", u",0.###;(,0)"_s, false, true, 0, 5, u"1,2.3"_s, 1.23,
+                  u"1,23"_s}),
     [](const ::testing::TestParamInfo<TypedCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(NumericEdit, ValuePutInIsHeldAsTheFormatShowsItAndReadsBackAsExactMoney)
@@ -191,4 +191,63 @@ TEST(NumericEdit, PatternDecimals)
     EXPECT_EQ(NumericEdit::PatternDecimals(u",0.0000;(,0)"_s), 4);
     EXPECT_EQ(NumericEdit::PatternDecimals(u",0.0##;(,0)"_s), 3);
     EXPECT_EQ(NumericEdit::PatternDecimals(u"#,##0.00"_s), 2);
+}
+
+// What the box refuses, and a value it brings to a limit, is said naming the field; what the
+// program puts in (brackets, group separators) is never refused.
+TEST(NumericEdit, RefusalsAndLimitsAreSaidNamingTheField)
+{
+    NumericEdit age;
+    age.setAccessibleName(u"Возраст, лет:"_s);
+    age.SetIntegersOnly(true);
+    age.SetDisplayFormat(u",0;(,0)"_s);
+    age.SetRange(1, 256);
+    QSignalSpy notes(&age, &NumericEdit::EntryNote);
+    QSignalSpy changes(&age, &NumericEdit::EntryChanged);
+    Enter(age);
+    age.selectAll();
+    QTest::keyClicks(&age, u"3a,0-0"_s);
+    EXPECT_EQ(age.text(), u"300"_s);
+    ASSERT_EQ(notes.count(), 3);
+    EXPECT_EQ(notes.at(0).at(0).toString(), u"В поле «Возраст, лет» можно ввести только цифры."_s);
+    age.insert(u"1x"_s); // a paste with a letter in it is refused whole
+    EXPECT_EQ(age.text(), u"300"_s);
+    EXPECT_EQ(changes.count(), 0) << "nothing typed was changed yet";
+    Leave(age);
+    EXPECT_EQ(age.IntValue(), 256);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), u"В поле «Возраст, лет» не больше 256: поставлено 256 вместо 300."_s);
+
+    changes.clear();
+    Enter(age);
+    age.selectAll();
+    QTest::keyClicks(&age, u"0"_s);
+    Leave(age);
+    EXPECT_EQ(age.IntValue(), 1);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), u"В поле «Возраст, лет» не меньше 1: поставлено 1 вместо 0."_s);
+
+    // Left without typing, nothing is said.
+    notes.clear();
+    changes.clear();
+    Enter(age);
+    Leave(age);
+    EXPECT_EQ(notes.count() + changes.count(), 0);
+
+    NumericEdit free;
+    free.SetDisplayFormat(u",0.###;(,0)"_s);
+    QSignalSpy freeNotes(&free, &NumericEdit::EntryNote);
+    free.SetValue(-12345.5);
+    EXPECT_EQ(free.text(), u"(12"_s + Nbsp + u"346)"_s) << "the negative section of the format has no decimals";
+    EXPECT_EQ(freeNotes.count(), 0);
+    Enter(free);
+    free.selectAll();
+    QTest::keyClicks(&free, u"-1.5e3"_s);
+    EXPECT_EQ(free.text(), u"-1.53"_s);
+    ASSERT_EQ(freeNotes.count(), 1);
+    EXPECT_EQ(freeNotes.at(0).at(0).toString(), u"Здесь можно ввести только цифры, одну запятую и минус в начале."_s);
+    free.SetNegativesAllowed(false);
+    free.selectAll();
+    QTest::keyClicks(&free, u"-2"_s);
+    EXPECT_EQ(free.text(), u"2"_s);
 }

@@ -1,0 +1,62 @@
+#include "CutDialogTestSupport.h"
+
+#include "platform/widgets/GridFindDialog.h"
+#include "ui/About.h"
+#include "ui/ItemProperty.h"
+#include "ui/Options.h"
+#include "ui/SimpleProperty.h"
+#include "ui/SpicesCostProperty.h"
+#include "ui/SpicesProperty.h"
+
+#include <QMessageBox>
+
+using namespace stumpex;
+using namespace stumpex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DialogFramesTest : public CutDialogsTest
+{
+};
+
+// A dialog's frame has a title and a close button, and no button to minimise or maximise it.
+void ExpectDialogFrame(const QWidget* dialog)
+{
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    const std::string name = dialog->objectName().toStdString();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog) << name;
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << name;
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << name;
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << name;
+}
+
+} // namespace
+
+TEST_F(DialogFramesTest, DialogsHaveOnlyACloseButton)
+{
+    TFormItemProperty cut;
+    TFormSpicesProperty line;
+    TFormSpicesCostProperty cost;
+    TFormSimpleProperty name;
+    TAboutBox about;
+    TFormOptions options;
+    GridFindDialog find({{0, u"Лесопользователь"_s}}, GridFindOptions{});
+    for (const QWidget* dialog :
+         std::initializer_list<const QWidget*>{&cut, &line, &cost, &name, &about, &options, &find})
+        ExpectDialogFrame(dialog);
+}
+
+TEST_F(DialogFramesTest, MessageBoxesHaveOnlyACloseButton)
+{
+    bool seen = false;
+    AnswerNextDialog([&seen](QDialog* dialog) {
+        seen = qobject_cast<QMessageBox*>(dialog) != nullptr;
+        ExpectDialogFrame(dialog);
+        dialog->reject();
+    });
+    ShowError(u"Проба"_s);
+    EXPECT_TRUE(seen);
+}
