@@ -83,6 +83,29 @@ public:
                 edit->setCursorPosition(0);
             break;
         }
+        case QEvent::FocusIn: {
+            // Reached with Tab, a box selects its whole text and shows its end, where the cursor
+            // goes: the selection stays, but from the end to the start, so that the start shows.
+            // Qt selects after this filter has seen the event, hence the look once it is handled.
+            QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
+            if (!edit)
+                if (auto* combo = qobject_cast<QComboBox*>(watched))
+                    edit = combo->lineEdit();
+            if (edit) {
+                QPointer<QLineEdit> guard(edit);
+                QMetaObject::invokeMethod(
+                    this,
+                    [guard] {
+                        if (!guard || !guard->hasFocus() || guard->text().isEmpty())
+                            return;
+                        const auto length = static_cast<int>(guard->text().size());
+                        if (guard->selectedText() == guard->text() && guard->cursorPosition() == length)
+                            guard->setSelection(length, -length);
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        }
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::FontChange:

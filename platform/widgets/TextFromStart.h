@@ -13,7 +13,8 @@ namespace stumpex {
 //
 // Attach once to a box; the helper lives as a child of the box. Typing is never disturbed: the
 // view goes back to the start only when the keyboard leaves the box for another control (not for
-// a pop-up list or another window) or when a text is put in while the box is not being edited.
+// a pop-up list or another window) or when a text is put in while the box is not being edited. A
+// box reached with Tab keeps its whole text selected, as Qt selects it, but shows its start.
 void ShowTextFromStart(QLineEdit& box);
 void ShowTextFromStart(QComboBox& box);
 // Every text box and combo box inside a window (a dialog); numeric boxes, and the text boxes inside

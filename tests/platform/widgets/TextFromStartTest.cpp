@@ -78,6 +78,25 @@ TEST_F(TextFromStartTest, ATextPutInShowsItsStartAndTheWholeTextAsToolTip)
     EXPECT_EQ(FBox.toolTip(), u"Наименование лесопользователя"_s) << "wide enough to show it whole";
 }
 
+TEST_F(TextFromStartTest, ABoxReachedWithTabSelectsItsTextAndShowsItsStart)
+{
+    FBox.setText(LongName);
+    FPlain.setText(LongName);
+    // Back from the last box to the first with Tab, as a dialog opens on its first box.
+    FPlain.setFocus(Qt::TabFocusReason);
+    FBox.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(FBox.hasFocus());
+    EXPECT_EQ(FBox.selectedText(), LongName) << "typing replaces the whole text, as before";
+    EXPECT_EQ(FBox.cursorPosition(), 0) << "the start shows, not the tail";
+    // A click puts the cursor where it was clicked: nothing is moved then.
+    FNext.setFocus();
+    FBox.setFocus(Qt::MouseFocusReason);
+    FBox.setCursorPosition(20);
+    QApplication::processEvents();
+    EXPECT_EQ(FBox.cursorPosition(), 20);
+}
+
 TEST_F(TextFromStartTest, KeysReachingABoxThatDoesNotHoldTheKeyboardStayInOrder)
 {
     // Keys can reach a box whose window is not the active one (an input method, a test); each
