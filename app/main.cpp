@@ -5,8 +5,8 @@
 #include "data/CutItems.h"
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
-#include "platform/text/IniFile.h"
 #include "platform/text/MessageBoxes.h"
+#include "platform/text/SettingsSession.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/CutCommands.h"
@@ -22,7 +22,6 @@
 #include <QTranslator>
 
 #include <memory>
-#include <optional>
 
 using namespace stumpex;
 
@@ -64,23 +63,13 @@ QString DocumentArgument()
     return {};
 }
 
-// Writes what the owners of the settings file put into the batch, once, and ends the batch.
-void CommitSettings(std::optional<IniFileBatch>& settings)
-{
-    try {
-        settings->Commit();
-    } catch (const Error& error) {
-        ShowError(error.Message());
-    }
-    settings.reset();
-}
-
 // At start and at exit many owners read and write the settings file in turn (name lists, options,
 // window placement, grid layouts); each turn goes to one copy in memory, so the file is read and
-// written once each time, and a file that can't be read is reported once.
-int RunProgram(std::optional<IniFileBatch>& settings)
+// written once each time, and a file that can't be read is said once, at start, and never
+// written over.
+int RunProgram(SettingsSession& settings)
 {
-    settings.emplace(PathFinder->IniFile());
+    settings.BeginStart();
     GlobalInstance spices(DMSpices, std::make_unique<TDMSpices>());
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
@@ -90,13 +79,13 @@ int RunProgram(std::optional<IniFileBatch>& settings)
     GlobalInstance reportPrint(FormReportPrint, std::make_unique<TFormReportPrint>(*cuts));
     (*formMain).PrintCutHandler = &PrintCut;
     (*formMain).CatalogViewerHandler = [] { ShowSpicesTable(); };
-    CommitSettings(settings);
+    settings.EndStart();
     (*formMain).show();
     // Opened from the event loop, once the window is on the screen, as "Открыть ..." would.
     if (const QString document = DocumentArgument(); !document.isEmpty())
         QTimer::singleShot(0, &*formMain, [&formMain, document] { (*formMain).OpenDocumentAtStart(document); });
     const int result = QApplication::exec();
-    settings.emplace(PathFinder->IniFile());
+    settings.BeginExit();
     return result; // the modules write into the batch as they go
 }
 
@@ -126,10 +115,9 @@ int main(int argc, char* argv[])
 
     int result = 1;
     try {
-        std::optional<IniFileBatch> settings;
+        SettingsSession settings(PathFinder->IniFile());
         result = RunProgram(settings);
-        if (settings)
-            CommitSettings(settings);
+        settings.EndExit();
     } catch (const Error& error) {
         ShowError(error.Message());
     }

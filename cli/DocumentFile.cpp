@@ -6,11 +6,19 @@
 
 namespace stumpex::cli {
 
+void RequireDocument(const QString& fileName)
+{
+    if (ExamineDocumentFile(fileName) != DocumentFileKind::Document)
+        throw Error(NotADocumentText(fileName));
+}
+
 std::int32_t ReadDocument(TDMCuts& document, const QString& fileName)
 {
+    RequireDocument(fileName);
     document.NewFile();
     TStreamCutFile reader(document.CutsTable(), document.DMCutsSpices().Spices());
     reader.LoadFile(fileName);
+    // The file was replaced by another kind between the look and the read.
     if (!reader.IsDocument())
         throw Error(NotADocumentText(fileName));
     return reader.Version();

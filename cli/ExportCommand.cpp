@@ -1,6 +1,7 @@
 #include "cli/ExportCommand.h"
 
 #include "cli/Command.h"
+#include "cli/DocumentFile.h"
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "platform/values/Error.h"
@@ -26,7 +27,7 @@ int RunExport(const QStringList& arguments)
                                                  : ListFormat::Csv;
     try {
         TDMCuts document;
-        document.LoadFromFile(documentName);
+        ReadDocument(document, documentName);
         ExportList(document.DSCuts(), CutsListColumns(), outputName, format);
     } catch (const Error& error) {
         PrintText(stderr, error.Message() + QLatin1Char('\n'));

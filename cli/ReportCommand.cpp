@@ -1,6 +1,7 @@
 #include "cli/ReportCommand.h"
 
 #include "cli/Command.h"
+#include "cli/DocumentFile.h"
 #include "data/CutItems.h"
 #include "platform/values/Error.h"
 #include "platform/text/NumberFormat.h"
@@ -120,6 +121,7 @@ int RunReport(const QStringList& arguments)
     if (!parsed)
         return ExitUsage;
     try {
+        RequireDocument(parsed->Document);
         TDMCuts document;
         document.LoadFromFile(parsed->Document);
         const CutReportReader reader(document);

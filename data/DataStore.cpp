@@ -162,9 +162,12 @@ void TStreamCutFile::LoadFile(const QString& AFileName)
         LoadFromBytes(content.Bytes, ShownName(AFileName));
         return;
     }
-    Load([&](DataTable& cuts, DataTable& lines) {
-        return ReadDocument(file, size, ShownName(AFileName), cuts, lines);
-    });
+    LoadFromDevice(file, size, ShownName(AFileName));
+}
+
+void TStreamCutFile::LoadFromDevice(QIODevice& device, qint64 size, const QString& displayName)
+{
+    Load([&](DataTable& cuts, DataTable& lines) { return ReadDocument(device, size, displayName, cuts, lines); });
 }
 
 void TStreamCutFile::LoadFromBytes(QByteArrayView bytes, const QString& displayName)

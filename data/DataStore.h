@@ -172,6 +172,9 @@ public:
     void LoadFile(const QString& AFileName);
     // The same from bytes in memory; displayName names them in errors.
     void LoadFromBytes(QByteArrayView bytes, const QString& displayName);
+    // The same from a device open for reading, size bytes long, read piece by piece as LoadFile
+    // reads a file; a device that ends before size bytes is a damaged document.
+    void LoadFromDevice(QIODevice& device, qint64 size, const QString& displayName);
 
     // After a read: whether the bytes started with the magic, and the version in the header.
     bool IsDocument() const { return FIsDocument; }

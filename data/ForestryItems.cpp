@@ -168,8 +168,12 @@ void TDMForestry::SaveTableTXT(const QString& AFileName, DataTable& ATable)
 
 QString TDMForestry::ImportCutNames(const QString& AFileName)
 {
-    const std::vector<ForestTypeImportLine> lines =
-        ReadForestTypeImport(DecodeUtf8File(CatalogText::ReadFile(AFileName)), AFileName);
+    return ImportCutNamesFromBytes(CatalogText::ReadFile(AFileName), AFileName);
+}
+
+QString TDMForestry::ImportCutNamesFromBytes(const QByteArray& bytes, const QString& displayName)
+{
+    const std::vector<ForestTypeImportLine> lines = ReadForestTypeImport(DecodeUtf8File(bytes), displayName);
 
     DataTable& table = ForestTypeTable();
     const int id = table.FieldIndex(u"ID_FORESTTYPE");
@@ -192,7 +196,12 @@ QString TDMForestry::ImportCutNames(const QString& AFileName)
 
 void TDMForestry::ImportSpices(const QString& AFileName)
 {
-    const QStringList lines = CatalogText::SplitLines(DecodeText(CatalogText::ReadFile(AFileName)).text);
+    ImportSpicesFromBytes(CatalogText::ReadFile(AFileName));
+}
+
+void TDMForestry::ImportSpicesFromBytes(const QByteArray& bytes)
+{
+    const QStringList lines = CatalogText::SplitLines(DecodeText(bytes).text);
 
     DataTable& table = SpicesTable();
     const int name = table.FieldIndex(u"Name");

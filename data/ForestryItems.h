@@ -79,9 +79,13 @@ public:
     // Rebuilds the forest-type catalog from a UTF-8 file of "code;name;short name" lines and
     // returns "Done". A faulty file throws Error naming the line and leaves the catalog as it was.
     QString ImportCutNames(const QString& AFileName);
+    // The same from the bytes of such a file; displayName names it in errors.
+    QString ImportCutNamesFromBytes(const QByteArray& bytes, const QString& displayName);
     // Rebuilds the species catalog from a file of names, one per line (byte-order mark or
     // Windows-1251); the codes are left empty.
     void ImportSpices(const QString& AFileName);
+    // The same from the bytes of such a file.
+    void ImportSpicesFromBytes(const QByteArray& bytes);
     // Rebuilds the association, enterprise and district catalogs from a location import file and
     // returns the count sentence of TImportCatalogs.
     QString ImportSource(const QString& AFileName);

@@ -6,9 +6,37 @@ namespace stumpex {
 
 namespace {
 
-void AppendCell(QString& line, const QString& text)
+enum class CellKind { Text, Number };
+
+// What makes a spreadsheet take a cell for a formula when it comes first: = + - @, and a tab or a
+// carriage return, which a spreadsheet may skip before it looks at the rest.
+bool StartsLikeAFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One cell in double quotes, quotes inside doubled. A text that would start a formula when a
+// spreadsheet opens the file ("=HYPERLINK(…)" typed as a customer's name) is written with an
+// apostrophe in front, the mark spreadsheets know for "this is text": the cell shows the text
+// instead of running it, and the mark is seen, so nobody takes the cell for the untouched value.
+// Numbers, negative ones included, go as they are and stay numbers.
+void AppendCell(QString& line, const QString& text, CellKind kind)
 {
     line += u'"';
+    if (kind == CellKind::Text && StartsLikeAFormula(text))
+        line += u'\'';
     if (!text.contains(u'"')) {
         line += text;
     } else {
@@ -30,7 +58,7 @@ template <typename Texts> void AppendLine(QByteArray& bytes, QString& line, cons
         if (!first)
             line += u';';
         first = false;
-        AppendCell(line, text);
+        AppendCell(line, text, CellKind::Text);
     }
     line += QStringLiteral("\r\n");
     bytes += line.toUtf8();
@@ -58,11 +86,12 @@ QByteArray CsvBytes(const Sheet& sheet)
             if (!first)
                 line += u';';
             first = false;
-            if (std::holds_alternative<double>(cell.Value) && !groupSeparator.isEmpty()
-                && cell.Text.contains(groupSeparator))
-                AppendCell(line, QString(cell.Text).remove(groupSeparator));
+            const bool number = std::holds_alternative<double>(cell.Value);
+            const CellKind kind = number ? CellKind::Number : CellKind::Text;
+            if (number && !groupSeparator.isEmpty() && cell.Text.contains(groupSeparator))
+                AppendCell(line, QString(cell.Text).remove(groupSeparator), kind);
             else
-                AppendCell(line, cell.Text);
+                AppendCell(line, cell.Text, kind);
         }
         line += QStringLiteral("\r\n");
         bytes += line.toUtf8();

@@ -3,10 +3,13 @@
 #include "platform/values/Error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace stumpex {
 
@@ -62,6 +65,18 @@ QString OpenFailureReason(const QString& fileName, int errorNumber)
     return WriteFailureReason(errorNumber);
 }
 
+// A device, a pipe or a socket standing where the file should be (or where a link points): the
+// temporary file would be renamed over it and replace the node with a plain file — as root, even
+// /dev/null. Such a target is refused before anything is created. A folder, a missing file or a
+// broken link are left to the usual open, which names them.
+bool IsOtherThanRegularFile(const QString& fileName)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return false;
+    return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 } // namespace
 
 QString WriteFailureReason(int errorNumber)
@@ -100,6 +115,8 @@ void WriteFileChecked(const QString& fileName, const std::function<void(QIODevic
 {
     const QString shownName = QDir::toNativeSeparators(fileName);
     const auto failure = [&](const QString& reason) { return Error(failureText.arg(shownName, reason)); };
+    if (IsOtherThanRegularFile(fileName))
+        throw Error(NotRegularFileText.arg(shownName));
 
     // The temporary file is removed by QSaveFile's destructor whenever commit() is not reached.
     QSaveFile file(fileName);

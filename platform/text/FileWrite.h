@@ -13,8 +13,12 @@ namespace stumpex {
 // On any failure the old file stays byte for byte as it was, no temporary file is left, and Error
 // is thrown with failureText filled in: %1 the file's name, %2 the reason ("на диске нет места" …).
 // An Error thrown by `write` itself passes through unchanged unless a write to the disk failed
-// first, in which case the disk's reason is what the user sees.
+// first, in which case the disk's reason is what the user sees. Links are followed; a target that
+// exists and is no regular file is refused with NotRegularFileText before anything is written.
 inline const QString DefaultWriteFailureText = QStringLiteral("Не удается записать файл «%1»: %2.");
+// An existing target that is no regular file once links are followed (a device, a pipe, a
+// socket) is refused with this text, %1 its name, and left as it is.
+inline const QString NotRegularFileText = QStringLiteral("«%1» — не обычный файл");
 
 void WriteFileChecked(const QString& fileName, const std::function<void(QIODevice&)>& write,
                       const QString& failureText = DefaultWriteFailureText);

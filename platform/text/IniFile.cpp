@@ -294,6 +294,13 @@ std::optional<QByteArray> IniFileBatch::Read()
 {
     if (!FRead) {
         FRead = true;
+        // A folder in place of the settings file is no settings at all, and nothing can be
+        // written there either: it is as unreadable as a file that fails to read.
+        if (QFileInfo(FFileName).isDir()) {
+            FUnreadable = true;
+            throw Error(QStringLiteral("Не удается прочитать файл «%1»: %2.")
+                            .arg(QDir::toNativeSeparators(FFileName), FileReadProblemText(FileReadProblem::Folder)));
+        }
         try {
             FBytes = ReadFileUpTo(FFileName, MaxFileSize);
         } catch (const Error&) {

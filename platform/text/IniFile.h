@@ -100,9 +100,10 @@ private:
 // Holds one settings file in memory while many readers and writers take their turn at it, as at
 // the start and the end of the program: the file is read once, every IniDocument and IniKeyFile
 // of that file reads and writes the copy in memory, and Commit writes the file once, if anything
-// changed. A file that can't be read is reported to the first reader only (its Error); later
-// readers see no file, and the file is never written, so the settings it holds are not lost.
-// One batch at a time; writes not committed are dropped when the batch goes.
+// changed. A file that can't be read (a folder in its place included) is reported to the first
+// reader only (its Error); later readers see no file, and the file is never written, so the
+// settings it holds are not lost. One batch at a time; writes not committed are dropped when the
+// batch goes.
 class IniFileBatch
 {
 public:
@@ -113,6 +114,8 @@ public:
 
     // Throws Error naming the file when it can't be written.
     void Commit();
+    // True once a read found the file unreadable.
+    bool Unreadable() const { return FUnreadable; }
 
     // For the readers and writers of the file.
     bool Covers(const QString& fileName) const;

@@ -483,9 +483,13 @@ void DataGrid::OnViewCurrentChanged(const QModelIndex& current)
 {
     // A row the view makes current on its own (the first row, when the keyboard comes to a view
     // without a current row) is shown chosen like any other: what the commands act on is always
-    // the highlighted row.
-    if (current.isValid() && !FView->selectionModel()->isRowSelected(current.row(), current.parent()))
-        FView->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // the highlighted row. Where several rows may be picked, a Ctrl+click makes a row current
+    // before it adds it to the rows already picked, so only a view with nothing picked is helped.
+    QItemSelectionModel& selection = *FView->selectionModel();
+    const bool several = FView->selectionMode() != QAbstractItemView::SingleSelection;
+    const bool unmarked = several ? !selection.hasSelection() : !selection.isRowSelected(current.row(), current.parent());
+    if (current.isValid() && unmarked)
+        selection.select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!FSyncing)
         PushCurrentToTable();
     ReportCurrentRow();

@@ -4,10 +4,20 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -75,6 +85,97 @@ TEST_F(CliConvertTest, RefusesWhatIsNoDocumentAndWritesNothing)
     EXPECT_EQ(run.err, u"Файл «%1» не является документом Таксомера.\n"_s.arg(text));
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(RunCli({u"convert"_s, text}).status, 2);
+}
+
+// Every command refuses what is not a document, with the same words, and writes nothing: an export
+// or a report of it would be an empty list or no report, written as if all were well.
+TEST_F(CliConvertTest, EveryCommandRefusesWhatIsNoDocument)
+{
+    const QString text = FTemp.Write(u"заметки.txt"_s, "just text");
+    const QString empty = FTemp.Write(u"пустой.stx"_s, QByteArray());
+    const QString zeros = FTemp.Write(u"нули.stx"_s, QByteArray(4096, '\0'));
+    const QString tiny = FTemp.Write(u"мал.stx"_s, "ok\n");
+    const QString start = FTemp.Write(u"обрывок.stx"_s, "STX"); // the first bytes of a document, and no more
+    for (const QString& file : {text, empty, zeros, tiny, start}) {
+        const struct
+        {
+            QStringList arguments;
+            QString output;
+        } commands[] = {
+            {{u"dump"_s, file}, {}},
+            {{u"info"_s, file}, {}},
+            {{u"convert"_s, file, FTemp.Path(u"новый.stx"_s)}, u"новый.stx"_s},
+            {{u"export"_s, file, FTemp.Path(u"список.csv"_s)}, u"список.csv"_s},
+            {{u"export"_s, file, FTemp.Path(u"список.xlsx"_s)}, u"список.xlsx"_s},
+            {{u"report"_s, file, FTemp.Path(u"отчет.pdf"_s)}, u"отчет.pdf"_s},
+        };
+        for (const auto& c : commands) {
+            const CliRun run = RunCli(c.arguments);
+            EXPECT_EQ(run.status, 1) << c.arguments.join(u' ').toStdString();
+            EXPECT_EQ(run.err, u"Файл «%1» не является документом Таксомера.\n"_s.arg(file))
+                << c.arguments.join(u' ').toStdString() << ": " << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty());
+            if (!c.output.isEmpty()) {
+                EXPECT_FALSE(QFile::exists(FTemp.Path(c.output))) << c.output.toStdString();
+            }
+        }
+    }
+    // A document of a version this program does not know is refused by every command too.
+    const QString future = FTemp.Write(u"будущий.stx"_s, Document(99, {}, {}));
+    for (const QStringList& arguments :
+         {QStringList{u"dump"_s, future}, QStringList{u"info"_s, future},
+          QStringList{u"convert"_s, future, FTemp.Path(u"новый.stx"_s)},
+          QStringList{u"export"_s, future, FTemp.Path(u"список.csv"_s)},
+          QStringList{u"report"_s, future, FTemp.Path(u"отчет.pdf"_s)}}) {
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 1) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(future)) << run.err.toStdString();
+    }
+    EXPECT_EQ(FilesIn(FTemp.Path()), (QStringList{u"будущий.stx"_s, u"заметки.txt"_s, u"мал.stx"_s, u"нули.stx"_s,
+                                                  u"обрывок.stx"_s, u"пустой.stx"_s}));
+}
+
+// A device or a pipe named as the file to write, or a link to one, is refused and left as it is.
+// The device is a node of our own in the test's folder (the numbers of /dev/null), never the
+// system's /dev/null: a fault here must not replace the machine's own.
+TEST_F(CliConvertTest, EveryCommandRefusesATargetThatIsNoRegularFile)
+{
+    const QString source = OldDocument(u"архив.stx"_s);
+    const QString fifo = FTemp.Path(u"канал"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::vector<std::pair<QString, QString>> links = {{u"канал.csv"_s, fifo}, {u"канал.rtf"_s, fifo}};
+    std::vector<std::pair<QString, QString>> cases = {
+        {u"export"_s, FTemp.Path(u"канал.csv"_s)}, {u"report"_s, FTemp.Path(u"канал.rtf"_s)}, {u"convert"_s, fifo}};
+    const QString device = FTemp.Path(u"устройство"_s);
+    if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        for (const QString& name : {u"null.stx"_s, u"null.csv"_s, u"null.xls"_s, u"null.xlsx"_s, u"null.pdf"_s})
+            links.emplace_back(name, device);
+        cases.insert(cases.end(), {{u"convert"_s, FTemp.Path(u"null.stx"_s)},
+                                   {u"export"_s, FTemp.Path(u"null.csv"_s)},
+                                   {u"export"_s, FTemp.Path(u"null.xls"_s)},
+                                   {u"export"_s, FTemp.Path(u"null.xlsx"_s)},
+                                   {u"report"_s, FTemp.Path(u"null.pdf"_s)},
+                                   {u"convert"_s, device}});
+    } else {
+        std::cerr << "no device node could be made here (" << std::strerror(errno) << "); pipes only\n";
+    }
+    for (const auto& [name, pointsTo] : links)
+        ASSERT_TRUE(QFile::link(pointsTo, FTemp.Path(name)));
+    const QStringList before = FilesIn(FTemp.Path());
+    for (const auto& [command, target] : cases) {
+        const CliRun run = RunCli({command, source, target});
+        EXPECT_EQ(run.status, 1) << target.toStdString();
+        EXPECT_EQ(run.err, u"«%1» — не обычный файл\n"_s.arg(target)) << run.err.toStdString();
+    }
+    EXPECT_EQ(FilesIn(FTemp.Path()), before);
+    for (const auto& [name, pointsTo] : links)
+        EXPECT_TRUE(QFileInfo(FTemp.Path(name)).isSymLink()) << name.toStdString();
+    struct stat node = {};
+    ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &node), 0);
+    EXPECT_TRUE(S_ISFIFO(node.st_mode));
+    if (lstat(QFile::encodeName(device).constData(), &node) == 0) {
+        EXPECT_TRUE(S_ISCHR(node.st_mode));
+    }
 }
 
 // A disk that fills up during the write: every command fails with the reason and keeps the old file.

@@ -106,8 +106,10 @@ TEST_F(ReportPagesTest, PdfTextHoldsTheWholeFormInOrder)
 }
 
 // Where the form puts every box, in 1/96 inch from the top left of the printable area: the
-// title band (252 high), the table header (112), a row per line (20 each), the totals, the
-// closing sentence, the note and the signature. Short texts grow nothing.
+// title band (252 high) as the form draws it; then the table header (at least 112), a row per
+// line (at least 20 each: a framed row grows so that its text keeps 1 mm from the frame), the
+// totals, each row right under the one before; then the closing sentence, the note and the
+// signature at the form's distances below the totals. Short texts grow nothing.
 TEST_F(ReportPagesTest, TheBandsStandWhereTheFormPlacesThem)
 {
     FDocument.Add(u"ООО «Лес»"_s, Line(u"Ель"_s, 10, 20, 10), Line(u"Сосна"_s, 5, 6, 10));
@@ -121,7 +123,20 @@ TEST_F(ReportPagesTest, TheBandsStandWhereTheFormPlacesThem)
         double x, y, width, height; // height -1: not looked at (a label as tall as its neighbour)
         bool framed;
     };
-    const Place texts[] = {
+    const auto check = [&](const Place& place, double dy) {
+        const QString text = QString::fromUtf16(place.text);
+        SCOPED_TRACE(text.toStdString());
+        const PlacedBox* box = BoxStartingWith(page, text);
+        ASSERT_NE(box, nullptr);
+        EXPECT_DOUBLE_EQ(box->X, place.x);
+        EXPECT_NEAR(box->Y, place.y + dy, 1e-9);
+        EXPECT_DOUBLE_EQ(box->Width, place.width);
+        if (place.height >= 0) {
+            EXPECT_DOUBLE_EQ(box->Height, place.height);
+        }
+        EXPECT_EQ(box->Framed, place.framed);
+    };
+    const Place title[] = {
         {u"РАСЧЕТ", 0, 4, 640, 44, false},
         {u"Лесопользователь:", 0, 64, 160, -1, false},
         {u"ООО «Лес»", 160, 64, 480, 40, false},
@@ -136,37 +151,26 @@ TEST_F(ReportPagesTest, TheBandsStandWhereTheFormPlacesThem)
         {u"45 от 10.01.2024", 160, 208, 480, 20, false},
         {u"Дата расчета:", 0, 228, 160, 20, false},
         {u"03.02.2024", 160, 228, 480, 20, false},
-        {u"Ель", 0, 364, 160, 20, true},
-        {u"Сосна", 0, 384, 160, 20, true},
-        {u"ИТОГО:", 0, 404, 160, 20, true},
-        {u"Подлежит дополнительной уплате лесопользователем: ", 0, 448, 640, 20, false},
-        {u"Пробная заметка", 0, 484, 640, 20, false},
-        {u"Расчет выполнил", 0, 520, 352, 20, false},
-        {u"Инженер", 0, 540, 352, 20, false},
-        {u"Петров", 444, 540, 192, 20, false},
     };
-    for (const Place& place : texts) {
-        const QString text = QString::fromUtf16(place.text);
-        SCOPED_TRACE(text.toStdString());
-        const PlacedBox* box = BoxStartingWith(page, text);
-        ASSERT_NE(box, nullptr);
-        EXPECT_DOUBLE_EQ(box->X, place.x);
-        EXPECT_DOUBLE_EQ(box->Y, place.y);
-        EXPECT_DOUBLE_EQ(box->Width, place.width);
-        if (place.height >= 0) {
-            EXPECT_DOUBLE_EQ(box->Height, place.height);
-        }
-        EXPECT_EQ(box->Framed, place.framed);
-    }
+    for (const Place& place : title)
+        check(place, 0);
 
-    // The header, both rows and the totals: six framed cells each, in the header's columns.
+    // The header, both rows and the totals: six framed cells each, in the header's columns, one
+    // band right under the other (the padding inside them is checked on its own).
     const std::pair<double, double> columns[] = {{0, 160}, {160, 96}, {256, 96}, {352, 96}, {448, 96}, {544, 96}};
-    for (const auto& [y, height] : {std::pair{252.0, 112.0}, std::pair{364.0, 20.0}, std::pair{384.0, 20.0},
-                                    std::pair{404.0, 20.0}}) {
-        SCOPED_TRACE(y);
+    const std::pair<const char16_t*, double> bands[] = {
+        {u"Порода", 112}, {u"Ель", 20}, {u"Сосна", 20}, {u"ИТОГО:", 20}};
+    double y = 252;
+    for (const auto& [first, formHeight] : bands) {
+        SCOPED_TRACE(QString::fromUtf16(first).toStdString());
+        const PlacedBox* lead = BoxStartingWith(page, QString::fromUtf16(first));
+        ASSERT_NE(lead, nullptr);
+        EXPECT_NEAR(lead->Y, y, 1e-9) << "right under the band before";
+        const double height = lead->Height;
+        EXPECT_GE(height, formHeight);
         std::vector<std::pair<double, double>> cells;
         for (const PlacedBox& box : page.Boxes) {
-            if (box.Y == y && box.Framed) {
+            if (std::abs(box.Y - y) < 1e-9 && box.Framed) {
                 EXPECT_DOUBLE_EQ(box.Height, height);
                 cells.emplace_back(box.X, box.Width);
             }
@@ -174,13 +178,28 @@ TEST_F(ReportPagesTest, TheBandsStandWhereTheFormPlacesThem)
         std::sort(cells.begin(), cells.end());
         const std::vector<std::pair<double, double>> expected(std::begin(columns), std::end(columns));
         EXPECT_EQ(cells, expected);
+        y += height;
     }
+    const PlacedBox* totals = BoxStartingWith(page, u"ИТОГО:"_s);
+    ASSERT_NE(totals, nullptr);
     const PlacedBox* cross = nullptr;
     for (const PlacedBox& box : page.Boxes)
-        if (box.Y == 404.0 && !box.Lines.empty() && box.Lines.front().Text == u"х"_s)
+        if (box.Y == totals->Y && !box.Lines.empty() && box.Lines.front().Text == u"х"_s)
             cross = &box;
     ASSERT_NE(cross, nullptr);
     EXPECT_DOUBLE_EQ(cross->X, 448);
+
+    // Below the table, at the form's distances from the totals' bottom (424 on the form).
+    const double below = y - 424;
+    const Place closing[] = {
+        {u"Подлежит дополнительной уплате лесопользователем: ", 0, 448, 640, 20, false},
+        {u"Пробная заметка", 0, 484, 640, 20, false},
+        {u"Расчет выполнил", 0, 520, 352, 20, false},
+        {u"Инженер", 0, 540, 352, 20, false},
+        {u"Петров", 444, 540, 192, 20, false},
+    };
+    for (const Place& place : closing)
+        check(place, below);
 }
 
 TEST_F(ReportPagesTest, PdfEmbedsItsSerifFont)

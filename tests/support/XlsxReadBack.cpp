@@ -28,7 +28,9 @@ with warnings.catch_warnings(record=True) as caught:
                     out.append(None)
                     continue
                 bold = bool(cell.font and cell.font.b)
-                if isinstance(cell.value, datetime.datetime):
+                if cell.data_type == "f":
+                    out.append(["formula", str(cell.value), cell.number_format, bold])
+                elif isinstance(cell.value, datetime.datetime):
                     out.append(["date", cell.value.date().isoformat(), cell.number_format, bold])
                 elif isinstance(cell.value, str):
                     out.append(["text", cell.value, cell.number_format, bold])

@@ -77,6 +77,47 @@ TEST(CsvWriter, NumbersGoWithoutThousandsSeparatorsTextsAsShown)
                                                     .toUtf8());
 }
 
+// A spreadsheet opening the file would run a text that starts like a formula: such texts get an
+// apostrophe in front and show as text; numbers, negative ones too, stay as they are.
+TEST(CsvWriter, TextsThatWouldStartAFormulaAreWrittenAsTextNumbersStayNumbers)
+{
+    const struct
+    {
+        SheetCell cell;
+        QString written;
+    } cases[] = {
+        {Text(u"=HYPERLINK(\"http://x\";\"Лес\")"_s), u"\"'=HYPERLINK(\"\"http://x\"\";\"\"Лес\"\")\""_s},
+        {Text(u"+7 900 123"_s), u"\"'+7 900 123\""_s},
+        {Text(u"-2+3+cmd|' /C calc'!A0"_s), u"\"'-2+3+cmd|' /C calc'!A0\""_s},
+        {Text(u"@SUM(A1:A9)"_s), u"\"'@SUM(A1:A9)\""_s},
+        {Text(u"\t=1+1"_s), u"\"'\t=1+1\""_s},
+        {Text(u"\r=1+1"_s), u"\"'\r=1+1\""_s},
+        {Text(u"-5"_s), u"\"'-5\""_s}, // a text column's text, even if it looks like a number
+        // Only the first character counts; an apostrophe already there is left alone.
+        {Text(u"ООО =Лес="_s), u"\"ООО =Лес=\""_s},
+        {Text(u" =1+1"_s), u"\" =1+1\""_s},
+        {Text(u"'=1+1"_s), u"\"'=1+1\""_s},
+        {Text(QString()), u"\"\""_s},
+        {{std::monostate{}, QString()}, u"\"\""_s},
+        {{QDate(2024, 3, 15), u"15.03.2024"_s}, u"\"15.03.2024\""_s},
+        // Numbers stay numbers.
+        {{-1234.5, u"-1234,50"_s}, u"\"-1234,50\""_s},
+        {{-0.5, u"-0,5"_s}, u"\"-0,5\""_s},
+        {{7.0, u"+7"_s}, u"\"+7\""_s},
+    };
+    for (const auto& c : cases) {
+        Sheet sheet;
+        sheet.Columns = {{u"Ячейка"_s, {}}};
+        sheet.Rows = {{c.cell}};
+        EXPECT_EQ(CsvBytes(sheet), "\xEF\xBB\xBF" + (u"\"Ячейка\"\r\n"_s + c.written + u"\r\n"_s).toUtf8())
+            << c.cell.Text.toStdString();
+    }
+    // A title is a text like any other.
+    Sheet titled;
+    titled.Columns = {{u"=Итого"_s, {}}};
+    EXPECT_EQ(CsvBytes(titled), "\xEF\xBB\xBF" + u"\"'=Итого\"\r\n"_s.toUtf8());
+}
+
 TEST(CsvWriter, RowWithWrongCellCountIsRefused)
 {
     Sheet sheet = SmallSheet();

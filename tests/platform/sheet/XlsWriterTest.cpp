@@ -134,6 +134,25 @@ TEST(XlsWriter, SmallSheetReadsBackCellByCell)
         });
 }
 
+// A workbook keeps texts as texts: what would start a formula in a CSV file is written as it
+// stands (no apostrophe), and negative numbers stay numbers.
+TEST(XlsWriter, TextsThatLookLikeFormulasStayTextsAsTheyStand)
+{
+    SKIP_WITHOUT_XLRD();
+    Sheet sheet;
+    sheet.Columns = {{u"Текст"_s, {}}, {u"Число"_s, {}}};
+    sheet.Rows = {{Text(u"=1+2"_s), Number(-5)}, {Text(u"-2+3"_s), Number(-0.5)}, {Text(u"@SUM(A1)"_s), Number(3)},
+                  {Text(u"+7"_s), Number(0)}, {Text(u"\t=1"_s), Number(1)}};
+    TempFolder temp;
+    ExpectRows(ReadBack(sheet, temp),
+               {{Cell(u"text"_s, u"Текст"_s, General, true), Cell(u"text"_s, u"Число"_s, General, true)},
+                {Cell(u"text"_s, u"=1+2"_s, General), Cell(u"number"_s, -5, General)},
+                {Cell(u"text"_s, u"-2+3"_s, General), Cell(u"number"_s, -0.5, General)},
+                {Cell(u"text"_s, u"@SUM(A1)"_s, General), Cell(u"number"_s, 3, General)},
+                {Cell(u"text"_s, u"+7"_s, General), Cell(u"number"_s, 0, General)},
+                {Cell(u"text"_s, u"\t=1"_s, General), Cell(u"number"_s, 1, General)}});
+}
+
 TEST(XlsWriter, ColumnsAreAsWideAsTheirLongestText)
 {
     SKIP_WITHOUT_XLRD();

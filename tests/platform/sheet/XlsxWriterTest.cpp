@@ -124,6 +124,29 @@ TEST(XlsxWriter, EveryCellComesBackWithItsTypeAndFormatUnderBoldFrozenTitles)
     EXPECT_GT(widths[0].toDouble(), widths[3].toDouble());
 }
 
+// A workbook keeps texts as texts: what would start a formula in a CSV file is written as it
+// stands (no apostrophe) and is no formula; negative numbers stay numbers.
+TEST(XlsxWriter, TextsThatLookLikeFormulasStayTextsAsTheyStand)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    Sheet sheet;
+    sheet.Columns = {{u"Текст"_s, {}, 0}, {u"Число"_s, {}, 0}};
+    const QString texts[] = {u"=1+2"_s, u"-2+3"_s, u"@SUM(A1)"_s, u"+7"_s, u"\t=1"_s};
+    const double numbers[] = {-5, -0.5, 3, 0, 1};
+    for (int i = 0; i < 5; ++i)
+        sheet.Rows.push_back({Text(texts[i]), Number(numbers[i], QString::number(numbers[i]))});
+    TempFolder temp;
+    const QString path = temp.Path(u"формулы.xlsx"_s);
+    WriteXlsx(sheet, path);
+    const QJsonArray rows = OnlySheet(path).value(u"rows"_s).toArray();
+    ASSERT_EQ(rows.size(), 6);
+    for (int i = 0; i < 5; ++i) {
+        const QJsonArray row = rows[i + 1].toArray();
+        EXPECT_EQ(Json(row[0]), Json(Cell(u"text"_s, texts[i], u"General"_s))) << "row " << i + 1;
+        EXPECT_EQ(Json(row[1]), Json(Cell(u"number"_s, numbers[i], u"General"_s))) << "row " << i + 1;
+    }
+}
+
 TEST(XlsxWriter, AListBeyondTheOldRowLimitIsWrittenWhole)
 {
     SKIP_WITHOUT_OPENPYXL();

@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -158,6 +162,63 @@ TEST(WriteFileChecked, FilesThatCannotBeCreatedAreNamedWithTheReason)
         EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
     }
     EXPECT_EQ(temp.Read(u"blocker"_s), "a file, not a folder");
+}
+
+// A device or a pipe where the file should go, or a link to one, is refused as it stands: renaming
+// the new file over it would replace the node (as root, even /dev/null) with a plain file. The
+// device is a node of our own in the test's folder (the numbers of /dev/null), never the system's
+// own: a fault here must not take the machine's /dev/null with it.
+TEST(WriteFileChecked, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs)
+{
+    TempFolder temp;
+    const QString fifo = temp.Path(u"канал"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString toFifo = temp.Path(u"ссылка на канал.csv"_s);
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    struct Case
+    {
+        QString path;
+        mode_t type; // of the node itself, links not followed
+    };
+    std::vector<Case> cases = {{fifo, S_IFIFO}, {toFifo, S_IFLNK}};
+    // Making a device node needs a right that not every machine grants.
+    const QString device = temp.Path(u"устройство"_s);
+    if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        const QString toDevice = temp.Path(u"ссылка на устройство.stx"_s);
+        ASSERT_TRUE(QFile::link(device, toDevice));
+        cases.push_back({device, S_IFCHR});
+        cases.push_back({toDevice, S_IFLNK});
+    } else {
+        std::cerr << "no device node could be made here (" << std::strerror(errno) << "); pipes only\n";
+    }
+    const QStringList before = FilesIn(temp.Path());
+
+    for (const Case& c : cases) {
+        for (const bool inPieces : {false, true}) {
+            bool writerCalled = false;
+            const QString message = inPieces ? ErrorOf([&] {
+                WriteFileChecked(c.path, [&](QIODevice& out) {
+                    writerCalled = true;
+                    out.write("new");
+                });
+            })
+                                             : ErrorOf([&] { WriteFileChecked(c.path, QByteArray("new")); });
+            EXPECT_EQ(message, u"«%1» — не обычный файл"_s.arg(c.path)) << message.toStdString();
+            EXPECT_FALSE(writerCalled) << c.path.toStdString();
+            struct stat node = {};
+            ASSERT_EQ(lstat(QFile::encodeName(c.path).constData(), &node), 0) << c.path.toStdString();
+            EXPECT_EQ(node.st_mode & S_IFMT, c.type) << c.path.toStdString();
+        }
+    }
+    EXPECT_EQ(FilesIn(temp.Path()), before) << "no temporary file is left";
+
+    // A link to a regular file still writes the file it points to, and stays a link.
+    const QString target = temp.Write(u"цель.txt"_s, "old");
+    const QString toTarget = temp.Path(u"ссылка.txt"_s);
+    ASSERT_TRUE(QFile::link(target, toTarget));
+    WriteFileChecked(toTarget, QByteArray("new"));
+    EXPECT_EQ(temp.Read(u"цель.txt"_s), "new");
+    EXPECT_TRUE(QFileInfo(toTarget).isSymLink());
 }
 
 TEST(WriteFailureReason, NamesAFullDiskAndOtherCausesInRussian)
