@@ -71,7 +71,8 @@ protected:
 TEST_F(CliSummaryTest, AWorkbookOfThreeSheetsReadsBackCellForCell)
 {
     SKIP_WITHOUT_OPENPYXL();
-    const QString empty = FTemp.Write(u"пустой.stx"_s, Document(2, {}, {}));
+    // An empty file is a document without cuts, as the window opens it.
+    const QString empty = FTemp.Write(u"пустой.stx"_s, QByteArray());
     const QString out = FTemp.Path(u"Сводка.xlsx"_s);
     const CliRun run = RunCli({u"summary"_s, out, FDocs.Spring, FDocs.Summer, empty});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();

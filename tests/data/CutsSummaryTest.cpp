@@ -64,39 +64,50 @@ TEST_F(CutsSummaryTest, ATableOfDocumentsGivesTheRowsAndTotalsWorkedOutByHand)
     const QByteArray whole = Document(2, {SummaryCut(1, u"Речицкий"_s, u"Бабчинское"_s, 1, 10000, u"X"_s)},
                                       {SummaryLine(1, u"Сосна"_s, 100100, 1, 2, 10000)});
     const QString blank = FTemp.Write(u"без лесосек.stx"_s, Document(2, {}, {}));
+    // An empty file opens in the window as a document without cuts; a file of another kind is
+    // refused there.
+    const QString empty = FTemp.Write(u"пустой.stx"_s, QByteArray());
+    const QString foreign = FTemp.Write(u"книга.stx"_s, "PK\x03\x04 not a document");
     const QString damaged = FTemp.Write(u"обрыв.stx"_s, whole.left(whole.size() - 10));
     const QString missing = FTemp.Path(u"нет.stx"_s);
 
-    const auto summary = BuildSummary({FDocs.Spring, damaged, FDocs.Summer, missing, blank});
+    const auto summary = BuildSummary({FDocs.Spring, damaged, empty, FDocs.Summer, missing, foreign, blank});
 
     // Documents read, in the order given, with what each brought; the damaged and the missing one
     // left out with the reason the window would give.
-    ASSERT_EQ(summary->Documents().size(), 3u);
+    ASSERT_EQ(summary->Documents().size(), 4u);
     const struct
     {
         QString file;
         int cuts;
         std::int64_t toPay;
-    } documents[] = {{FDocs.Spring, 2, 12'505'050}, {FDocs.Summer, 2, 3'333'334}, {blank, 0, 0}};
+    } documents[] = {{FDocs.Spring, 2, 12'505'050}, {empty, 0, 0}, {FDocs.Summer, 2, 3'333'334}, {blank, 0, 0}};
     for (std::size_t i = 0; i < std::size(documents); ++i) {
         EXPECT_EQ(summary->Documents()[i].FileName, documents[i].file);
         EXPECT_EQ(summary->Documents()[i].Cuts, documents[i].cuts) << i;
         EXPECT_EQ(summary->Documents()[i].ToPay, Money::FromUnits(documents[i].toPay)) << i;
     }
-    ASSERT_EQ(summary->Skipped().size(), 2u);
-    EXPECT_EQ(summary->Skipped()[0].FileName, damaged);
-    EXPECT_TRUE(summary->Skipped()[0].Reason.contains(u"повреждён"_s)) << summary->Skipped()[0].Reason.toStdString();
-    EXPECT_EQ(summary->Skipped()[1].FileName, missing);
-    EXPECT_TRUE(summary->Skipped()[1].Reason.contains(u"Не удается открыть файл"_s))
-        << summary->Skipped()[1].Reason.toStdString();
+    const struct
+    {
+        QString file;
+        QString reason;
+    } skipped[] = {{damaged, u"повреждён"_s},
+                   {missing, u"Не удается открыть файл"_s},
+                   {foreign, u"не является документом Таксомера"_s}};
+    ASSERT_EQ(summary->Skipped().size(), std::size(skipped));
+    for (std::size_t i = 0; i < std::size(skipped); ++i) {
+        EXPECT_EQ(summary->Skipped()[i].FileName, skipped[i].file);
+        EXPECT_TRUE(summary->Skipped()[i].Reason.contains(skipped[i].reason))
+            << summary->Skipped()[i].Reason.toStdString();
+    }
 
     // Every cut in document order, then the file's own order; the damaged file adds none of the
     // cut it held before the damage.
     const std::vector<std::tuple<QString, int, std::int32_t, QString, std::int64_t>> cuts{
         {u"весна.stx"_s, 0, 1, u"ООО «Бор»"_s, 10'000'000},
         {u"весна.stx"_s, 0, 2, u"ИП Ёлкин"_s, 2'505'050},
-        {u"лето.stx"_s, 1, 7, u"ОАО «Древмаркет»"_s, 3'333'333},
-        {u"лето.stx"_s, 1, 3, u"ООО «Бор»"_s, 1},
+        {u"лето.stx"_s, 2, 7, u"ОАО «Древмаркет»"_s, 3'333'333},
+        {u"лето.stx"_s, 2, 3, u"ООО «Бор»"_s, 1},
     };
     DataTable& table = summary->Cuts();
     ASSERT_EQ(table.TotalCount(), static_cast<int>(cuts.size()));
