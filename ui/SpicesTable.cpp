@@ -9,6 +9,8 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/NavigatorBar.h"
+#include "ui/ScreenFit.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -178,6 +180,10 @@ TFormSpicesTable::TFormSpicesTable(QWidget* parent) : QDialog(parent)
 
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(760, 520);
+    // A screen too small for the designed size, frame included, gets a smaller viewer.
+    FitSizeOnScreen(*this, parent ? parent->screen() : nullptr);
+    KeepOnScreen(*this);
+    ShowTextsFromStart(*this);
     OkBtn->setFocus();
 }
 
