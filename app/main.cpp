@@ -6,6 +6,7 @@
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
 #include "platform/text/MessageBoxes.h"
+#include "platform/text/QtMessages.h"
 #include "platform/text/SettingsSession.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/MessageBoxDialogs.h"
@@ -21,7 +22,11 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace stumpex;
 
@@ -89,11 +94,82 @@ int RunProgram(SettingsSession& settings)
     return result; // the modules write into the batch as they go
 }
 
+void PrintText(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// Answers --help and --version before anything needs a display; nothing for any other command line.
+std::optional<int> AnswerOptions(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--") == 0)
+            break;
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+            PrintText(stdout, QStringLiteral(
+                                  "Использование: stumpex [ДОКУМЕНТ.stx]\n"
+                                  "Таксомер — расчет доначислений за древесину, заготовленную сверх лесорубочного "
+                                  "билета.\n\n"
+                                  "  ДОКУМЕНТ.stx  открыть документ при запуске\n"
+                                  "  --help        показать эту справку\n"
+                                  "  --version     показать номер версии\n\n"
+                                  "Где лежат настройки, справочники и таблицы такс, показывает stumpex-cli files.\n"
+                                  "Без графического сеанса с документами работает stumpex-cli (stumpex-cli --help).\n"));
+            return 0;
+        }
+        if (std::strcmp(argument, "--version") == 0) {
+            PrintText(stdout, QStringLiteral("Таксомер " STUMPEX_VERSION "\n"));
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+// Said instead of Qt's abort when there is no screen to show the window on.
+[[noreturn]] void NoGraphicalSession()
+{
+    PrintText(stderr, QStringLiteral("Таксомеру нужен графический сеанс (X11 или Wayland), а его нет: окно программы "
+                                     "показать негде.\n"
+                                     "Без экрана с документами работает stumpex-cli (stumpex-cli --help).\n"));
+    std::_Exit(1);
+}
+
+bool StartingUp = true;
+
+// Qt ends the program with a fatal message when no platform plugin can reach a display (a DISPLAY
+// that names no running server, say): during start-up that is told as no graphical session.
+void OnQtFatal(const QString&)
+{
+    if (StartingUp)
+        NoGraphicalSession();
+}
+
+// Whether Qt has anything to show windows on: a platform it is told to use, or a display to reach.
+bool GraphicalSessionNamed(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return true;
+    }
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> answered = AnswerOptions(argc, argv))
+        return *answered;
+    // Qt's start-up warnings are English texts for developers, not for the user's terminal.
+    HideQtDiagnostics(&OnQtFatal);
+    if (!GraphicalSessionNamed(argc, argv))
+        NoGraphicalSession();
     QApplication app(argc, argv);
+    StartingUp = false;
     InstallMessageBoxes();
     SetProgramIdentity();
 

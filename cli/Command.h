@@ -15,12 +15,13 @@ inline constexpr int ExitUsage = 2;  // the command line itself is wrong
 // One command of stumpex-cli: its name, its line in the usage text and what it runs. Run gets
 // the arguments after the command name and returns an exit status; it reports a usage error by
 // returning ExitUsage, and the dispatcher prints the usage then.
+using RunFunction = int (*)(const QStringList& arguments);
 struct Command
 {
     const char16_t* Name;
     const char16_t* Arguments;   // "ФАЙЛ.stx"
     const char16_t* Description; // "вывести документ в формате JSON"
-    int (*Run)(const QStringList& arguments);
+    RunFunction Run;             // null: listed in the usage, run by the other program of the pair
 };
 
 // Text for the user, in UTF-8.

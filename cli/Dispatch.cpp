@@ -12,8 +12,9 @@ void PrintUsage(std::FILE* stream, const QString& program, std::span<const Comma
 {
     QString text = QStringLiteral("Использование:\n");
     for (const Command& command : commands)
-        text += QStringLiteral("  %1 %2 %3\n      %4\n")
-                    .arg(program, QString::fromUtf16(command.Name), QString::fromUtf16(command.Arguments),
+        text += QStringLiteral("  %1 %2%3\n      %4\n")
+                    .arg(program, QString::fromUtf16(command.Name),
+                         command.Arguments[0] ? u' ' + QString::fromUtf16(command.Arguments) : QString(),
                          QString::fromUtf16(command.Description));
     PrintText(stream, text);
 }
@@ -39,6 +40,10 @@ std::optional<QStringList> DecodeArguments(int argc, char** argv)
 
 int RunCommand(const Command& command, const QStringList& arguments)
 {
+    if (!command.Run) {
+        PrintText(stderr, QStringLiteral("Команду «%1» выполняет stumpex-cli.\n").arg(QString::fromUtf16(command.Name)));
+        return ExitUsage;
+    }
     try {
         return command.Run(arguments);
     } catch (const std::bad_alloc&) {
@@ -55,6 +60,10 @@ int Dispatch(const QString& program, std::span<const Command> commands, const QS
         PrintUsage(stdout, program, commands);
         return ExitOk;
     }
+    if (arguments.size() == 1 && arguments.front() == u"--version") {
+        PrintText(stdout, QStringLiteral("%1 (Таксомер) %2\n").arg(program, QStringLiteral(STUMPEX_VERSION)));
+        return ExitOk;
+    }
     if (!arguments.isEmpty()) {
         for (const Command& command : commands) {
             if (arguments.front() != QStringView(command.Name))
@@ -64,6 +73,7 @@ int Dispatch(const QString& program, std::span<const Command> commands, const QS
                 PrintUsage(stderr, program, commands);
             return status;
         }
+        PrintText(stderr, QStringLiteral("неизвестная команда: %1\n").arg(arguments.front()));
     }
     PrintUsage(stderr, program, commands);
     return ExitUsage;

@@ -18,8 +18,10 @@ std::optional<QStringList> DecodeArguments(int argc, char** argv);
 // ExitFailed, never an abort.
 int RunCommand(const Command& command, const QStringList& arguments);
 
-// Picks the command the first argument names and runs it with the rest; prints the usage for
-// --help, for a wrong command line and for an unknown command.
+// Picks the command the first argument names and runs it with the rest. Prints the usage for
+// --help (on standard output), and the same usage for any wrong command line: none at all, an
+// unknown command (named first: "неизвестная команда: X") or a command's own usage error.
+// --version prints the program's name and version.
 int Dispatch(const QString& program, std::span<const Command> commands, const QStringList& arguments);
 
 } // namespace stumpex::cli

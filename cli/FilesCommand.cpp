@@ -2,10 +2,14 @@
 
 #include "cli/Command.h"
 #include "config/PathFinder.h"
+#include "config/StxOptions.h"
+#include "config/TaxesTables.h"
 #include "platform/values/Error.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace stumpex::cli {
 
@@ -14,16 +18,68 @@ namespace {
 struct ProgramFile
 {
     QString Label;
-    QString Path;
-    bool Folder = false;
+    QString Name; // relative to the program folder and to the user data folder
 };
 
-// "есть" for a file (or a folder with files in it), "НЕТ" otherwise.
-bool Present(const ProgramFile& file)
+QString Native(const QString& path)
 {
-    if (file.Folder)
-        return !QDir(file.Path).entryList(QDir::Files).isEmpty();
-    return QFileInfo(file.Path).isFile();
+    return QDir::toNativeSeparators(path);
+}
+
+QString Folder(const QString& dir)
+{
+    return Native(QDir::cleanPath(dir));
+}
+
+// The line of one file: whether it is there and which copy is read.
+QString FileLine(const QString& label, bool present, const QString& path, bool userCopy)
+{
+    return QStringLiteral("%1 %2  %3%4\n")
+        .arg(label, -16)
+        .arg(present ? QStringLiteral("есть") : QStringLiteral("НЕТ"), Native(path),
+             userCopy ? QStringLiteral("  (копия пользователя)") : QString());
+}
+
+// The rate tables one can choose, the chosen one marked; false when the choice names a table
+// whose file no folder holds, or no table at all.
+bool ListTables(const TPathFinder& paths, QString& text)
+{
+    TStxOptions options;
+    options.LoadFromFile(paths.IniFile());
+    const std::vector<TaxesTable> tables = ListTaxesTables(options, &paths);
+    const QString chosenFile = ChosenTaxesFile(options, paths);
+
+    text += QStringLiteral("Таблицы такс («*» — выбранная):\n");
+    qsizetype width = 0;
+    for (const TaxesTable& table : tables)
+        width = std::max(width, table.DisplayName.size());
+    bool chosenFound = false;
+    bool firstChosen = true;
+    for (const TaxesTable& table : tables) {
+        // The first table the choice names, as the rate lookup takes it.
+        const bool chosen = firstChosen &&
+                            QString::compare(table.DisplayName, options.TaxesSelected(), Qt::CaseInsensitive) == 0;
+        if (chosen) {
+            firstChosen = false;
+            chosenFound = !table.Path.isEmpty() && table.Path == chosenFile;
+        }
+        text += QStringLiteral("%1 %2  %3\n")
+                    .arg(QChar(chosen ? u'*' : u' '))
+                    .arg(table.DisplayName, static_cast<int>(-width))
+                    .arg(table.Path.isEmpty() ? QStringLiteral("файл не найден: %1").arg(table.FileName)
+                                              : Native(table.Path) + (table.UserCopy ? QStringLiteral("  (копия пользователя)")
+                                                                                    : QString()));
+    }
+    if (tables.empty())
+        text += QStringLiteral("  нет ни одной таблицы такс\n");
+    if (options.TaxesSelected().isEmpty()) {
+        text += QStringLiteral("Таблица такс не выбрана.\n");
+        return true;
+    }
+    if (!chosenFound)
+        PrintText(stderr, QStringLiteral("Выбранной таблицы такс «%1» нет ни в папке пользователя, ни в папке программы.\n")
+                              .arg(options.TaxesSelected()));
+    return chosenFound;
 }
 
 } // namespace
@@ -35,37 +91,45 @@ int RunFiles(const QStringList& arguments)
     try {
         const TPathFinder paths;
         const std::vector<ProgramFile> shipped{
-            {QStringLiteral("справка"), paths.HelpFile()},
-            {QStringLiteral("ГПЛХО"), paths.GPLHOTableFile()},
-            {QStringLiteral("лесхозы"), paths.ForestryTableFile()},
-            {QStringLiteral("лесничества"), paths.SubForestryTableFile()},
-            {QStringLiteral("породы"), paths.SpicesTableFile()},
-            {QStringLiteral("виды рубок"), paths.CutNamesTableFile()},
-            {QStringLiteral("типы леса"), paths.ForestTypeTableFile()},
-            {QStringLiteral("категории лесов"), paths.ForestCategoryTableFile()},
-            {QStringLiteral("разряды такс"), paths.TaxesRanksFile()},
-            {QStringLiteral("таксы"), paths.TaxesDir(), true},
+            {QStringLiteral("ГПЛХО"), TPathFinder::GPLHOTableName()},
+            {QStringLiteral("лесхозы"), TPathFinder::ForestryTableName()},
+            {QStringLiteral("лесничества"), TPathFinder::SubForestryTableName()},
+            {QStringLiteral("породы"), TPathFinder::SpicesTableName()},
+            {QStringLiteral("виды рубок"), TPathFinder::CutNamesTableName()},
+            {QStringLiteral("типы леса"), TPathFinder::ForestTypeTableName()},
+            {QStringLiteral("категории лесов"), TPathFinder::ForestCategoryTableName()},
+            {QStringLiteral("разряды такс"), TPathFinder::TaxesRanksName()},
         };
-        QString text = QStringLiteral("Папка программы: %1\n")
-                           .arg(QDir::toNativeSeparators(QFileInfo(paths.TaxesRanksFile()).absolutePath()));
+        QString text = QStringLiteral("Папка программы: %1\n").arg(Folder(paths.ProgramDir()));
+        if (paths.UserDataDir().isEmpty())
+            text += QStringLiteral("Папка пользователя: не найдена (не задана домашняя папка)\n");
+        else
+            text += QStringLiteral("Папка пользователя: %1%2\n")
+                        .arg(Folder(paths.UserDataDir()),
+                             QFileInfo(paths.UserDataDir()).isDir()
+                                 ? QString()
+                                 : QStringLiteral(" (ее еще нет: она появится, когда в ней что-то сохранят)"));
         // The settings file is made from the shipped defaults on the first start.
-        text += QStringLiteral("настройки        %1  %2\n")
-                    .arg(QFileInfo(paths.IniFile()).isFile() ? QStringLiteral("есть") : QStringLiteral("НЕТ"),
-                         QDir::toNativeSeparators(paths.IniFile()));
-        bool complete = true;
+        text += FileLine(QStringLiteral("настройки"), QFileInfo(paths.IniFile()).isFile(), paths.IniFile(), false);
+        bool complete = QFileInfo(paths.HelpFile()).isFile();
+        text += FileLine(QStringLiteral("справка"), complete, paths.HelpFile(), false);
         for (const ProgramFile& file : shipped) {
-            const bool present = Present(file);
+            const QString path = paths.Resolve(file.Name);
+            const bool present = QFileInfo(path).isFile();
             complete = complete && present;
-            text += QStringLiteral("%1 %2  %3\n")
-                        .arg(file.Label, -16)
-                        .arg(present ? QStringLiteral("есть") : QStringLiteral("НЕТ"),
-                             QDir::toNativeSeparators(file.Path));
+            text += FileLine(file.Label, present, path, paths.IsUserCopy(file.Name));
         }
+        const bool tablesShipped = !QDir(paths.TaxesDir()).entryList(QDir::Files).isEmpty();
+        complete = complete && tablesShipped;
+        text += FileLine(QStringLiteral("таксы"), tablesShipped, paths.TaxesDir(), false);
+        const bool chosen = ListTables(paths, text);
         PrintText(stdout, text);
         if (!complete) {
             PrintText(stderr, QStringLiteral("Не все файлы программы на месте.\n"));
             return ExitFailed;
         }
+        if (!chosen)
+            return ExitFailed;
     } catch (const Error& error) {
         PrintText(stderr, error.Message() + QLatin1Char('\n'));
         return ExitFailed;

@@ -2,6 +2,7 @@
 // argument names the command, the rest belong to it. It links Qt Core only; the report, which
 // needs fonts, is written by stumpex-cli-report, to which `report` is handed over.
 #include "cli/Command.h"
+#include "cli/CommandList.h"
 #include "cli/ConvertCommand.h"
 #include "cli/Dispatch.h"
 #include "cli/DumpCommand.h"
@@ -9,39 +10,32 @@
 #include "cli/FilesCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/ReportLauncher.h"
+#include "cli/SummaryCommand.h"
+#include "cli/TaxesCommand.h"
+#include "platform/text/QtMessages.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
-#include <array>
 #include <optional>
 
 using namespace stumpex::cli;
 
-namespace {
-
-const std::array Commands{
-    Command{u"info", u"ФАЙЛ.stx",
-            u"открыть документ и вывести его версию, число лесосек и пород и сумму доначислений", &RunInfo},
-    Command{u"dump", u"ФАЙЛ.stx", u"вывести документ (лесосеки и породы) в формате JSON", &RunDump},
-    Command{u"export", u"ФАЙЛ.stx СПИСОК.csv|СПИСОК.xls|СПИСОК.xlsx",
-            u"записать список лесосек в файл CSV или в книгу Excel, как команда «Экспорт ...»", &RunExport},
-    Command{u"convert", u"СТАРЫЙ.stx НОВЫЙ.stx",
-            u"открыть документ (версии 1 или 2) и сохранить его в версии 2; НОВЫЙ может быть СТАРЫМ", &RunConvert},
-    Command{u"files", u"", u"показать, где программа ищет свои файлы и все ли они на месте", &RunFiles},
-    Command{u"report", u"ФАЙЛ.stx ОТЧЕТ.pdf|ОТЧЕТ.rtf [--cut ID]",
-            u"записать расчет доначисления по каждой лесосеке (или по одной, --cut) в PDF или RTF",
-            &RunReportProgram},
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
+    stumpex::HideQtDiagnostics();
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const std::optional<QStringList> arguments = DecodeArguments(argc, argv);
     if (!arguments)
         return ExitFailed;
-    return Dispatch(QStringLiteral("stumpex-cli"), Commands, *arguments);
+    const auto commands = CommandList({.Info = &RunInfo,
+                                       .Dump = &RunDump,
+                                       .Export = &RunExport,
+                                       .Summary = &RunSummary,
+                                       .Convert = &RunConvert,
+                                       .Files = &RunFiles,
+                                       .Taxes = &RunTaxes,
+                                       .Report = &RunReportProgram});
+    return Dispatch(QStringLiteral("stumpex-cli"), commands, *arguments);
 }

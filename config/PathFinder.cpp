@@ -54,15 +54,15 @@ void CopyDefaultSettings(const QString& defaultFile, const QString& iniFile)
 
 TPathFinder::TPathFinder()
 {
-    InitPaths(GetCommonAppDataDir(), GetProgramDir());
+    InitPaths(GetCommonAppDataDir(), GetProgramDir(), GetUserDataDir());
 }
 
-TPathFinder::TPathFinder(const QString& commonAppDataDir, const QString& programDir)
+TPathFinder::TPathFinder(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir)
 {
-    InitPaths(commonAppDataDir, programDir);
+    InitPaths(commonAppDataDir, programDir, userDataDir.isEmpty() ? GetUserDataDir() : userDataDir);
 }
 
-void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& programDir)
+void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir)
 {
     if (commonAppDataDir.isEmpty())
         throw Error(QStringLiteral("Каталог для хранения настроек программы не найден."));
@@ -73,19 +73,61 @@ void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& prog
 
     // The program folder is taken as it stands; only the closing delimiter is made sure of, so
     // that every name below is a plain concatenation.
-    const QString dir = WithDelimiter(programDir);
-    FHelpFile = dir + QStringLiteral("help/index.html");
-    FGPLHOTableFile = dir + QStringLiteral("GPLHOTable.cds");
-    FForestryTableFile = dir + QStringLiteral("ForestryTable.cds");
-    FSubForestryTableFile = dir + QStringLiteral("SubForestryTable.cds");
-    FSpicesTableFile = dir + QStringLiteral("SpicesTable.cds");
-    FCutNamesTableFile = dir + QStringLiteral("CutNamesTable.cds");
-    FForestTypeTableFile = dir + QStringLiteral("ForestTypeTable.cds");
-    FForestCategoryTableFile = dir + QStringLiteral("ForestCategoryTable.cds");
-    FTaxesRanksFile = dir + QStringLiteral("TaxesRanks.txt");
-    FTaxesDir = dir + QStringLiteral("Taxes/");
+    FProgramDir = WithDelimiter(programDir);
+    FHelpFile = FProgramDir + QStringLiteral("help/index.html");
+    FTaxesDir = FProgramDir + TaxesFolderName();
+    // Not made here: a user who never adds anything gets no empty folder.
+    FUserDataDir = userDataDir.isEmpty() ? QString() : WithDelimiter(userDataDir);
 
-    CopyDefaultSettings(dir + DefaultSettingsName, FIniFile);
+    CopyDefaultSettings(FProgramDir + DefaultSettingsName, FIniFile);
+}
+
+QString TPathFinder::TaxesFile(const QString& AFileName) const
+{
+    if (AFileName.isEmpty())
+        return FTaxesDir;
+    return Resolve(TaxesFolderName() + AFileName);
+}
+
+QString TPathFinder::Resolve(const QString& ARelativeName) const
+{
+    return IsUserCopy(ARelativeName) ? FUserDataDir + ARelativeName : FProgramDir + ARelativeName;
+}
+
+bool TPathFinder::IsUserCopy(const QString& ARelativeName) const
+{
+    return !FUserDataDir.isEmpty() && !ARelativeName.isEmpty() && QFileInfo(FUserDataDir + ARelativeName).isFile();
+}
+
+QString TPathFinder::UserFileForWriting(const QString& ARelativeName) const
+{
+    CheckUserDataDir();
+    const QString path = FUserDataDir + ARelativeName;
+    MakeFolder(QFileInfo(path).path());
+    return path;
+}
+
+QString TPathFinder::UserFolder(const QString& ASubFolder) const
+{
+    CheckUserDataDir();
+    const QString dir = ASubFolder.isEmpty() ? FUserDataDir : WithDelimiter(FUserDataDir + ASubFolder);
+    MakeFolder(dir);
+    return dir;
+}
+
+void TPathFinder::CheckUserDataDir() const
+{
+    if (FUserDataDir.isEmpty())
+        throw Error(QStringLiteral("Папка данных пользователя не найдена: не задана домашняя папка."));
+}
+
+void TPathFinder::MakeFolder(const QString& ADir)
+{
+    if (QFileInfo(ADir).isDir())
+        return;
+    if (!QDir().mkpath(ADir))
+        throw Error(QStringLiteral("Не удается создать папку «%1»: нет прав на запись или на ее месте файл.")
+                        .arg(QDir::toNativeSeparators(QDir::cleanPath(ADir))));
 }
 
 QString TPathFinder::GetCommonAppDataDir()
@@ -97,6 +139,16 @@ QString TPathFinder::GetCommonAppDataDir()
     } catch (const std::exception&) {
         return {};
     }
+}
+
+QString TPathFinder::GetUserDataDir()
+{
+    // $XDG_DATA_HOME, or ~/.local/share; the program's own folder inside it. Nothing without a
+    // home: a relative folder would follow the process's current folder.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || QDir::isRelativePath(data))
+        return {};
+    return WithDelimiter(data) + QStringLiteral("Stumpex/");
 }
 
 QString TPathFinder::GetProgramDir()

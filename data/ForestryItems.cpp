@@ -156,9 +156,18 @@ void TDMForestry::SaveTable(DataTable& ATable, const QString& AFolder)
     TableFile::Save(ATable, TableCopyPath(ATable, AFolder));
 }
 
+void TDMForestry::SaveCatalog(Catalog ACatalog)
+{
+    if (!PathFinder)
+        throw Error(u"Папка данных пользователя не известна: справочник не сохранен."_s);
+    // The program folder is not the user's to write once installed; the copy in the user's folder
+    // is the one the next start reads.
+    TableFile::Save(Table(ACatalog), PathFinder->UserFileForWriting(SchemaOf(ACatalog).FileName));
+}
+
 void TDMForestry::SaveTables()
 {
-    SaveTable(ForestTypeTable());
+    SaveCatalog(Catalog::ForestType);
 }
 
 void TDMForestry::SaveTableTXT(const QString& AFileName, DataTable& ATable)

@@ -14,9 +14,10 @@
 namespace stumpex {
 
 // The seven reference catalogs the dialogs offer in their lookup lists, and the three name lists
-// the cut dialog grows. The catalogs are loaded whole from the program folder when the module is
-// made and never written back there: edits live in memory, and the saves write copies (".cds1")
-// into the current folder. Associations, enterprises and districts are linked master to detail,
+// the cut dialog grows. The catalogs are loaded whole when the module is made, each from the
+// user's data folder when the program saved a copy there, else from the program folder, and are
+// never written back to the program folder: edits live in memory until a catalog is saved
+// (SaveCatalog) into the user's data folder, where the next start finds it. Associations, enterprises and districts are linked master to detail,
 // so the enterprises shown are those of the current association and the districts those of the
 // current enterprise.
 class TDMForestry
@@ -70,7 +71,11 @@ public:
     void SaveTable(DataTable& ATable, const QString& AFolder = QString());
     // The file SaveTable writes.
     static QString TableCopyPath(const DataTable& ATable, const QString& AFolder = QString());
-    // SaveTable on the forest-type catalog.
+    // Saves a catalog, every row, under its file name into the user's data folder of the global
+    // path finder (made when missing), where the next start reads it instead of the program
+    // folder's. Throws Error when it can't be written; the catalog is not changed.
+    void SaveCatalog(Catalog ACatalog);
+    // SaveCatalog on the forest-type catalog.
     void SaveTables();
     // Writes the rows the table shows as text (see CatalogText::Export); the table's cursor ends
     // on its last row.

@@ -101,8 +101,9 @@ void TFormMain::CreateActions()
     FileSaveAs = NewAction(this, "FileSaveAs", QStringLiteral("Сохранить &как ..."));
     FileClose = NewAction(this, "FileClose", QStringLiteral("&Закрыть"));
     FileExport = NewAction(this, "FileExport", QStringLiteral("&Экспорт ..."), QStringLiteral("export"));
+    FileSummary = NewAction(this, "FileSummary", QStringLiteral("Сводная ведо&мость ..."));
     FileImport = NewAction(this, "FileImport", QStringLiteral("Импорт ..."));
-    FileSpices = NewAction(this, "FileSpices", QStringLiteral("Справочники ..."));
+    FileSpices = NewAction(this, "FileSpices", QStringLiteral("&Справочники ..."));
     FileCompress = NewAction(this, "FileCompress", QStringLiteral("Сжать"));
     FilePreview = NewAction(this, "FilePreview", QStringLiteral("Просмот&р ..."), QStringLiteral("preview"));
     FilePrint = NewAction(this, "FilePrint", QStringLiteral("&Печать ..."), QStringLiteral("print"));
@@ -114,9 +115,9 @@ void TFormMain::CreateActions()
     HelpContent = NewAction(this, "HelpContent", QStringLiteral("&Справка"), QStringLiteral("help"));
     HelpAbout = NewAction(this, "HelpAbout", QStringLiteral("&О программе ..."));
 
-    // The hidden catalog commands are in the window's command list but in no menu.
+    // The import and the compress of the forest types are in the window's command list but in no
+    // menu; their keys reach them (the help lists the keys). The catalog viewer is in "Сервис".
     addAction(FileImport);
-    addAction(FileSpices);
     addAction(FileCompress);
 
     auto wire = [this](QAction* action, void (TFormMain::*handler)()) {
@@ -127,6 +128,7 @@ void TFormMain::CreateActions()
     wire(FileExit, &TFormMain::OnFileExit);
     wire(EditDelete, &TFormMain::OnEditDelete);
     wire(FileExport, &TFormMain::OnFileExport);
+    wire(FileSummary, &TFormMain::OnFileSummary);
     wire(FileImport, &TFormMain::OnFileImport);
     wire(FileCompress, &TFormMain::OnFileCompress);
     wire(HelpContent, &TFormMain::OnHelpContent);
@@ -152,7 +154,7 @@ void TFormMain::CreateMenus()
     // Access letters (Alt+Ф opens "Файл") and the platform's standard keys are a deliberate
     // extension: every command stays where it was, under its caption.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
-    file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport});
+    file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport, FileSummary});
     file->addSeparator();
     file->addActions({FilePreview, FilePrint});
     file->addSeparator();
@@ -162,7 +164,7 @@ void TFormMain::CreateMenus()
     file->addAction(FileExit);
     menuBar()->addMenu(QStringLiteral("&Правка"))->addActions({EditCut, EditDelete});
     menuBar()->addMenu(QStringLiteral("&Вставка"))->addAction(InsertCut);
-    menuBar()->addMenu(QStringLiteral("С&ервис"))->addAction(ServiceOptions);
+    menuBar()->addMenu(QStringLiteral("С&ервис"))->addActions({ServiceOptions, FileSpices});
     menuBar()->addMenu(QStringLiteral("Спр&авка"))->addActions({HelpContent, HelpAbout});
     // The menus speak in the menu bar's font, not in the grids' small one.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
@@ -175,6 +177,8 @@ void TFormMain::CreateMenus()
     FilePrint->setShortcut(QKeySequence::Print);
     HelpContent->setShortcut(QKeySequence(Qt::Key_F1));
     FileExit->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+    FileImport->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_I));
+    FileCompress->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_K));
 }
 
 void TFormMain::CreateToolBar()
@@ -242,7 +246,10 @@ bool TFormMain::CloseDocument()
         MessageRequest question;
         question.icon = MessageIcon::Question;
         question.caption = QStringLiteral("Подтверждение");
-        question.text = QStringLiteral("Файл %1 не сохранен. Сохранить?").arg(DMCuts->FileName());
+        // A document that never had a name is called what it is, not by an empty name.
+        question.text = DMCuts->NoName() || DMCuts->FileName().isEmpty()
+                            ? QStringLiteral("Документ без имени не сохранен. Сохранить?")
+                            : QStringLiteral("Файл %1 не сохранен. Сохранить?").arg(DMCuts->FileName());
         question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
         question.defaultButton = MessageButton::No;
         const MessageButton answer = ShowMessage(question);

@@ -17,7 +17,9 @@
 #include "ui/FileFolders.h"
 #include "ui/HelpViewer.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
 
 namespace stumpex {
 
@@ -86,12 +88,20 @@ void TFormMain::OnFileImport()
     question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
     question.defaultButton = MessageButton::Yes;
     if (ShowMessage(question) == MessageButton::Yes)
-        DMForestry->SaveTables();
+        SaveForestTypes();
 }
 
 void TFormMain::OnFileCompress()
 {
+    SaveForestTypes();
+}
+
+void TFormMain::SaveForestTypes()
+{
     DMForestry->SaveTables();
+    statusBar()->showMessage(
+        QStringLiteral("Справочник «Типы леса» сохранен: %1").arg(QDir::toNativeSeparators(PathFinder->ForestTypeTableFile())),
+        10000);
 }
 
 void TFormMain::OnHelpContent()

@@ -1,15 +1,44 @@
 #include "ui/Options.h"
 
-#include "config/StxOptions.h"
+#include "config/PathFinder.h"
+#include "config/TaxesTables.h"
+#include "model/TaxesFileCheck.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/values/Error.h"
 #include "platform/widgets/DialogFrame.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace stumpex {
+
+namespace {
+
+// The problems of a refused table shown in its message; the rest are counted.
+constexpr qsizetype ShownProblems = 20;
+
+// The choice an item stands for; its text may carry a note after the name.
+constexpr int ChoiceRole = Qt::UserRole;
+
+bool Ask(const QString& text)
+{
+    MessageRequest question;
+    question.icon = MessageIcon::Question;
+    question.caption = QStringLiteral("Подтверждение");
+    question.text = text;
+    question.buttons = MessageButton::Yes | MessageButton::No;
+    question.defaultButton = MessageButton::No;
+    return ShowMessage(question) == MessageButton::Yes;
+}
+
+} // namespace
 
 TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
 {
@@ -26,6 +55,12 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
     auto* taxesLabel = new QLabel(QStringLiteral("Таксы:"), this);
     taxesLabel->setBuddy(TaxesBox);
 
+    AddTaxesBtn = new QPushButton(QStringLiteral("&Добавить таблицу такс ..."), this);
+    AddTaxesBtn->setObjectName(QStringLiteral("AddTaxesBtn"));
+    AddTaxesBtn->setAutoDefault(false);
+    AddTaxesBtn->setToolTip(QStringLiteral("Проверить файл таблицы такс, скопировать его в папку пользователя и выбрать"));
+    connect(AddTaxesBtn, &QPushButton::clicked, this, &TFormOptions::AddTaxesTable);
+
     auto* okButton = new QPushButton(QStringLiteral("ОК"), this);
     okButton->setObjectName(QStringLiteral("OkBtn"));
     okButton->setDefault(true);
@@ -36,6 +71,7 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
 
     auto* form = new QFormLayout;
     form->addRow(taxesLabel, TaxesBox);
+    form->setWidget(1, QFormLayout::FieldRole, AddTaxesBtn);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton);
@@ -47,28 +83,104 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
     // A fixed-size dialog: the size its contents need, no resizing by the user.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    setTabOrder(TaxesBox, AddTaxesBtn);
+    setTabOrder(AddTaxesBtn, okButton);
+    setTabOrder(okButton, cancelButton);
+    ShowTextsFromStart(*this);
     TaxesBox->setFocus();
 }
 
 void TFormOptions::SetValue(const TStxOptions& AOptions)
 {
+    FOptions = AOptions;
+    AddTaxesBtn->setEnabled(PathFinder != nullptr);
+    FillTaxes(AOptions.TaxesSelected());
+}
+
+void TFormOptions::FillTaxes(const QString& selected)
+{
     TaxesBox->clear();
-    for (const QString& line : AOptions.TaxesList())
-        TaxesBox->addItem(TStxOptions::DisplayName(line));
-    int selected = -1;
+    auto* model = qobject_cast<QStandardItemModel*>(TaxesBox->model());
+    for (const TaxesTable& table : ListTaxesTables(FOptions, PathFinder)) {
+        // Without a path finder no folder is known, and no table can be told missing.
+        const bool missing = PathFinder && table.Path.isEmpty();
+        TaxesBox->addItem(missing ? QStringLiteral("%1 (файл не найден)").arg(table.DisplayName) : table.DisplayName,
+                          table.DisplayName);
+        const int index = TaxesBox->count() - 1;
+        if (missing) {
+            if (model)
+                model->item(index)->setEnabled(false);
+            TaxesBox->setItemData(index, QStringLiteral("Файл «%1» не найден ни в папке пользователя, ни в папке программы")
+                                             .arg(table.FileName),
+                                  Qt::ToolTipRole);
+        } else if (!table.Path.isEmpty()) {
+            TaxesBox->setItemData(index, QDir::toNativeSeparators(table.Path), Qt::ToolTipRole);
+        }
+    }
+    int current = -1;
     for (int i = 0; i < TaxesBox->count(); ++i) {
-        if (QString::compare(TaxesBox->itemText(i), AOptions.TaxesSelected(), Qt::CaseInsensitive) == 0) {
-            selected = i;
+        if (QString::compare(TaxesBox->itemData(i, ChoiceRole).toString(), selected, Qt::CaseInsensitive) == 0) {
+            current = i;
             break;
         }
     }
     // Adding items selects the first one; a choice that names no table must show no selection.
-    TaxesBox->setCurrentIndex(selected);
+    TaxesBox->setCurrentIndex(current);
 }
 
 void TFormOptions::GetValue(TStxOptions& AOptions) const
 {
-    AOptions.SetTaxesSelected(TaxesBox->currentIndex() >= 0 ? TaxesBox->currentText() : QString());
+    AOptions.SetTaxesSelected(TaxesBox->currentIndex() >= 0 ? TaxesBox->currentData(ChoiceRole).toString()
+                                                            : QString());
+}
+
+void TFormOptions::AddTaxesTable()
+{
+    if (!PathFinder)
+        return;
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.objectName = QStringLiteral("AddTaxesDlg");
+    request.title = QStringLiteral("Добавить таблицу такс");
+    request.filter = QStringLiteral("Таблицы такс (*.txt)|*.txt|Все файлы (*)|*");
+    request.pathMustExist = true;
+    request.fileMustExist = true;
+    const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
+    if (!chosen)
+        return;
+
+    try {
+        QByteArray bytes;
+        const TTaxesFileCheck check = TTaxesFileCheck::ReadFile(chosen->path, &bytes);
+        const QString shownName = QDir::toNativeSeparators(chosen->path);
+        if (!check.Ok()) {
+            ShowError(QStringLiteral("Таблица такс «%1» не добавлена: %2.\n\n%3")
+                          .arg(shownName, check.Summary(), check.ProblemLines(ShownProblems).join(u'\n')),
+                      QStringLiteral("Ошибка в таблице такс"));
+            return;
+        }
+        const TaxesAddition plan = PlanTaxesAddition(chosen->path, *PathFinder);
+        if (plan.ReplacesUserCopy &&
+            !Ask(QStringLiteral("В папке пользователя уже есть таблица такс «%1». Заменить ее?").arg(plan.FileName)))
+            return;
+        if (!plan.ReplacesUserCopy && plan.HidesProgramTable &&
+            !Ask(QStringLiteral("С программой поставляется таблица такс «%1». Добавленная таблица будет читаться "
+                                "вместо нее. Добавить?")
+                     .arg(plan.FileName)))
+            return;
+        WriteTaxesAddition(plan, bytes, *PathFinder);
+
+        const QString name = TaxesDisplayName(FOptions, plan.FileName);
+        FillTaxes(name);
+        MessageRequest done;
+        done.icon = MessageIcon::Information;
+        done.caption = QStringLiteral("Параметры");
+        done.text = QStringLiteral("Таблица такс «%1» добавлена (%2) и выбрана. Нажмите «ОК», чтобы таксы брались из нее.")
+                        .arg(name, check.Summary());
+        ShowMessage(done);
+    } catch (const Error& error) {
+        ShowError(error.Message());
+    }
 }
 
 bool ShowOptions(TStxOptions& AOptions, const QString& AIniFile)

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "config/StxOptions.h"
+
 #include <QDialog>
 
 class QComboBox;
+class QPushButton;
 
 namespace stumpex {
 
-class TStxOptions;
-
-// The dialog "Параметры": which of the rate tables listed in the settings file the timber cost
-// dialog reads its rates from.
+// The dialog "Параметры": which rate table the timber cost dialog reads its rates from. It lists
+// the tables the settings file names and every other table found in the user's and the program's
+// rate table folders (see ListTaxesTables); a listed table whose file no folder holds is shown
+// greyed with "(файл не найден)". "Добавить таблицу такс ..." takes a new table in: the file is
+// checked whole, copied into the user's rate table folder and chosen.
 class TFormOptions : public QDialog
 {
     Q_OBJECT
@@ -17,14 +21,25 @@ class TFormOptions : public QDialog
 public:
     explicit TFormOptions(QWidget* parent = nullptr);
 
-    // Lists the display names of the rate tables in file order and selects the chosen one (letter
-    // case ignored); nothing is selected when the choice names no table.
+    // Lists the tables and selects the chosen one (letter case ignored); nothing is selected when
+    // the choice names no table.
     void SetValue(const TStxOptions& AOptions);
-    // Stores the selected display name as the choice; nothing selected gives the empty choice.
+    // Stores the selected table's name as the choice; nothing selected gives the empty choice.
     void GetValue(TStxOptions& AOptions) const;
 
+    // "Добавить таблицу такс ...": asks for a file, checks it (a faulty one is refused with each
+    // fault and its line), asks before it replaces or hides a table of the same name, copies it
+    // into the user's rate table folder and selects it. Needs the global path finder.
+    void AddTaxesTable();
+
+    QComboBox* TaxesBox = nullptr;
+    QPushButton* AddTaxesBtn = nullptr;
+
 private:
-    QComboBox* TaxesBox;
+    void FillTaxes(const QString& selected);
+
+    // The settings' list the dialog was loaded with; added tables are listed beside it.
+    TStxOptions FOptions;
 };
 
 // The command "Параметры ...": shows the dialog on the options and, when it is confirmed, takes the

@@ -2,6 +2,7 @@
 
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
+#include "config/TaxesTables.h"
 #include "model/TaxesStore.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
@@ -187,6 +188,10 @@ void TFormSpicesCostProperty::GetValues(TCostItem& Value) const
 
 QString TFormSpicesCostProperty::TaxesFileName()
 {
+    // The user's copy of a table first; a table the settings file does not list is chosen under its
+    // file name.
+    if (PathFinder && StxOptions)
+        return ChosenTaxesFile(*StxOptions, *PathFinder);
     const QString dir = PathFinder ? PathFinder->TaxesDir() : QString();
     const QString name = StxOptions ? StxOptions->TaxesFileName() : QString();
     return dir + name;

@@ -3,12 +3,16 @@
 #include "data/ForestryItems.h"
 #include "platform/table/DataSource.h"
 #include "platform/table/DataTable.h"
+#include "platform/table/TableFile.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/NavigatorBar.h"
+#include "ui/ScreenFit.h"
+#include "platform/widgets/TextFromStart.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -65,6 +69,16 @@ int CountRows(DataTable& table, const std::vector<std::pair<QString, std::int32_
         });
     }
     return count;
+}
+
+// A catalog in its file format, to tell whether it changed.
+QByteArray CatalogBytes(DataTable& table)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TableFile::Save(table, buffer);
+    return bytes;
 }
 
 } // namespace
@@ -155,6 +169,9 @@ TFormSpicesTable::TFormSpicesTable(QWidget* parent) : QDialog(parent)
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
+    for (const CatalogSchema& schema : CatalogSchemas())
+        FOpened[static_cast<std::size_t>(schema.Id)] = CatalogBytes(DMForestry->Table(schema.Id));
+
     // FormCreate: the enterprises and districts are listed whole while the viewer is open; their
     // links come back in the destructor, also when the viewer is left by an error.
     FForestryMaster = std::make_unique<MasterLinkSuspension>(DMForestry->ForestryTable());
@@ -163,6 +180,10 @@ TFormSpicesTable::TFormSpicesTable(QWidget* parent) : QDialog(parent)
 
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(760, 520);
+    // A screen too small for the designed size, frame included, gets a smaller viewer.
+    FitSizeOnScreen(*this, parent ? parent->screen() : nullptr);
+    KeepOnScreen(*this);
+    ShowTextsFromStart(*this);
     OkBtn->setFocus();
 }
 
@@ -180,7 +201,29 @@ void TFormSpicesTable::done(int result)
 {
     if (!SettleEdit())
         DMForestry->Table(FShown).Cancel();
+    if (result == QDialog::Accepted && !SaveChangedCatalogs())
+        return;
     QDialog::done(result);
+}
+
+bool TFormSpicesTable::SaveChangedCatalogs()
+{
+    try {
+        for (const CatalogSchema& schema : CatalogSchemas()) {
+            const std::size_t index = static_cast<std::size_t>(schema.Id);
+            QByteArray now = CatalogBytes(DMForestry->Table(schema.Id));
+            if (now == FOpened[index])
+                continue;
+            DMForestry->SaveCatalog(schema.Id);
+            FOpened[index] = std::move(now);
+        }
+    } catch (const Error& error) {
+        ShowError(QStringLiteral("%1\nИзменения справочников остаются до выхода из программы; «Отмена» закрывает "
+                                 "окно, не сохраняя их.")
+                      .arg(error.Message()));
+        return false;
+    }
+    return true;
 }
 
 bool TFormSpicesTable::SettleEdit()

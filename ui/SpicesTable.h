@@ -2,7 +2,10 @@
 
 #include "data/CatalogSchemas.h"
 
+#include <QByteArray>
 #include <QDialog>
+
+#include <array>
 
 #include <memory>
 
@@ -20,7 +23,9 @@ class NavigatorBar;
 // The catalog viewer "Справочник": any of the seven reference catalogs of the catalogs module
 // (DMForestry) in a grid, browsed, edited in place with the navigator bar and exported, as a
 // copy in the catalogs' table format or as text. Edits go straight into the catalogs in memory
-// and stay for the rest of the run; nothing is written to the catalog files of the program folder.
+// and stay for the rest of the run; "ОК" also saves each catalog changed while the viewer was open
+// into the user's data folder, where the next start reads it (never into the program folder).
+// "Отмена" writes nothing.
 //
 // While the viewer is open the enterprise and district catalogs are detached from their masters,
 // so that they list every enterprise and every district; they are linked again when it closes,
@@ -45,7 +50,8 @@ public:
     static Catalog CatalogOfItem(int index);
     Catalog ShownCatalog() const { return FShown; }
 
-    // "ОК" and "Отмена" close alike: an edit in progress is posted, nothing is undone.
+    // An edit in progress is posted and nothing is undone, whichever button closes the viewer.
+    // "ОК" saves the catalogs that changed; when that fails the viewer tells why and stays open.
     void done(int result) override;
 
 private:
@@ -59,6 +65,12 @@ private:
     // many rows below it the other catalogs hold.
     QString DeleteQuestion() const;
 
+    // Saves each catalog whose content differs from what it was at opening; false (after
+    // telling) when one could not be written.
+    bool SaveChangedCatalogs();
+
+    // Every catalog as it was when the viewer opened, in its file format.
+    std::array<QByteArray, 7> FOpened;
     std::unique_ptr<MasterLinkSuspension> FForestryMaster;
     std::unique_ptr<MasterLinkSuspension> FSubForestryMaster;
     Catalog FShown = Catalog::GPLHO;

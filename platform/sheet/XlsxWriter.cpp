@@ -48,6 +48,14 @@ void CheckSize(const SheetRows& rows)
                         .arg(ShortNumber(MaxXlsxColumns), ShortNumber(static_cast<qsizetype>(rows.Columns().size()))));
 }
 
+void CheckSizes(const std::vector<const SheetRows*>& sheets)
+{
+    if (sheets.empty())
+        throw Error(QStringLiteral("В книге Excel должен быть хотя бы один лист."));
+    for (const SheetRows* sheet : sheets)
+        CheckSize(*sheet);
+}
+
 void CheckText(QStringView text, std::size_t row, std::size_t column)
 {
     if (text.size() > MaxXlsxTextLength)
@@ -504,16 +512,14 @@ private:
 
 void WriteXlsx(const std::vector<const SheetRows*>& sheets, QIODevice& device)
 {
-    for (const SheetRows* sheet : sheets)
-        CheckSize(*sheet);
+    CheckSizes(sheets);
     WorkbookWriter(sheets, device).Write();
 }
 
 void WriteXlsx(const std::vector<const SheetRows*>& sheets, const QString& fileName)
 {
     // A list the format can't hold is refused before the file is touched.
-    for (const SheetRows* sheet : sheets)
-        CheckSize(*sheet);
+    CheckSizes(sheets);
     WriteFileChecked(fileName, [&](QIODevice& device) { WorkbookWriter(sheets, device).Write(); });
 }
 
@@ -526,6 +532,20 @@ void WriteXlsx(const Sheet& sheet, const QString& fileName)
 {
     const SheetCellRows rows(sheet);
     WriteXlsx(rows, fileName);
+}
+
+void WriteXlsx(const std::vector<Sheet>& sheets, const QString& fileName)
+{
+    // Each sheet's shape is checked as its rows are made, before the file is touched.
+    std::vector<SheetCellRows> rows;
+    rows.reserve(sheets.size());
+    for (const Sheet& sheet : sheets)
+        rows.emplace_back(sheet);
+    std::vector<const SheetRows*> lists;
+    lists.reserve(rows.size());
+    for (const SheetCellRows& list : rows)
+        lists.push_back(&list);
+    WriteXlsx(lists, fileName);
 }
 
 } // namespace stumpex

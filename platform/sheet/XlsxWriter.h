@@ -26,6 +26,8 @@ void WriteXlsx(const std::vector<const SheetRows*>& sheets, const QString& fileN
 void WriteXlsx(const SheetRows& rows, const QString& fileName);
 // The same for a sheet of cells made already.
 void WriteXlsx(const Sheet& sheet, const QString& fileName);
+// The same with one worksheet per sheet, in their order; sheets are named after Sheet::Name.
+void WriteXlsx(const std::vector<Sheet>& sheets, const QString& fileName);
 
 inline constexpr int MaxXlsxRows = 1048576; // including the row of titles
 inline constexpr int MaxXlsxColumns = 16384;

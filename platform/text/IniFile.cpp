@@ -157,23 +157,37 @@ QString IniLineValue(QStringView line)
 
 // ---- IniDocument ----
 
-void IniDocument::Parse(QStringView text)
+void ForEachIniLine(QStringView text, const std::function<void(const IniTextLine&)>& visit)
 {
-    std::vector<Section> sections;
+    IniTextLine visited;
     for (const TextLine& line : SplitLines(text)) {
+        ++visited.Number;
         const QString trimmed = TrimControls(line.content);
         switch (Classify(trimmed)) {
         case LineKind::Skipped:
-            break;
+            continue;
         case LineKind::Section:
-            sections.push_back({SectionName(trimmed), {}});
+            visited.Kind = IniLineKind::Section;
+            visited.Text = SectionName(trimmed);
             break;
         case LineKind::Line:
-            if (!sections.empty())
-                sections.back().lines.append(NormalizeLine(trimmed));
+            visited.Kind = IniLineKind::Line;
+            visited.Text = NormalizeLine(trimmed);
             break;
         }
+        visit(visited);
     }
+}
+
+void IniDocument::Parse(QStringView text)
+{
+    std::vector<Section> sections;
+    ForEachIniLine(text, [&sections](const IniTextLine& line) {
+        if (line.Kind == IniLineKind::Section)
+            sections.push_back({line.Text, {}});
+        else if (!sections.empty())
+            sections.back().lines.append(line.Text);
+    });
     FSections = std::move(sections);
 }
 

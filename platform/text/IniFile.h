@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -130,6 +131,20 @@ private:
     bool FUnreadable = false;
     bool FChanged = false;
 };
+
+// One line of an ini-style text as the readers above take it, for a reader that must say where a
+// line stands (the check of a rate table): its number counted from 1 at CR LF, LF or CR alike,
+// and what it is. Empty and comment lines are not visited.
+enum class IniLineKind { Section, Line };
+struct IniTextLine
+{
+    qsizetype Number = 0;
+    IniLineKind Kind = IniLineKind::Line;
+    // A section's name, trimmed; or the line as a section keeps it ("key=value" with both parts
+    // trimmed, or the whole trimmed line where it has no '='), wherever it stands.
+    QString Text;
+};
+void ForEachIniLine(QStringView text, const std::function<void(const IniTextLine&)>& visit);
 
 // Trims blanks and control characters (everything up to and including U+0020) at both ends.
 QString TrimControls(QStringView text);

@@ -242,3 +242,104 @@ TEST(PathFinderTest, NoDefaultOrNoWayToCopyItIsNotAnError)
     ASSERT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(boxes.Requests()[0].text, QStringLiteral("Incorrect config path Stumpex"));
 }
+
+TEST(PathFinderTest, UserCopiesAreReadFirstAndEverythingElseFromTheProgramFolder)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QString program = temp.Path(QStringLiteral("program")) + u'/';
+    const QString user = temp.Path(QStringLiteral("data/Stumpex")) + u'/';
+    const TPathFinder finder(temp.Path(QStringLiteral("common")), program, user);
+    EXPECT_EQ(finder.ProgramDir(), program);
+    EXPECT_EQ(finder.UserDataDir(), user);
+    EXPECT_EQ(finder.UserTaxesDir(), user + QStringLiteral("Taxes/"));
+
+    const struct
+    {
+        QString (TPathFinder::*read)() const;
+        QString name;
+    } files[] = {
+        {&TPathFinder::GPLHOTableFile, QStringLiteral("GPLHOTable.cds")},
+        {&TPathFinder::ForestryTableFile, QStringLiteral("ForestryTable.cds")},
+        {&TPathFinder::SubForestryTableFile, QStringLiteral("SubForestryTable.cds")},
+        {&TPathFinder::SpicesTableFile, QStringLiteral("SpicesTable.cds")},
+        {&TPathFinder::CutNamesTableFile, QStringLiteral("CutNamesTable.cds")},
+        {&TPathFinder::ForestTypeTableFile, QStringLiteral("ForestTypeTable.cds")},
+        {&TPathFinder::ForestCategoryTableFile, QStringLiteral("ForestCategoryTable.cds")},
+        {&TPathFinder::TaxesRanksFile, QStringLiteral("TaxesRanks.txt")},
+    };
+    for (const auto& file : files) {
+        // No copy (or only a folder of that name): the program's file, whether it exists or not.
+        EXPECT_EQ((finder.*file.read)(), program + file.name);
+        ASSERT_TRUE(QDir().mkpath(user + file.name));
+        EXPECT_EQ((finder.*file.read)(), program + file.name);
+        ASSERT_TRUE(QDir().rmdir(user + file.name));
+        // A copy in the user's folder, found at once, without a new finder.
+        temp.Write(QStringLiteral("data/Stumpex/") + file.name, "copy");
+        EXPECT_EQ((finder.*file.read)(), user + file.name);
+        EXPECT_TRUE(finder.IsUserCopy(file.name));
+    }
+
+    temp.Write(QStringLiteral("program/Taxes/a.txt"), "program");
+    temp.Write(QStringLiteral("program/Taxes/b.txt"), "program");
+    temp.Write(QStringLiteral("data/Stumpex/Taxes/b.txt"), "user");
+    temp.Write(QStringLiteral("data/Stumpex/Taxes/c.txt"), "user");
+    EXPECT_EQ(finder.TaxesFile(QStringLiteral("a.txt")), program + QStringLiteral("Taxes/a.txt"));
+    EXPECT_EQ(finder.TaxesFile(QStringLiteral("b.txt")), user + QStringLiteral("Taxes/b.txt"));
+    EXPECT_EQ(finder.TaxesFile(QStringLiteral("c.txt")), user + QStringLiteral("Taxes/c.txt"));
+    EXPECT_EQ(finder.TaxesFile(QStringLiteral("d.txt")), program + QStringLiteral("Taxes/d.txt"));
+    EXPECT_EQ(finder.TaxesFile(QString()), program + QStringLiteral("Taxes/")); // reads as no table
+    EXPECT_EQ(finder.TaxesDir(), program + QStringLiteral("Taxes/"));
+    // Help ships with the program; a copy elsewhere plays no part.
+    temp.Write(QStringLiteral("data/Stumpex/help/index.html"), "copy");
+    EXPECT_EQ(finder.HelpFile(), program + QStringLiteral("help/index.html"));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST(PathFinderTest, TheUserDataFolderIsMadeOnlyWhenSomethingIsWrittenThere)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    const QString user = temp.Path(QStringLiteral("data/Stumpex"));
+    const TPathFinder finder(temp.Path(QStringLiteral("common")), temp.Path(QStringLiteral("program")), user);
+    EXPECT_FALSE(QFileInfo::exists(user));
+
+    const QString table = finder.UserFileForWriting(QStringLiteral("Taxes/Taxes2026.txt"));
+    EXPECT_EQ(table, user + QStringLiteral("/Taxes/Taxes2026.txt"));
+    EXPECT_TRUE(QFileInfo(user + QStringLiteral("/Taxes")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(table)); // the folder only: the caller writes the file
+    EXPECT_EQ(finder.UserFolder(QStringLiteral("recovery")), user + QStringLiteral("/recovery/"));
+    EXPECT_TRUE(QFileInfo(user + QStringLiteral("/recovery")).isDir());
+    EXPECT_EQ(finder.UserFolder(), user + u'/');
+
+    // A file where the folder should be: the write is refused with the folder's name, and nothing
+    // is ever made in the program folder instead.
+    temp.Write(QStringLiteral("blocked"), "not a folder");
+    const TPathFinder blocked(temp.Path(QStringLiteral("common")), temp.Path(QStringLiteral("program")),
+                              temp.Path(QStringLiteral("blocked/Stumpex")));
+    try {
+        blocked.UserFileForWriting(QStringLiteral("SpicesTable.cds"));
+        ADD_FAILURE() << "no error for a folder that can't be made";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.Message().contains(temp.Path(QStringLiteral("blocked/Stumpex"))))
+            << error.Message().toStdString();
+    }
+    EXPECT_THROW(blocked.UserFolder(QStringLiteral("recovery")), Error);
+    EXPECT_FALSE(QFileInfo::exists(temp.Path(QStringLiteral("program"))));
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST(PathFinderTest, SystemUserDataFolderFollowsXdgDataHome)
+{
+    TempFolder temp;
+    MessageRecorder boxes;
+    ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(temp.Path(QStringLiteral("xdg-config"))));
+    ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(temp.Path(QStringLiteral("xdg-data"))));
+
+    const TPathFinder system;
+    EXPECT_EQ(system.UserDataDir(), temp.Path(QStringLiteral("xdg-data/Stumpex/")));
+    // The folders given to a finder leave the user data folder to the system unless it is given too.
+    const TPathFinder given(temp.Path(QStringLiteral("common")), QStringLiteral("/opt/calc"));
+    EXPECT_EQ(given.UserDataDir(), temp.Path(QStringLiteral("xdg-data/Stumpex/")));
+    EXPECT_FALSE(QFileInfo::exists(temp.Path(QStringLiteral("xdg-data"))));
+}

@@ -169,7 +169,9 @@ TEST_F(CliDumpTest, AWrongCommandLineShowsTheUsageWithStatusTwo)
     for (const QStringList& arguments : cases) {
         const CliRun run = RunCli(arguments);
         EXPECT_EQ(run.status, 2) << arguments.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.startsWith(u"Использование:")) << run.err.toStdString();
+        // An unknown command is named before the usage.
+        const QString first = arguments.value(0) == u"frobnicate" ? u"неизвестная команда: frobnicate\n"_s : QString();
+        EXPECT_TRUE(run.err.startsWith(first + u"Использование:"_s)) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(u"stumpex-cli dump ФАЙЛ.stx"));
     }
 }

@@ -1,6 +1,7 @@
 #include "CatalogTestSupport.h"
 
 #include "data/ForestryItems.h"
+#include "config/PathFinder.h"
 #include "platform/values/Error.h"
 #include "platform/text/IniFile.h"
 #include "platform/table/TableFile.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,24 @@ public:
 
 private:
     QString FOld;
+};
+
+// Makes a path finder on the given folders the global one for as long as it lives.
+class GlobalFinder
+{
+public:
+    GlobalFinder(const QString& config, const QString& program, const QString& data) : FFinder(config, program, data)
+    {
+        FPrevious = PathFinder;
+        PathFinder = &FFinder;
+    }
+    ~GlobalFinder() { PathFinder = FPrevious; }
+    GlobalFinder(const GlobalFinder&) = delete;
+    GlobalFinder& operator=(const GlobalFinder&) = delete;
+
+private:
+    TPathFinder FFinder;
+    TPathFinder* FPrevious = nullptr;
 };
 
 // A program folder with seven small catalogs, a settings file with name lists, and the module
@@ -280,29 +300,86 @@ TEST_F(ForestryItemsTest, SaveTableWritesEveryRowToACopyInTheCurrentFolder)
     EXPECT_EQ(ShownLines(module->ForestryTable()).size(), 3); // the link is in force again
 }
 
-TEST_F(ForestryItemsTest, SaveTablesWritesTheForestTypesOnly)
+TEST_F(ForestryItemsTest, SaveTablesWritesTheForestTypesOnlyIntoTheUsersFolder)
 {
     TempFolder work;
     const ScopedCurrentDir cwd(work.Path());
+    const GlobalFinder finder(FTemp.Path(QStringLiteral("config")), ProgramDir(), FTemp.Path(QStringLiteral("data")));
+    const QByteArray shipped = FTemp.Read(QStringLiteral("program/ForestTypeTable.cds"));
     const auto module = Make();
+    module->ForestTypeTable().Cursor().First();
+    module->ForestTypeTable().Delete();
 
     module->SaveTables();
 
-    EXPECT_EQ(QDir(work.Path()).entryList(QDir::Files), QStringList{QStringLiteral("ForestTypeTable.cds1")});
+    // Under the catalog's own file name, where the next start looks first; nothing in the current
+    // folder, and the program folder as it shipped.
+    EXPECT_EQ(QDir(FTemp.Path(QStringLiteral("data"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("ForestTypeTable.cds")});
+    EXPECT_TRUE(QDir(work.Path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(FTemp.Read(QStringLiteral("program/ForestTypeTable.cds")), shipped);
     const auto copy = MakeCatalogTable(Catalog::ForestType);
-    TableFile::Load(*copy, work.Path(QStringLiteral("ForestTypeTable.cds1")));
+    TableFile::Load(*copy, FTemp.Path(QStringLiteral("data/ForestTypeTable.cds")));
     EXPECT_EQ(ShownLines(*copy), ShownLines(module->ForestTypeTable()));
+    EXPECT_EQ(copy->TotalCount(), 2);
 }
 
-TEST_F(ForestryItemsTest, SaveTableIntoAnUnwritableFolderFailsAndChangesNothing)
+TEST_F(ForestryItemsTest, SaveTablesIntoAFolderThatCannotBeWrittenFailsAndChangesNothing)
 {
-    TempFolder work;
-    const ScopedCurrentDir cwd(work.Path());
+    FTemp.Write(QStringLiteral("blocked"), "not a folder");
+    const GlobalFinder finder(FTemp.Path(QStringLiteral("config")), ProgramDir(),
+                              FTemp.Path(QStringLiteral("blocked/data")));
+    const QByteArray shipped = FTemp.Read(QStringLiteral("program/ForestTypeTable.cds"));
     const auto module = Make();
-    ASSERT_TRUE(QDir(work.Path()).mkdir(QStringLiteral("ForestTypeTable.cds1"))); // a folder in the way
 
     EXPECT_THROW(module->SaveTables(), Error);
     EXPECT_EQ(module->ForestTypeTable().TotalCount(), 3);
+    EXPECT_EQ(FTemp.Read(QStringLiteral("program/ForestTypeTable.cds")), shipped);
+
+    // A folder standing where the copy would go.
+    ASSERT_TRUE(QDir().mkpath(FTemp.Path(QStringLiteral("data2/ForestTypeTable.cds"))));
+    const GlobalFinder second(FTemp.Path(QStringLiteral("config")), ProgramDir(), FTemp.Path(QStringLiteral("data2")));
+    EXPECT_THROW(module->SaveTables(), Error);
+}
+
+TEST_F(ForestryItemsTest, EachCatalogIsReadFromTheUsersCopyWhenThereIsOneAndASavedOneAtTheNextStart)
+{
+    const GlobalFinder finder(FTemp.Path(QStringLiteral("config")), ProgramDir(), FTemp.Path(QStringLiteral("data")));
+    const QString data = FTemp.Path(QStringLiteral("data"));
+    // No copies: the program folder's catalogs, as before there was a user folder.
+    {
+        TDMForestry module;
+        EXPECT_EQ(ShownLines(module.SpicesTable()).size(), 3);
+        EXPECT_FALSE(QFileInfo::exists(data)); // reading makes no folder
+    }
+    // A copy of each of the seven in the user's folder, one row each, is what the module loads.
+    const QStringView copies[] = {u"9;Копия;\n", u"9;9;Копия;\n", u"9;9;9;Копия;\n", u"999999;Копия;\n",
+                                  u"9;9;0;Копия;Копия;\n", u"9;Копия;К;\n", u"9;Копия;\n"};
+    for (const CatalogSchema& schema : CatalogSchemas())
+        test::WriteCatalog(data, schema.Id, copies[static_cast<std::size_t>(schema.Id)]);
+    {
+        TDMForestry module;
+        for (const CatalogSchema& schema : CatalogSchemas()) {
+            DataTable& table = module.Table(schema.Id);
+            EXPECT_EQ(table.TotalCount(), 1) << schema.FileName.toStdString();
+            TableCursor cursor(table);
+            EXPECT_TRUE(CatalogText::ExportLine(cursor).contains(QStringLiteral("Копия")))
+                << schema.FileName.toStdString();
+        }
+        // Saved by the program, read at the next start; the program folder is never written.
+        RowValues row = module.ForestTypeTable().NewRow();
+        row.Set(0, 10);
+        row.Set(1, QStringLiteral("Новый"));
+        module.ForestTypeTable().Append(row);
+        module.SaveTables();
+    }
+    TDMForestry next;
+    EXPECT_EQ(next.ForestTypeTable().TotalCount(), 2);
+    EXPECT_EQ(FTemp.Read(QStringLiteral("program/ForestTypeTable.cds")).isEmpty(), false);
+    const auto shipped = MakeCatalogTable(Catalog::ForestType);
+    TableFile::Load(*shipped, CatalogFile(Catalog::ForestType));
+    EXPECT_EQ(shipped->TotalCount(), 3);
+    EXPECT_TRUE(FBoxes.Requests().empty());
 }
 
 TEST_F(ForestryItemsTest, TextExportWritesTheRowsShown)

@@ -13,7 +13,9 @@
 #else
 #include <QCoreApplication>
 #endif
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,12 @@ int main(int argc, char** argv)
     ::mkdir(runtimeDir.c_str(), 0700);
     ::chmod(runtimeDir.c_str(), 0700);
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtimeDir));
+    // What the program writes into the user's data folder (catalogs it saved, rate tables added)
+    // goes to a folder of this run, never into the home of whoever runs the tests; the command-line
+    // programs the tests start inherit it.
+    QTemporaryDir dataHome;
+    if (dataHome.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef STUMPEX_TEST_WIDGETS
     QApplication app(argc, argv);

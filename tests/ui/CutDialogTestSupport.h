@@ -66,7 +66,8 @@ protected:
             }
         }
         FPathFinder = std::make_unique<TPathFinder>(FTemp.Path(QStringLiteral("config")),
-                                                    FTemp.Path(QStringLiteral("program")));
+                                                    FTemp.Path(QStringLiteral("program")),
+                                                    FTemp.Path(QStringLiteral("data")));
         PathFinder = FPathFinder.get();
         FSpices = std::make_unique<TDMSpices>();
         DMSpices = FSpices.get();

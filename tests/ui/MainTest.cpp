@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QSplitter>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -95,10 +96,14 @@ TEST_F(MainWindowTest, MenusAndToolBarCarryTheCommandsInOrderWithIcons)
         EXPECT_FALSE(withIcon->icon().pixmap(16, 16).isNull()) << withIcon->objectName().toStdString();
     for (QAction* withoutIcon : {w.FileSaveAs, w.FileClose, w.FileExit, w.ServiceOptions, w.HelpAbout})
         EXPECT_TRUE(withoutIcon->icon().isNull()) << withoutIcon->objectName().toStdString();
-    // The hidden catalog commands are in no menu.
+    // The catalog viewer follows the options in "Сервис"; import and compress stay in no menu.
     for (QAction* menu : w.menuBar()->actions())
         for (QAction* item : menu->menu()->actions())
-            EXPECT_FALSE(item == w.FileImport || item == w.FileSpices || item == w.FileCompress);
+            EXPECT_FALSE(item == w.FileImport || item == w.FileCompress);
+    const QAction* service = w.menuBar()->actions()[3];
+    EXPECT_EQ(service->text(), u"С&ервис"_s);
+    EXPECT_EQ(service->menu()->actions(), (QList<QAction*>{w.ServiceOptions, w.FileSpices}));
+    EXPECT_TRUE(w.actions().contains(w.FileImport) && w.actions().contains(w.FileCompress));
 }
 
 TEST_F(MainWindowTest, CreateAddSaveCloseReopenDeleteAndExit)
@@ -227,7 +232,8 @@ TEST_F(MainWindowTest, EveryCommandIsEnabledExactlyInItsDocumentStates)
 {
     TFormMain& w = *FWindow;
     const QStringList always{u"FileCompress"_s, u"FileCreate"_s, u"FileExit"_s, u"FileImport"_s, u"FileOpen"_s,
-                             u"FileSpices"_s, u"HelpAbout"_s, u"HelpContent"_s, u"ServiceOptions"_s};
+                             u"FileSpices"_s, u"FileSummary"_s, u"HelpAbout"_s, u"HelpContent"_s,
+                             u"ServiceOptions"_s};
     const QStringList document{u"FileClose"_s, u"FileExport"_s, u"FileSave"_s, u"FileSaveAs"_s, u"InsertCut"_s};
     const QStringList cut{u"EditCut"_s, u"EditDelete"_s, u"FilePreview"_s, u"FilePrint"_s};
     const auto sorted = [](QStringList names) {
@@ -419,6 +425,9 @@ TEST_F(MainWindowTest, CommandsKeepTheirCaptionsAndGainAccessLettersAndKeys)
         {w.EditDelete, u"Удалить"_s, {}},
         {w.InsertCut, u"Лесосека ..."_s, {}},
         {w.ServiceOptions, u"Параметры ..."_s, {}},
+        {w.FileSpices, u"Справочники ..."_s, {}},
+        {w.FileImport, u"Импорт ..."_s, QKeySequence(u"Ctrl+Shift+I"_s)},
+        {w.FileCompress, u"Сжать"_s, QKeySequence(u"Ctrl+Shift+K"_s)},
         {w.HelpContent, u"Справка"_s, QKeySequence(Qt::Key_F1)},
         {w.HelpAbout, u"О программе ..."_s, {}},
     };
@@ -477,7 +486,7 @@ TEST_F(MainWindowTest, TheListOfCutsTakesDeleteAndTheFilterKeyFromTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), w.DetailsGrid->View());
 }
 
-TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore)
+TEST_F(MainWindowTest, ClosingANeverSavedDocumentAsksAboutTheUnnamedDocumentAndNoAsksNothingMore)
 {
     TFormMain& w = *FWindow;
     w.FileCreate->trigger();
@@ -485,7 +494,8 @@ TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore
     ScriptedMessages answers({MessageButton::No});
     w.FileClose->trigger();
     ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Файл  не сохранен. Сохранить?"));
+    // Not an empty name and a double blank: the document is called what it is.
+    EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Документ без имени не сохранен. Сохранить?"));
     EXPECT_EQ(answers.Asked()[0].caption, QStringLiteral("Подтверждение"));
     EXPECT_FALSE(DMCuts->Opened());
     // Create and exit after that ask nothing more.
@@ -704,22 +714,20 @@ TEST_F(MainWindowTest, AFailedExportIsReportedUnderItsOwnCaption)
     EXPECT_TRUE(DMCuts->Opened());
 }
 
-TEST_F(MainWindowTest, HiddenImportRebuildsTheForestTypesAndSavesACopyOnYes)
+TEST_F(MainWindowTest, HiddenImportRebuildsTheForestTypesAndSavesThemIntoTheUsersFolderOnYes)
 {
     TDMForestry forestry(QStringLiteral(STUMPEX_PROGRAM_DIR), PathFinder->IniFile());
-    // Copies of catalogs go to the current folder: a fresh one for this test, given back after it.
     struct Scope
     {
-        QString previousFolder = QDir::currentPath();
-        ~Scope()
-        {
-            QDir::setCurrent(previousFolder);
-            DMForestry = nullptr;
-        }
+        ~Scope() { DMForestry = nullptr; }
     } scope;
     DMForestry = &forestry;
-    QDir::setCurrent(FTemp.Path());
     const QString importFile = FTemp.Write(QStringLiteral("типы.txt"), QStringLiteral("5;Аа;А\n7;Болотный;Бол\n").toUtf8());
+    const QString saved = FTemp.Path(QStringLiteral("data/ForestTypeTable.cds"));
+    const QByteArray shipped = [] {
+        QFile file(QStringLiteral(STUMPEX_PROGRAM_DIR "/ForestTypeTable.cds"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
 
     {
         FileDialogRecorder dialogs({FileDialogResult{importFile, 0}});
@@ -731,19 +739,50 @@ TEST_F(MainWindowTest, HiddenImportRebuildsTheForestTypesAndSavesACopyOnYes)
         EXPECT_EQ(dialogs.Requests()[0].title, QStringLiteral("Открыть файл импорта данных"));
     }
     EXPECT_EQ(forestry.ForestTypeTable().TotalCount(), 2);
-    EXPECT_FALSE(QFile::exists(FTemp.Path(QStringLiteral("ForestTypeTable.cds1")))) << "No saves nothing";
+    EXPECT_FALSE(QFile::exists(saved)) << "No saves nothing";
 
     {
         FileDialogRecorder dialogs({FileDialogResult{importFile, 0}});
         ScriptedMessages answers({MessageButton::Yes});
         FWindow->FileImport->trigger();
     }
-    EXPECT_TRUE(QFile::exists(FTemp.Path(QStringLiteral("ForestTypeTable.cds1"))));
-    EXPECT_TRUE(QFile::exists(QStringLiteral(STUMPEX_PROGRAM_DIR "/ForestTypeTable.cds"))) << "the shipped file stays";
+    // Where the next start reads it; the shipped file as it was.
+    EXPECT_EQ(PathFinder->ForestTypeTableFile(), saved);
+    const auto copy = MakeCatalogTable(Catalog::ForestType);
+    TableFile::Load(*copy, saved);
+    EXPECT_EQ(copy->TotalCount(), 2);
+    QFile program(QStringLiteral(STUMPEX_PROGRAM_DIR "/ForestTypeTable.cds"));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(program.readAll(), shipped);
+    EXPECT_TRUE(FWindow->statusBar()->currentMessage().contains(saved)) << FWindow->statusBar()->currentMessage().toStdString();
 }
 
-// "Сжать" writes the copy of the forest types (the catalog the import rebuilds) into the current
-// folder, without asking, and leaves the shipped catalogs alone.
+TEST_F(MainWindowTest, TheHiddenCatalogCommandsAnswerTheirKeys)
+{
+    TDMForestry forestry(QStringLiteral(STUMPEX_PROGRAM_DIR), PathFinder->IniFile());
+    struct Scope
+    {
+        ~Scope() { DMForestry = nullptr; }
+    } scope;
+    DMForestry = &forestry;
+    TFormMain& w = *FWindow;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    {
+        FileDialogRecorder dialogs; // cancelled
+        QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].objectName, QStringLiteral("ImportOpenDlg"));
+    }
+    EXPECT_FALSE(QFile::exists(FTemp.Path(QStringLiteral("data/ForestTypeTable.cds"))));
+    QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QFile::exists(FTemp.Path(QStringLiteral("data/ForestTypeTable.cds"))));
+}
+
+// "Сжать" writes the forest types (the catalog the import rebuilds) into the user's data folder, where
+// the next start reads them, without asking; nothing goes to the current folder, and the shipped
+// catalogs stay as they are.
 TEST_F(MainWindowTest, CompressWritesTheCatalogCopyWithoutAsking)
 {
     TDMForestry forestry(QStringLiteral(STUMPEX_PROGRAM_DIR), PathFinder->IniFile());
@@ -762,14 +801,15 @@ TEST_F(MainWindowTest, CompressWritesTheCatalogCopyWithoutAsking)
         ScriptedMessages none;
         FWindow->FileCompress->trigger();
     }
-    const QString copy = FTemp.Path(QStringLiteral("ForestTypeTable.cds1"));
+    const QString copy = FTemp.Path(QStringLiteral("data/ForestTypeTable.cds"));
     ASSERT_TRUE(QFile::exists(copy));
     DataTable read(forestry.ForestTypeTable().Fields());
     TableFile::Load(read, copy);
     EXPECT_EQ(read.TotalCount(), forestry.ForestTypeTable().TotalCount());
     EXPECT_GT(read.TotalCount(), 0);
-    const QStringList written = QDir(FTemp.Path()).entryList({QStringLiteral("*.cds1")}, QDir::Files);
-    EXPECT_EQ(written, QStringList{QStringLiteral("ForestTypeTable.cds1")});
+    EXPECT_EQ(QDir(FTemp.Path(QStringLiteral("data"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("ForestTypeTable.cds")});
+    EXPECT_TRUE(QDir(FTemp.Path()).entryList({QStringLiteral("*.cds*")}, QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         FPathFinder = std::make_unique<TPathFinder>(FTemp.Path(QStringLiteral("config")),
-                                                    FTemp.Path(QStringLiteral("program")));
+                                                    FTemp.Path(QStringLiteral("program")),
+                                                    FTemp.Path(QStringLiteral("data")));
         PathFinder = FPathFinder.get();
         FSpices = std::make_unique<TDMSpices>();
         DMSpices = FSpices.get();

@@ -1,5 +1,8 @@
 #include "ui/Options.h"
+#include "config/PathFinder.h"
 #include "config/StxOptions.h"
+#include "config/TaxesTables.h"
+#include "platform/widgets/FileDialogs.h"
 #include "platform/values/Error.h"
 #include "platform/text/IniFile.h"
 #include "support/TestSupport.h"
@@ -7,6 +10,8 @@
 #include "support/AnswerDialog.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QStandardItemModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +20,8 @@
 
 using namespace stumpex;
 using stumpex::test::AnswerNextDialog;
+using stumpex::test::MessageScript;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -196,4 +203,168 @@ TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenFailsTheConfirmedComma
     });
     EXPECT_THROW(ShowOptions(options, UnwritableIniPath()), Error);
     EXPECT_EQ(options.TaxesSelected(), QStringLiteral("A")); // taken before the write failed
+}
+
+namespace {
+
+// The dialog with the global path finder on a program folder and a user data folder of its own: the
+// rate tables of both folders are listed, and tables are added to the user's.
+class OptionsTablesTest : public OptionsDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        FTemp.Write(u"program/Taxes/Taxes2025.txt"_s, Table);
+        FPaths = std::make_unique<TPathFinder>(FTemp.Path(u"config"_s), FTemp.Path(u"program"_s),
+                                               FTemp.Path(u"data"_s));
+        PathFinder = FPaths.get();
+    }
+    void TearDown() override { PathFinder = nullptr; }
+
+    static QString Enabled(const QComboBox* box)
+    {
+        const auto* model = qobject_cast<const QStandardItemModel*>(box->model());
+        QString flags;
+        for (int i = 0; i < box->count(); ++i)
+            flags += model->item(i)->isEnabled() ? u'+' : u'-';
+        return flags;
+    }
+
+    // Runs "Добавить таблицу такс ..." on the dialog with the given file chosen.
+    static void Add(TFormOptions& dialog, const QString& file)
+    {
+        FileDialogRecorder dialogs({FileDialogResult{file, 1}});
+        dialog.AddTaxesTable();
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].title, u"Добавить таблицу такс"_s);
+        EXPECT_TRUE(dialogs.Requests()[0].fileMustExist);
+    }
+
+    const QByteArray Table = "[100100]\r\n1=40.12;25.50;10.00;2.35\r\n2=38.00;24.10;9.45;2.20\r\n";
+    std::unique_ptr<TPathFinder> FPaths;
+};
+
+} // namespace
+
+TEST_F(OptionsTablesTest, ListsTheSettingsTablesThenTheOthersOfBothFoldersAndGreysAMissingOne)
+{
+    FTemp.Write(u"data/Taxes/Taxes2026.txt"_s, Table);
+    TStxOptions options = LoadedOptions(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\nТаксы 2023=Taxes2023.txt\r\n"
+                                        u"[Options]\r\nTaxes=Таксы 2023\r\n"_s);
+    TFormOptions dialog;
+    dialog.SetValue(options);
+
+    QComboBox* box = TaxesBox(&dialog);
+    EXPECT_EQ(Items(box), QStringList({u"Таксы 2025"_s, u"Таксы 2023 (файл не найден)"_s, u"Taxes2026.txt"_s}));
+    EXPECT_EQ(Enabled(box), u"+-+"_s);
+    EXPECT_EQ(box->itemData(0, Qt::ToolTipRole).toString(), FTemp.Path(u"program/Taxes/Taxes2025.txt"_s));
+    // The stored choice shows even when its file is gone, and reads back under its own name.
+    EXPECT_EQ(box->currentIndex(), 1);
+    dialog.GetValue(options);
+    EXPECT_EQ(options.TaxesSelected(), u"Таксы 2023"_s);
+
+    // A table the settings don't name is chosen under its file name and read from the user's folder.
+    AnswerNextDialog([](QDialog* shown) {
+        TaxesBox(shown)->setCurrentIndex(2);
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    ASSERT_TRUE(ShowOptions(options, IniPath()));
+    TStxOptions restarted;
+    restarted.LoadFromFile(IniPath());
+    EXPECT_EQ(restarted.TaxesSelected(), u"Taxes2026.txt"_s);
+    EXPECT_EQ(ChosenTaxesFile(restarted, *FPaths), FTemp.Path(u"data/Taxes/Taxes2026.txt"_s));
+}
+
+TEST_F(OptionsTablesTest, AddingAGoodTableCopiesItIntoTheUsersFolderAndChoosesIt)
+{
+    const QString mail = FTemp.Write(u"mail/Таксы на 2026.txt"_s, Table);
+    TStxOptions options = LoadedOptions(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\n[Options]\r\nTaxes=Таксы 2025\r\n"_s);
+
+    // As the user does it: the button, the file, the note, then "ОК".
+    MessageScript told({MessageButton::Ok});
+    AnswerNextDialog([mail](QDialog* shown) {
+        auto* add = shown->findChild<QPushButton*>(u"AddTaxesBtn"_s);
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->text().remove(u'&'), u"Добавить таблицу такс ..."_s);
+        FileDialogRecorder dialogs({FileDialogResult{mail, 0}});
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_EQ(TaxesBox(shown)->currentText(), u"Таксы на 2026.txt"_s);
+        QTest::mouseClick(Button(shown, u"ОК"_s), Qt::LeftButton);
+    });
+    ASSERT_TRUE(ShowOptions(options, IniPath()));
+
+    ASSERT_EQ(told.Asked().size(), 1u);
+    EXPECT_EQ(told.Asked()[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(told.Asked()[0].text.contains(u"пород 1, разрядов такс 2"_s)) << told.Asked()[0].text.toStdString();
+    EXPECT_EQ(FTemp.Read(u"data/Taxes/Таксы на 2026.txt"_s), Table);
+    EXPECT_EQ(FTemp.Read(u"mail/Таксы на 2026.txt"_s), Table);
+    EXPECT_EQ(options.TaxesSelected(), u"Таксы на 2026.txt"_s);
+    EXPECT_EQ(ChosenTaxesFile(options, *FPaths), FTemp.Path(u"data/Taxes/Таксы на 2026.txt"_s));
+}
+
+TEST_F(OptionsTablesTest, AFaultyTableIsRefusedWithEachFaultAndItsLineAndNothingIsCopied)
+{
+    const QString mail = FTemp.Write(u"mail/Taxes2026.txt"_s,
+                                     "[100100]\r\n1=40.12;25.50;10.00;2.35\r\n2=38,00;24.10;9.45;2.20\r\n"
+                                     "\r\n3=1;2;3\r\n");
+    TFormOptions dialog;
+    dialog.SetValue(LoadedOptions(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\n[Options]\r\nTaxes=Таксы 2025\r\n"_s));
+    MessageScript told({MessageButton::Ok});
+    Add(dialog, mail);
+
+    ASSERT_EQ(told.Asked().size(), 1u);
+    const MessageRequest& box = told.Asked()[0];
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    EXPECT_EQ(box.caption, u"Ошибка в таблице такс"_s);
+    EXPECT_TRUE(box.text.contains(u"2 ошибки в таблице такс"_s)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(u"строка 3: в записи «2=38,00;24.10;9.45;2.20» поле 1 («38,00») — не число"_s))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(u"строка 5: в записи «3=1;2;3» меньше четырех такс"_s)) << box.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u"data"_s)));
+    EXPECT_EQ(TaxesBox(&dialog)->currentText(), u"Таксы 2025"_s);
+
+    // A file that can't be read at all is told as such.
+    MessageScript again({MessageButton::Ok});
+    Add(dialog, FTemp.Path(u"mail"_s));
+    ASSERT_EQ(again.Asked().size(), 1u);
+    EXPECT_TRUE(again.Asked()[0].text.contains(FTemp.Path(u"mail"_s))) << again.Asked()[0].text.toStdString();
+}
+
+TEST_F(OptionsTablesTest, ReplacingAUsersTableOrHidingAShippedOneIsAskedFirst)
+{
+    const QByteArray newer = "[100100]\r\n1=50;40;30;20\r\n";
+    FTemp.Write(u"data/Taxes/Taxes2026.txt"_s, Table);
+    const struct
+    {
+        QString file;
+        MessageButton answer;
+        QString asked;
+        QByteArray stored; // in the user's folder afterwards
+    } cases[] = {
+        {u"Taxes2026.txt"_s, MessageButton::No, u"уже есть таблица такс «Taxes2026.txt». Заменить ее?"_s, Table},
+        {u"Taxes2026.txt"_s, MessageButton::Yes, u"Заменить ее?"_s, newer},
+        {u"Taxes2025.txt"_s, MessageButton::No, u"будет читаться вместо нее"_s, QByteArray()},
+        {u"Taxes2025.txt"_s, MessageButton::Yes, u"будет читаться вместо нее"_s, newer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TFormOptions dialog;
+        dialog.SetValue(LoadedOptions(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\n[Options]\r\nTaxes=Таксы 2025\r\n"_s));
+        const QString mail = FTemp.Write(u"mail/"_s + c.file, newer);
+        MessageScript answers({c.answer});
+        if (c.answer == MessageButton::Yes)
+            answers.Expect(MessageButton::Ok); // the note that it was added
+        Add(dialog, mail);
+        ASSERT_GE(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].icon, MessageIcon::Question);
+        EXPECT_EQ(answers.Asked()[0].defaultButton, MessageButton::No);
+        EXPECT_TRUE(answers.Asked()[0].text.contains(c.asked)) << answers.Asked()[0].text.toStdString();
+        EXPECT_TRUE(answers.AllAnswered());
+        EXPECT_EQ(FTemp.Read(u"data/Taxes/"_s + c.file), c.stored);
+        EXPECT_EQ(FTemp.Read(u"program/Taxes/Taxes2025.txt"_s), Table); // the shipped file as it was
+        // Added under the name the settings give the file.
+        if (c.answer == MessageButton::Yes && c.file == u"Taxes2025.txt"_s) {
+            EXPECT_EQ(TaxesBox(&dialog)->currentText(), u"Таксы 2025"_s);
+        }
+    }
 }

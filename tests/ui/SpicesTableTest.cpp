@@ -4,6 +4,7 @@
 #include "support/AnswerDialog.h"
 #include "support/TestSupport.h"
 
+#include "config/PathFinder.h"
 #include "data/ForestryItems.h"
 #include "platform/table/DataSource.h"
 #include "platform/table/TableFile.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -348,6 +350,89 @@ TEST_F(CatalogViewerTest, ARefusedValueLeavesNothingHalfWritten)
     viewer.DBNavigator1->Click(Button::Post);
     EXPECT_EQ(test::ShownLines(FForestry->SpicesTable()),
               QStringList({u"100300;Береза;"_s, u"100400;Дуб;"_s, u"100200;Ель;"_s, u"100100;Сосна;"_s}));
+}
+
+TEST_F(CatalogViewerTest, OkSavesTheChangedCatalogsIntoTheUsersFolderAndCancelSavesNothing)
+{
+    TPathFinder paths(FTemp.Path(u"config"_s), FTemp.Path(u"program"_s), FTemp.Path(u"data"_s));
+    PathFinder = &paths;
+    struct Scope
+    {
+        ~Scope() { PathFinder = nullptr; }
+    } scope;
+    const QString data = FTemp.Path(u"data"_s);
+    const QByteArray shipped = FTemp.Read(u"program/SpicesTable.cds"_s);
+
+    // Edited and cancelled: in memory for the run, nothing on disk.
+    {
+        TFormSpicesTable viewer;
+        viewer.TablesListBox->setCurrentIndex(3);
+        ASSERT_TRUE(Type(viewer, 1, 1, u"Лиственница"_s));
+        viewer.CancelBtn->click();
+    }
+    EXPECT_FALSE(QFileInfo::exists(data));
+    // Opened and confirmed without a change: nothing to save.
+    {
+        TFormSpicesTable viewer;
+        viewer.OkBtn->click();
+    }
+    EXPECT_FALSE(QFileInfo::exists(data));
+    // A forest type deleted and confirmed: the forest types are saved, and only they.
+    {
+        TFormSpicesTable viewer;
+        viewer.TablesListBox->setCurrentIndex(5);
+        MessageRecorder yes(MessageButton::Yes);
+        viewer.DBNavigator1->Click(Button::Delete);
+        viewer.OkBtn->click();
+        EXPECT_EQ(viewer.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(QDir(data).entryList(QDir::Files), QStringList{u"ForestTypeTable.cds"_s});
+    const auto saved = MakeCatalogTable(Catalog::ForestType);
+    TableFile::Load(*saved, FTemp.Path(u"data/ForestTypeTable.cds"_s));
+    EXPECT_EQ(test::ShownLines(*saved), QStringList({u"2;Ельник кисличный;Е.кис;"_s}));
+    EXPECT_EQ(paths.ForestTypeTableFile(), FTemp.Path(u"data/ForestTypeTable.cds"_s));
+    EXPECT_EQ(FTemp.Read(u"program/SpicesTable.cds"_s), shipped);
+
+    // The species renamed before and now confirmed: saved too, as the lookups show it.
+    {
+        TFormSpicesTable viewer;
+        viewer.TablesListBox->setCurrentIndex(3);
+        ASSERT_TRUE(Type(viewer, 0, 1, u"Береза бородавчатая"_s));
+        viewer.OkBtn->click();
+    }
+    const auto species = MakeCatalogTable(Catalog::Spices);
+    TableFile::Load(*species, FTemp.Path(u"data/SpicesTable.cds"_s));
+    QStringList lines = test::ShownLines(*species);
+    lines.sort();
+    EXPECT_EQ(lines, QStringList({u"100100;Сосна;"_s, u"100200;Лиственница;"_s, u"100300;Береза бородавчатая;"_s}));
+}
+
+TEST_F(CatalogViewerTest, ASaveThatFailsIsToldAndTheViewerStaysOpenForCancel)
+{
+    FTemp.Write(u"blocked"_s, "not a folder");
+    TPathFinder paths(FTemp.Path(u"config"_s), FTemp.Path(u"program"_s), FTemp.Path(u"blocked/data"_s));
+    PathFinder = &paths;
+    struct Scope
+    {
+        ~Scope() { PathFinder = nullptr; }
+    } scope;
+
+    TFormSpicesTable viewer;
+    viewer.show();
+    viewer.TablesListBox->setCurrentIndex(6);
+    ASSERT_TRUE(Type(viewer, 0, 4, u"Сплошная"_s));
+    {
+        MessageRecorder told;
+        viewer.OkBtn->click();
+        ASSERT_EQ(told.Requests().size(), 1u);
+        EXPECT_EQ(told.Requests()[0].icon, MessageIcon::Error);
+        EXPECT_TRUE(told.Requests()[0].text.contains(FTemp.Path(u"blocked/data"_s))) << told.Requests()[0].text.toStdString();
+    }
+    EXPECT_TRUE(viewer.isVisible());
+    viewer.CancelBtn->click();
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_EQ(viewer.result(), QDialog::Rejected);
+    EXPECT_EQ(FForestry->CutNamesTable().Cursor().AsText(u"SHORT_NAME"), u"Сплошная"_s); // kept for the run
 }
 
 } // namespace

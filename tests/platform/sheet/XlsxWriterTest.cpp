@@ -321,3 +321,42 @@ TEST(XlsxWriter, AFailureLeavesTheOldFileAsItWasAndNoTemporaryFile)
     WriteXlsx(fine, path);
     EXPECT_TRUE(temp.Read(u"список.xlsx"_s).startsWith("PK\x03\x04"));
 }
+
+// A workbook of sheets made already is checked whole before its file is touched: no sheet at all,
+// or a later sheet the format can't hold, leaves the old file as it was.
+TEST(XlsxWriter, SheetsMadeAlreadyAreCheckedWholeBeforeTheFileIsTouched)
+{
+    Sheet fine;
+    fine.Name = u"Лесосеки"_s;
+    fine.Columns = {{u"А"_s, {}, 0}};
+    fine.Rows = {{Text(u"текст"_s)}};
+    Sheet ragged;
+    ragged.Name = u"Итоги"_s;
+    ragged.Columns = {{u"А"_s, {}, 0}, {u"Б"_s, {}, 0}};
+    ragged.Rows = {{Text(u"одна ячейка"_s)}};
+    Sheet wide;
+    wide.Columns.assign(MaxXlsxColumns + 1, SheetColumn{u"С"_s, {}, 0});
+
+    const struct
+    {
+        const char* what;
+        std::vector<Sheet> sheets;
+        QString message; // a part of the message
+    } cases[] = {
+        {"no sheet", {}, u"хотя бы один лист"_s},
+        {"a ragged second sheet", {fine, ragged}, u"ячеек"_s},
+        {"too many columns on the second sheet", {fine, wide}, u"столбцов"_s},
+    };
+    TempFolder temp;
+    const QByteArray old("the old export");
+    const QString path = temp.Write(u"сводка.xlsx"_s, old);
+    for (const auto& c : cases) {
+        try {
+            WriteXlsx(c.sheets, path);
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.Message().contains(c.message)) << c.what << ": " << error.Message().toStdString();
+        }
+        EXPECT_EQ(temp.Read(u"сводка.xlsx"_s), old) << c.what;
+    }
+}

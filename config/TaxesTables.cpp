@@ -1,0 +1,131 @@
+#include "TaxesTables.h"
+
+#include "config/PathFinder.h"
+#include "config/StxOptions.h"
+#include "platform/text/FileWrite.h"
+#include "platform/text/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace stumpex {
+
+namespace {
+
+const QString TableSuffix = QStringLiteral("txt");
+
+// The "*.txt" files of a folder (none when it is missing).
+QStringList TableFilesIn(const QString& dir)
+{
+    if (dir.isEmpty())
+        return {};
+    return QDir(dir).entryList({QStringLiteral("*.") + TableSuffix}, QDir::Files | QDir::Readable, QDir::Name);
+}
+
+// A settings value as the name of a file in the rate table folder, for telling which files the
+// list names ("./a.txt" names a.txt).
+QString Normalized(const QString& fileName)
+{
+    return fileName.isEmpty() ? QString() : QDir::cleanPath(fileName);
+}
+
+// A choice that can only be a file of the rate table folder itself, not a path leading out of it.
+bool IsPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u".." &&
+           QFileInfo(name).suffix().compare(TableSuffix, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::vector<TaxesTable> ListTaxesTables(const TStxOptions& AOptions, const TPathFinder* APaths)
+{
+    std::vector<TaxesTable> tables;
+    QSet<QString> named;
+    for (const QString& line : AOptions.TaxesList()) {
+        TaxesTable table;
+        table.DisplayName = TStxOptions::DisplayName(line);
+        table.FileName = IniLineValue(line);
+        table.Named = true;
+        named.insert(Normalized(table.FileName));
+        if (!APaths) {
+            tables.push_back(std::move(table));
+            continue;
+        }
+        if (!table.FileName.isEmpty()) {
+            const QString path = APaths->TaxesFile(table.FileName);
+            if (QFileInfo(path).isFile()) {
+                table.Path = path;
+                table.UserCopy = APaths->IsUserCopy(TPathFinder::TaxesFolderName() + table.FileName);
+            }
+        }
+        tables.push_back(std::move(table));
+    }
+    if (!APaths)
+        return tables;
+
+    QStringList found = TableFilesIn(APaths->UserTaxesDir()) + TableFilesIn(APaths->TaxesDir());
+    found.removeDuplicates();
+    std::sort(found.begin(), found.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    for (const QString& fileName : found) {
+        if (named.contains(fileName))
+            continue;
+        TaxesTable table;
+        table.DisplayName = fileName;
+        table.FileName = fileName;
+        table.Path = APaths->TaxesFile(fileName);
+        table.UserCopy = APaths->IsUserCopy(TPathFinder::TaxesFolderName() + fileName);
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+QString ChosenTaxesFile(const TStxOptions& AOptions, const TPathFinder& APaths)
+{
+    const QString fileName = AOptions.TaxesFileName();
+    if (!fileName.isEmpty())
+        return APaths.TaxesFile(fileName);
+    // The list has no line for the choice (or one without a file name): a table the list does not
+    // name is chosen under its file name.
+    const QString choice = AOptions.TaxesSelected();
+    if (IsPlainFileName(choice) && QFileInfo(APaths.TaxesFile(choice)).isFile())
+        return APaths.TaxesFile(choice);
+    return APaths.TaxesDir();
+}
+
+QString TaxesDisplayName(const TStxOptions& AOptions, const QString& AFileName)
+{
+    for (const QString& line : AOptions.TaxesList()) {
+        if (Normalized(IniLineValue(line)) == AFileName)
+            return TStxOptions::DisplayName(line);
+    }
+    return AFileName;
+}
+
+TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& APaths)
+{
+    TaxesAddition plan;
+    plan.FileName = QFileInfo(ASourceFile).fileName();
+    // Only "*.txt" files are found in the folders; any other ending gets one, and the user is told
+    // the name the table is kept under.
+    if (QFileInfo(plan.FileName).suffix().compare(TableSuffix, Qt::CaseInsensitive) != 0)
+        plan.FileName += u'.' + TableSuffix;
+    const QString relative = TPathFinder::TaxesFolderName() + plan.FileName;
+    plan.Target = APaths.UserDataDir().isEmpty() ? QString() : APaths.UserDataDir() + relative;
+    plan.ReplacesUserCopy = APaths.IsUserCopy(relative);
+    plan.HidesProgramTable = QFileInfo(APaths.TaxesDir() + plan.FileName).isFile();
+    return plan;
+}
+
+void WriteTaxesAddition(const TaxesAddition& APlan, const QByteArray& ABytes, const TPathFinder& APaths)
+{
+    const QString target = APaths.UserFileForWriting(TPathFinder::TaxesFolderName() + APlan.FileName);
+    WriteFileChecked(target, ABytes);
+}
+
+} // namespace stumpex

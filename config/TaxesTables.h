@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace stumpex {
+
+class TPathFinder;
+class TStxOptions;
+
+// One rate table that can be chosen in the options.
+struct TaxesTable
+{
+    QString DisplayName; // the name the choice is stored under
+    QString FileName;    // relative to a rate table folder
+    QString Path;        // the file that is read (the user's copy first); empty when no folder holds it
+    bool Named = false;  // listed in section "Taxes" of the settings file
+    bool UserCopy = false;
+};
+
+// The rate tables one can choose: first those the settings file lists, in its order and under its
+// display names, whether or not a folder holds their files; then every "*.txt" file of the user's
+// and the program's rate table folders that no line of the list names, under its file name (a
+// table's file name is unique in the folders, stays put when the file's text is corrected, and is
+// what the user sees beside the file in the file manager), sorted by name. A file in both folders
+// is one table: the user's copy is read. Without a path finder only the settings' list is known,
+// and nothing is found missing.
+std::vector<TaxesTable> ListTaxesTables(const TStxOptions& AOptions, const TPathFinder* APaths);
+
+// The file the rate lookup reads for the current choice: the file of the first table of the
+// settings' list whose display name equals the choice (letter case ignored), the user's copy
+// first; else, when the choice is the file name of a table in one of the folders, that file; else
+// the program's rate table folder itself, which reads as no table.
+QString ChosenTaxesFile(const TStxOptions& AOptions, const TPathFinder& APaths);
+
+// The display name under which a table file of that name is listed: the settings' first display
+// name for it, or the file name itself.
+QString TaxesDisplayName(const TStxOptions& AOptions, const QString& AFileName);
+
+// Taking a checked rate table into the user's rate table folder.
+struct TaxesAddition
+{
+    QString FileName; // in the user's folder: the source's name, ".txt" added when it has another ending
+    QString Target;   // the full path written
+    bool ReplacesUserCopy = false;     // the user's folder holds a file of that name already
+    bool HidesProgramTable = false;    // the program's folder has one: the added table is read instead
+};
+TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& APaths);
+// Writes the bytes (those that were checked, so that a file changed meanwhile can't slip in) to
+// the planned place through the checked write, making the folder when missing. Throws Error.
+void WriteTaxesAddition(const TaxesAddition& APlan, const QByteArray& ABytes, const TPathFinder& APaths);
+
+} // namespace stumpex
