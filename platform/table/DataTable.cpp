@@ -488,6 +488,12 @@ int DataTable::TotalCount() const
     return FStorage->rows.LiveCount();
 }
 
+std::size_t DataTable::MemoryBytes() const
+{
+    const Storage& s = *FStorage;
+    return s.rows.MemoryBytes() + (s.order.capacity() + s.pending.capacity()) * sizeof(std::uint32_t);
+}
+
 void DataTable::SetIndexFieldNames(const QString& names)
 {
     std::vector<int> fields = ParseFieldNames(names);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -241,6 +242,9 @@ public:
 
     // Number of rows held, whatever the master link presents.
     int TotalCount() const;
+    // The memory that grows with the rows: the rows, their texts and their order, room reserved
+    // included.
+    std::size_t MemoryBytes() const;
 
     // Order by a list of field names separated by ";" ("ID;Spices"); empty for the order of
     // appending. An unknown field throws Error and keeps the order as it was. Texts compare

@@ -560,7 +560,8 @@ TEST_F(DataStoreTest, ANewerVersionIsRefusedBeforeAnythingIsRead)
 }
 
 // Damaged files: each ends the read with an error that names the file and the damage, keeps the
-// complete records before it, and leaves the tables linked and on their first row.
+// complete records before it, takes no room out of proportion to the file, and leaves the tables
+// linked and on their first row.
 struct DamageCase
 {
     const char* name;
@@ -601,6 +602,8 @@ std::vector<DamageCase> DamageCases()
         {"fewerLines", withCount(whole, linesAt + 4, 3), 2, 2, u"записей пород меньше, чем указано: 2 из 3"},
         {"hugeCount", withCount(whole.left(linesAt), 36, std::numeric_limits<std::int32_t>::max()), 2, 0,
          u"записей лесосек меньше, чем указано: 2 из 2147483647"},
+        {"hugeLineCount", withCount(whole, linesAt + 4, std::numeric_limits<std::int32_t>::max()), 2, 2,
+         u"записей пород меньше, чем указано: 2 из 2147483647"},
         {"negativeCount", withCount(whole, 36, -1), 0, 0, u"отрицательное число записей лесосек (-1)"},
         {"negativeString", withCount(whole, secondAt + 16, -7), 1, 0,
          u"отрицательная длина строки (-7) в записи лесосеки 2 из 2"},
@@ -619,6 +622,10 @@ TEST_F(DataStoreTest, DamagedFilesEndTheReadWithAClearError)
         EXPECT_TRUE(message.contains(QString::fromUtf16(c.says))) << message.toStdString();
         EXPECT_EQ(AllRows(CutsTable()).size(), c.cutsKept);
         EXPECT_EQ(AllRows(Lines()).size(), c.linesKept);
+        // A count in the file takes no room beyond what the file's bytes can hold (a few records
+        // here, where the room of the counts announced would be gigabytes).
+        EXPECT_LT(CutsTable().MemoryBytes() + Lines().MemoryBytes(), std::size_t{64} << 10)
+            << CutsTable().MemoryBytes() << " + " << Lines().MemoryBytes() << " bytes";
         EXPECT_EQ(Lines().Master(), &CutsTable().Cursor());
         EXPECT_FALSE(CutsTable().ControlsDisabled());
         EXPECT_FALSE(Lines().ControlsDisabled());

@@ -141,9 +141,11 @@ TEST_F(MainWindowTest, CreateAddSaveCloseReopenDeleteAndExit)
     }
     EXPECT_FALSE(w.GridsSplitter->isVisibleTo(&w));
     EXPECT_FALSE(w.EditCut->isEnabled()) << "the document is closed";
-    // A closed document keeps nothing in memory: its rows went with it.
+    // A closed document keeps nothing in memory: its rows went with it, and their room too.
     EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 0);
     EXPECT_EQ(DMCuts->DMCutsSpices().Spices().TotalCount(), 0);
+    EXPECT_EQ(DMCuts->CutsTable().MemoryBytes(), 0u);
+    EXPECT_EQ(DMCuts->DMCutsSpices().Spices().MemoryBytes(), 0u);
 
     {
         FileDialogRecorder dialogs({FileDialogResult{path, 0}});
