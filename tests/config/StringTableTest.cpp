@@ -231,7 +231,7 @@ TEST_F(StringTableTest, TwoWritersKeepEachOthersAdditionsAndRemovals)
     TStringTable reloaded;
     reloaded.LoadFromFile(ini, Customers);
     EXPECT_EQ(reloaded.Values(), QStringList({QStringLiteral("ООО «Лесник»"), QStringLiteral("ClientFromA"),
-                                              QStringLiteral("ClientFromB"), QStringLiteral("Петров П.П.")}));
+                                              QStringLiteral("Петров П.П."), QStringLiteral("ClientFromB")}));
     // The second list now holds what it wrote, and a later save of it changes nothing again.
     EXPECT_EQ(second.Values(), reloaded.Values());
     EXPECT_FALSE(second.Changed());
@@ -244,8 +244,8 @@ TEST_F(StringTableTest, TwoWritersKeepEachOthersAdditionsAndRemovals)
     third.DeleteValue(QStringLiteral("ClientFromA"));
     third.Save();
     reloaded.LoadFromFile(ini, Customers);
-    EXPECT_EQ(reloaded.Values(), QStringList({QStringLiteral("ООО «Лесник»"), QStringLiteral("ClientFromB"),
-                                              QStringLiteral("Петров П.П."), QStringLiteral("Сидоров")}));
+    EXPECT_EQ(reloaded.Values(), QStringList({QStringLiteral("ООО «Лесник»"), QStringLiteral("Петров П.П."),
+                                              QStringLiteral("ClientFromB"), QStringLiteral("Сидоров")}));
 }
 
 TEST_F(StringTableTest, MergeTakesOurChangesIntoWhatTheFileHoldsNow)

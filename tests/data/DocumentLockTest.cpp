@@ -79,7 +79,7 @@ TEST_F(DocumentLockTest, TheLockIsOneLineBesideTheDocumentThatReadsBack)
     EXPECT_EQ(owner->ProcessId, 77);
     EXPECT_EQ(owner->Opened, Now);
 
-    for (const QByteArray bad : {QByteArray(), QByteArray("a,b,c"), QByteArray("a,b,c,not a time,5;"),
+    for (const QByteArray& bad : {QByteArray(), QByteArray("a,b,c"), QByteArray("a,b,c,not a time,5;"),
                                  QByteArray("a,b,c,13.12.2026 12:34,pid;"), QByteArray(5000, ',')})
         EXPECT_FALSE(DocumentLock::Parse(bad)) << bad.left(40).toStdString();
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "data/RecoveryStore.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+
+namespace stumpex {
+
+// Recovery copies of the open document while it has changes not saved: every two minutes, and
+// after each command the user confirmed (a dialog, a question) at most every fifteen seconds, the
+// document is written into the user's data folder, so that a crash or a power cut loses at most
+// that much typing. The copy goes when the document is saved or closed without saving by choice.
+//
+// The timer is the window's: it only looks at the clock every few seconds, and Tick is what it
+// runs, so tests drive the clock (the lock environment's Now) and call Tick themselves.
+class DocumentRecovery : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 IntervalSeconds = 120;
+    static constexpr qint64 AfterCommandSeconds = 15;
+    static constexpr int TimerMs = 5000;
+
+    // AOriginal gives what the document's file looked like when last read or written; AReport
+    // shows what went wrong with a copy (the status bar: a failed copy must not stop typing).
+    DocumentRecovery(QObject* AParent, RecoveryStore AStore, std::function<QDateTime()> AClock,
+                     std::function<DocumentStamp()> AOriginal, std::function<void(const QString&)> AReport);
+
+    // Runs the timer (the program does; window tests do not, they call Tick).
+    void Start();
+    // The timer's look at the clock: writes a copy when changes have waited two minutes.
+    void Tick();
+    // After a command: writes a copy of new changes when the last one is fifteen seconds old.
+    void AfterCommand();
+    // Writes a copy now (a restored copy is taken over at once).
+    void WriteNow();
+    // The document was saved, or closed without saving: the copy goes.
+    void Discard();
+
+    RecoveryStore& Store() { return FStore; }
+    bool HasCopy() const { return FHasCopy; }
+    QTimer* Timer() const { return FTimer; }
+
+private:
+    bool HasUnwrittenChanges() const;
+    void Write();
+
+    RecoveryStore FStore;
+    std::function<QDateTime()> FClock;
+    std::function<DocumentStamp()> FOriginal;
+    std::function<void(const QString&)> FReport;
+    QTimer* FTimer = nullptr;
+    bool FHasCopy = false;
+    quint64 FWrittenChange = 0;
+    // When the changes not yet in a copy began waiting; when the last copy was written.
+    QDateTime FWaitingSince;
+    QDateTime FLastCopy;
+};
+
+} // namespace stumpex
