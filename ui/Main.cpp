@@ -95,8 +95,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
 
 TFormMain::~TFormMain()
 {
-    // The lock goes with the window, whatever way the program ends.
-    FGuard.reset();
+    // The lock goes with the window, whatever way the program ends; no recovery copy is written
+    // while the window goes.
+    FGuard->Closed();
+    delete FRecovery;
+    FRecovery = nullptr;
     // The options are written only when the options dialog is confirmed.
     StxOptions = nullptr;
     FOptions.reset();
@@ -238,7 +241,8 @@ void TFormMain::RunCommand(const std::function<void()>& command)
     try {
         command();
         // A command the user confirmed may have changed the document: a copy, at most every 15 s.
-        FRecovery->AfterCommand();
+        if (FRecovery)
+            FRecovery->AfterCommand();
     } catch (const Error& error) {
         ShowError(error.Message());
         UpdateView();
