@@ -94,7 +94,18 @@ LockEnvironment LockEnvironment::System()
         if (processId <= 0 || processId > std::numeric_limits<pid_t>::max())
             return false;
         // EPERM: the process is there, it belongs to someone else.
-        return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+        if (::kill(static_cast<pid_t>(processId), 0) != 0 && errno != EPERM)
+            return false;
+        // A process killed a moment ago may linger as a zombie until its parent collects it:
+        // it runs no more.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.read(1024);
+            const qsizetype end = line.lastIndexOf(')');
+            if (end >= 0 && end + 2 < line.size() && (line.at(end + 2) == 'Z' || line.at(end + 2) == 'X'))
+                return false;
+        }
+        return true;
     };
     environment.Now = [] { return QDateTime::currentDateTime(); };
     return environment;
