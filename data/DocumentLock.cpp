@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -132,7 +133,12 @@ QByteArray DocumentLock::Format(const LockOwner& AOwner)
 
 std::optional<LockOwner> DocumentLock::Parse(const QByteArray& ABytes)
 {
-    const QString line = QString::fromUtf8(ABytes).section(u'\n', 0, 0).trimmed();
+    // The first line only, whatever ends it.
+    QString line = QString::fromUtf8(ABytes.left(MaxLockBytes));
+    const qsizetype end = line.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (end >= 0)
+        line.truncate(end);
+    line = line.trimmed();
     const QStringList fields = SplitFields(line);
     if (fields.size() < 5)
         return std::nullopt;

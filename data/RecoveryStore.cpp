@@ -80,35 +80,14 @@ std::vector<RecoveryCopy> RecoveryStore::LeftBehind() const
     for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name)) {
         if (info.fileName() == ownInfo)
             continue;
-        RecoveryCopy copy;
-        copy.InfoFile = info.absoluteFilePath();
-        copy.CopyFile = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".stx");
-        QFile file(copy.InfoFile);
+        QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QStringList lines = QString::fromUtf8(file.read(MaxInfoBytes)).split(u'\n');
-        bool hasProcess = false;
-        for (const QString& line : lines) {
-            QString value;
-            const QString key = Key(line, value);
-            if (key == u"Document")
-                copy.Document = value;
-            else if (key == u"Host")
-                copy.HostName = value;
-            else if (key == u"Process")
-                copy.ProcessId = value.toLongLong(&hasProcess);
-            else if (key == u"Written")
-                copy.Written = QDateTime::fromString(value, Qt::ISODate);
-            else if (key == u"OriginalExists")
-                copy.Original.Exists = value == u"1";
-            else if (key == u"OriginalSize")
-                copy.Original.Size = value.toLongLong();
-            else if (key == u"OriginalModified")
-                copy.Original.ModifiedMs = value.toLongLong();
-            else if (key == u"OriginalHash")
-                copy.Original.Hash = QByteArray::fromHex(value.toLatin1());
-        }
-        if (!hasProcess || !copy.Written.isValid() || !QFileInfo(copy.CopyFile).isFile()) {
+        std::optional<RecoveryCopy> read = ReadDescription(file.read(MaxInfoBytes));
+        RecoveryCopy copy = read.value_or(RecoveryCopy());
+        copy.InfoFile = info.absoluteFilePath();
+        copy.CopyFile = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".stx");
+        if (!read || !QFileInfo(copy.CopyFile).isFile()) {
             Discard(copy);
             continue;
         }
@@ -121,6 +100,35 @@ std::vector<RecoveryCopy> RecoveryStore::LeftBehind() const
     std::sort(copies.begin(), copies.end(),
               [](const RecoveryCopy& a, const RecoveryCopy& b) { return a.Written > b.Written; });
     return copies;
+}
+
+std::optional<RecoveryCopy> RecoveryStore::ReadDescription(const QByteArray& ABytes)
+{
+    RecoveryCopy copy;
+    bool hasProcess = false;
+    for (const QString& line : QString::fromUtf8(ABytes.left(MaxInfoBytes)).split(u'\n')) {
+        QString value;
+        const QString key = Key(line, value);
+        if (key == u"Document")
+            copy.Document = value;
+        else if (key == u"Host")
+            copy.HostName = value;
+        else if (key == u"Process")
+            copy.ProcessId = value.toLongLong(&hasProcess);
+        else if (key == u"Written")
+            copy.Written = QDateTime::fromString(value, Qt::ISODate);
+        else if (key == u"OriginalExists")
+            copy.Original.Exists = value == u"1";
+        else if (key == u"OriginalSize")
+            copy.Original.Size = value.toLongLong();
+        else if (key == u"OriginalModified")
+            copy.Original.ModifiedMs = value.toLongLong();
+        else if (key == u"OriginalHash")
+            copy.Original.Hash = QByteArray::fromHex(value.toLatin1());
+    }
+    if (!hasProcess || !copy.Written.isValid())
+        return std::nullopt;
+    return copy;
 }
 
 void RecoveryStore::Discard(const RecoveryCopy& ACopy)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace stumpex {
@@ -43,6 +44,8 @@ public:
     // read, or whose copy is missing, are removed and not offered.
     std::vector<RecoveryCopy> LeftBehind() const;
     static void Discard(const RecoveryCopy& ACopy);
+    // Reads a copy's description; nothing when it names no process or no time.
+    static std::optional<RecoveryCopy> ReadDescription(const QByteArray& ABytes);
 
     const QString& Folder() const { return FFolder; }
 
