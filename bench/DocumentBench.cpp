@@ -7,6 +7,7 @@
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/DataStore.h"
+#include "data/RecoveryStore.h"
 #include "model/Cut.h"
 #include "platform/sheet/CsvWriter.h"
 #include "platform/sheet/GridColumnsModel.h"
@@ -134,6 +135,31 @@ void BM_SaveDocument(benchmark::State& state)
     MemoryCounters(state, fixture.FileBytes());
 }
 
+// A recovery copy is written on the window's thread while the user works: for a document of the
+// size offices keep (the argument, in cuts) it must stay within a frame or two; the largest one
+// falls to the progress window's rules, as a save does.
+void BM_WriteRecoveryCopy(benchmark::State& state)
+{
+    const int cuts = static_cast<int>(state.range(0));
+    Fixture& fixture = Shared();
+    TDMCuts small;
+    if (cuts != CutCount) {
+        small.NewFile();
+        for (int number = 0; number < cuts; ++number)
+            small.AddCut(MakeCut(number));
+    }
+    TDMCuts& document = cuts == CutCount ? fixture.Document : small;
+    LockEnvironment environment;
+    environment.Self.HostName = QStringLiteral("bench");
+    environment.Self.ProcessId = 1;
+    environment.ProcessAlive = [](qint64) { return true; };
+    environment.Now = [] { return QDateTime::currentDateTime(); };
+    RecoveryStore store(fixture.Folder.filePath(QStringLiteral("recovery")), environment);
+    for (auto _ : state)
+        store.Write(document, QStringLiteral("/srv/Акт.stx"), DocumentStamp());
+    store.Remove();
+}
+
 void BM_LoadDocument(benchmark::State& state)
 {
     Fixture& fixture = Shared();
@@ -250,6 +276,7 @@ void BM_ExportList(benchmark::State& state)
 
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRecoveryCopy)->ArgName("cuts")->Arg(1'000)->Arg(5'000)->Arg(CutCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkCuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
