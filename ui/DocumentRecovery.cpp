@@ -5,6 +5,7 @@
 #include "ui/WorkProgressDialog.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +28,26 @@ DocumentRecovery::DocumentRecovery(QObject* AParent, RecoveryStore AStore, std::
 void DocumentRecovery::Start()
 {
     FTimer->start();
+    qApp->installEventFilter(this);
+}
+
+void DocumentRecovery::UserInput()
+{
+    FLastInput = FClock();
+}
+
+bool DocumentRecovery::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        UserInput();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool DocumentRecovery::HasUnwrittenChanges() const
@@ -43,7 +64,8 @@ void DocumentRecovery::Tick()
     const QDateTime now = FClock();
     if (!FWaitingSince.isValid())
         FWaitingSince = now;
-    if (FWaitingSince.secsTo(now) >= IntervalSeconds)
+    const bool quiet = !FLastInput.isValid() || FLastInput.msecsTo(now) >= QuietMs;
+    if (FWaitingSince.secsTo(now) >= IntervalSeconds && quiet)
         Write();
 }
 

@@ -26,14 +26,20 @@ public:
     static constexpr qint64 IntervalSeconds = 120;
     static constexpr qint64 AfterCommandSeconds = 15;
     static constexpr int TimerMs = 5000;
+    // The timer's copy waits until the keyboard and the mouse have rested this long, so that it
+    // never lands in the middle of typing (a filter typed into the list, say).
+    static constexpr qint64 QuietMs = 2000;
 
     // AOriginal gives what the document's file looked like when last read or written; AReport
     // shows what went wrong with a copy (the status bar: a failed copy must not stop typing).
     DocumentRecovery(QObject* AParent, RecoveryStore AStore, std::function<QDateTime()> AClock,
                      std::function<DocumentStamp()> AOriginal, std::function<void(const QString&)> AReport);
 
-    // Runs the timer (the program does; window tests do not, they call Tick).
+    // Runs the timer and watches the keyboard and the mouse (the program does; window tests do
+    // not, they call Tick and UserInput).
     void Start();
+    // A key or a button was pressed now.
+    void UserInput();
     // The timer's look at the clock: writes a copy when changes have waited two minutes.
     void Tick();
     // After a command: writes a copy of new changes when the last one is fifteen seconds old.
@@ -46,6 +52,9 @@ public:
     RecoveryStore& Store() { return FStore; }
     bool HasCopy() const { return FHasCopy; }
     QTimer* Timer() const { return FTimer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool HasUnwrittenChanges() const;
@@ -61,6 +70,7 @@ private:
     // When the changes not yet in a copy began waiting; when the last copy was written.
     QDateTime FWaitingSince;
     QDateTime FLastCopy;
+    QDateTime FLastInput;
 };
 
 } // namespace stumpex

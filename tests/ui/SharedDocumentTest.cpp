@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <deque>
 #include <set>
 
 using namespace stumpex;
@@ -149,7 +150,7 @@ protected:
 
     QDateTime FNow{QDate(2026, 12, 13), QTime(12, 34)};
     std::set<qint64> FRunning;
-    std::vector<Program> FOthers;
+    std::deque<Program> FOthers; // references stay good as programs start
 };
 
 } // namespace
@@ -365,7 +366,13 @@ TEST_F(SharedDocumentTest, RecoveryCopiesAreWrittenWhileChangesWaitAndGoOnSaveOr
     FNow = FNow.addSecs(119);
     recovery.Tick();
     EXPECT_TRUE(RecoveryFiles().isEmpty());
+    // Two minutes are up, but the user is typing: the copy waits until the keys rest.
     FNow = FNow.addSecs(1);
+    recovery.UserInput();
+    FNow = FNow.addMSecs(1999);
+    recovery.Tick();
+    EXPECT_TRUE(RecoveryFiles().isEmpty());
+    FNow = FNow.addMSecs(1);
     recovery.Tick();
     const QString own = u"lesnik-pc-100"_s;
     EXPECT_EQ(RecoveryFiles(), QStringList({own + u".ini"_s, own + u".stx"_s}));
