@@ -2,7 +2,7 @@
 
 namespace stumpex::cli {
 
-std::array<Command, 7> CommandList(const CommandRuns& runs)
+std::array<Command, 8> CommandList(const CommandRuns& runs)
 {
     return {
         Command{u"info", u"ФАЙЛ.stx",
@@ -10,6 +10,10 @@ std::array<Command, 7> CommandList(const CommandRuns& runs)
         Command{u"dump", u"ФАЙЛ.stx", u"вывести документ (лесосеки и породы) в формате JSON", runs.Dump},
         Command{u"export", u"ФАЙЛ.stx СПИСОК.csv|СПИСОК.xls|СПИСОК.xlsx",
                 u"записать список лесосек в файл CSV или в книгу Excel, как команда «Экспорт ...»", runs.Export},
+        Command{u"summary", u"[--strict] СВОДКА.xlsx|СВОДКА.csv ДОКУМЕНТ.stx|ПАПКА ...",
+                u"свести лесосеки многих документов (и всех .stx в папках) в одну ведомость с итогами по лесхозам, "
+                u"лесничествам и породам; --strict: ничего не записывать, если хоть один документ не прочитан",
+                runs.Summary},
         Command{u"convert", u"СТАРЫЙ.stx НОВЫЙ.stx",
                 u"открыть документ (версии 1 или 2) и сохранить его в версии 2; НОВЫЙ может быть СТАРЫМ", runs.Convert},
         Command{u"files", u"",

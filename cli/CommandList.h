@@ -14,6 +14,7 @@ struct CommandRuns
     RunFunction Info = nullptr;
     RunFunction Dump = nullptr;
     RunFunction Export = nullptr;
+    RunFunction Summary = nullptr;
     RunFunction Convert = nullptr;
     RunFunction Files = nullptr;
     RunFunction Taxes = nullptr;
@@ -22,6 +23,6 @@ struct CommandRuns
 
 // Every command of stumpex-cli in the order its usage lists them. A command without a run is
 // listed but not run by this program.
-std::array<Command, 7> CommandList(const CommandRuns& runs);
+std::array<Command, 8> CommandList(const CommandRuns& runs);
 
 } // namespace stumpex::cli

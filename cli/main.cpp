@@ -10,6 +10,7 @@
 #include "cli/FilesCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/ReportLauncher.h"
+#include "cli/SummaryCommand.h"
 #include "cli/TaxesCommand.h"
 #include "platform/text/QtMessages.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     const auto commands = CommandList({.Info = &RunInfo,
                                        .Dump = &RunDump,
                                        .Export = &RunExport,
+                                       .Summary = &RunSummary,
                                        .Convert = &RunConvert,
                                        .Files = &RunFiles,
                                        .Taxes = &RunTaxes,

@@ -3,6 +3,7 @@
 #include "model/TaxesStore.h"
 #include "platform/text/FileBytes.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/TextCodec.h"
 #include "platform/values/Error.h"
 
@@ -42,18 +43,6 @@ std::optional<int> PlainNumber(QStringView text, int lowest, int highest)
     if (!ok || number < lowest || number > highest || QString::number(number) != text)
         return std::nullopt;
     return number;
-}
-
-QString OneOf(qsizetype count, const char* one, const char* few, const char* many)
-{
-    const qsizetype lastTwo = count % 100;
-    const qsizetype last = count % 10;
-    const char* word = many;
-    if (last == 1 && lastTwo != 11)
-        word = one;
-    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
-        word = few;
-    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(word));
 }
 
 } // namespace
@@ -203,14 +192,14 @@ QStringList TTaxesFileCheck::ProblemLines(qsizetype max) const
                                       : problem.Text);
     }
     if (FProblemCount > shown)
-        lines.append(QStringLiteral("… и еще %1").arg(OneOf(FProblemCount - shown, "ошибка", "ошибки", "ошибок")));
+        lines.append(QStringLiteral("… и еще %1").arg(CountOf(FProblemCount - shown, "ошибка", "ошибки", "ошибок")));
     return lines;
 }
 
 QString TTaxesFileCheck::Summary() const
 {
     if (!Ok())
-        return QStringLiteral("%1 в таблице такс").arg(OneOf(FProblemCount, "ошибка", "ошибки", "ошибок"));
+        return QStringLiteral("%1 в таблице такс").arg(CountOf(FProblemCount, "ошибка", "ошибки", "ошибок"));
     return QStringLiteral("ошибок нет: пород %1, разрядов такс %2").arg(FSpeciesCount).arg(FRankCount);
 }
 

@@ -4,8 +4,6 @@
 #include "platform/text/IniFile.h"
 #include "platform/text/MessageBoxes.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QSplitter>
 #include <QWidget>
 
@@ -106,60 +104,23 @@ void TFormStateStore::LoadPlacement()
     const bool maximized = FFile->ReadBool(FSectionName, MaximizedKey, false);
 
     const QSize size(SizeOr(right - left, current.width()), SizeOr(bottom - top, current.height()));
+    // The window manager's frame, title bar included, must fit too: a placement stored at another
+    // scale or on a larger screen is corrected here, and the corrected one is what the window has
+    // and what is stored when it closes.
+    const QMargins frame = FrameMarginsOf(*FForm);
     if (!storedLeft || !storedTop) {
         // Never placed before: the window manager places the window, as it does every new one
         // (moving it to 0,0 put the title bar off the screen).
-        FForm->resize(FitOnScreens(QRect(current.topLeft(), size), AvailableScreens()).size());
+        FForm->resize(FitOnScreens(QRect(current.topLeft(), size), AvailableScreens(), frame).size());
     } else {
         FForm->setGeometry(FitOnScreens(QRect(ClampCoordinate(left), ClampCoordinate(top), size.width(),
                                               size.height()),
-                                        AvailableScreens()));
+                                        AvailableScreens(), frame));
     }
+    // Checked once more when the window manager has framed it.
+    KeepOnScreen(*FForm);
     if (maximized)
         FForm->setWindowState(FForm->windowState() | Qt::WindowMaximized);
-}
-
-QList<QRect> AvailableScreens()
-{
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
-    return areas;
-}
-
-QRect FitOnScreens(const QRect& stored, const QList<QRect>& screens)
-{
-    if (screens.isEmpty() || stored.isEmpty())
-        return stored;
-    // The screen the window belongs to: the one holding its centre, or else the nearest.
-    const QPoint centre = stored.center();
-    const QRect* home = &screens.front();
-    qint64 nearest = std::numeric_limits<qint64>::max();
-    for (const QRect& screen : screens) {
-        if (screen.contains(centre)) {
-            home = &screen;
-            break;
-        }
-        const qint64 dx = std::max<qint64>({qint64(screen.left()) - centre.x(), 0, qint64(centre.x()) - screen.right()});
-        const qint64 dy = std::max<qint64>({qint64(screen.top()) - centre.y(), 0, qint64(centre.y()) - screen.bottom()});
-        if (dx * dx + dy * dy < nearest) {
-            nearest = dx * dx + dy * dy;
-            home = &screen;
-        }
-    }
-    // Larger than the screen (stored at another scale, say): shrunk to fit. A window hanging over
-    // an edge stays as the user left it, as long as its top, where the title bar is, lies on the
-    // screen with enough of it to take hold of.
-    QRect fitted(stored.topLeft(), stored.size().boundedTo(home->size()));
-    constexpr int Grip = 100;
-    const int overlap = std::min(fitted.right(), home->right()) - std::max(fitted.left(), home->left()) + 1;
-    const bool reachable = fitted.top() >= home->top() && fitted.top() <= home->bottom() - Grip / 4 &&
-                           overlap >= std::min(Grip, fitted.width());
-    if (!reachable || fitted.size() != stored.size()) {
-        fitted.moveLeft(std::clamp(fitted.left(), home->left(), home->right() + 1 - fitted.width()));
-        fitted.moveTop(std::clamp(fitted.top(), home->top(), home->bottom() + 1 - fitted.height()));
-    }
-    return fitted;
 }
 
 void TFormStateStore::SavePlacement()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ScreenFit.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -19,7 +21,10 @@ class IniKeyFile;
 // The rectangle is the window's frameless geometry (QWidget::geometry, or normalGeometry while
 // maximized); Right and Bottom are Left + width and Top + height. Only resizable windows - those
 // whose minimum and maximum sizes differ - store and restore their size; the others keep the
-// size they were designed with.
+// size they were designed with. A stored placement is applied as FitOnScreens takes it: the window
+// manager's frame, title bar included, lies within the available area of a screen at whatever
+// scale the program runs, and the window is checked again once it is framed (KeepOnScreen). What
+// is stored afterwards is the placement the window had, so a corrected one stays corrected.
 //
 // A settings-file error stops the rest of that Load or Save and is shown in an error box with
 // the error's own text; the program goes on. Other errors pass to the caller.
@@ -53,14 +58,6 @@ private:
     QString FSectionName;
     std::unique_ptr<IniKeyFile> FFile;
 };
-
-// Where a window stored at `stored` goes on screens with these available areas: it stays where it
-// was while its top edge lies on a screen with enough of it to take hold of, even hanging over a
-// side; larger than its screen, it is shrunk to the screen; off every screen, or with its title
-// bar above the screen, it is brought onto the nearest one.
-QRect FitOnScreens(const QRect& stored, const QList<QRect>& screens);
-// The available areas of the screens there are.
-QList<QRect> AvailableScreens();
 
 // The main window's store: also the height of its upper grid, the first child whose objectName
 // is "MasterGrid" (letter case ignored).

@@ -1,6 +1,7 @@
 #include "HelpViewer.h"
 
 #include "platform/text/MessageBoxes.h"
+#include "ui/ScreenFit.h"
 
 #include <QAction>
 #include <QDir>
@@ -57,19 +58,12 @@ public:
         resize(760, 600);
     }
 
-    // Wholly on the owner's screen: shrunk to it where the screen is small, and moved onto it.
+    // Wholly on the owner's screen, frame and title bar included: shrunk to it where the screen is
+    // small, and in its middle.
     void FitOnScreen(QWidget* owner)
     {
-        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        const QRect area = screen->availableGeometry();
-        // Room for the window manager's frame around the window.
-        const QSize room = area.size() - QSize(16, 48);
-        resize(size().boundedTo(room));
-        QRect place(QPoint(), size());
-        place.moveCenter(area.center());
-        move(place.topLeft());
+        CentreOnScreen(*this, owner ? owner->screen() : QGuiApplication::primaryScreen());
+        KeepOnScreen(*this);
     }
 
     void Open(const QString& helpFile)

@@ -14,8 +14,10 @@
 #include "platform/widgets/TextEntryGuard.h"
 #include "ui/DialogControls.h"
 #include "ui/NameListBox.h"
+#include "ui/ScreenFit.h"
 #include "ui/SimpleProperty.h"
 #include "ui/SpicesProperty.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -84,9 +86,18 @@ TFormItemProperty::TFormItemProperty(QWidget* parent) : QDialog(parent)
 
     RankCheckedL->setText(RankStatus(QStringLiteral("Не проверено")));
     UpdateSpicesButtons();
+    ShowTextsFromStart(*this);
+    KeepOnScreen(*this);
 }
 
 TFormItemProperty::~TFormItemProperty() = default;
+
+void TFormItemProperty::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        FitSizeOnScreen(*this, parentWidget() ? parentWidget()->screen() : nullptr);
+    QDialog::setVisible(visible);
+}
 
 void TFormItemProperty::SetValues(const TCut& Value)
 {

@@ -107,6 +107,9 @@ public:
     QPushButton* SpicesDeleteBtn;
     QPlainTextEdit* NoteEdit;
 
+    // Each showing fits the dialog into the screen it opens on, frame and title bar included.
+    void setVisible(bool visible) override;
+
 public slots:
     // Closes only when the location is complete; otherwise marks what is missing.
     void accept() override;

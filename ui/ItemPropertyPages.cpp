@@ -191,6 +191,12 @@ QWidget* TFormItemProperty::CreateCutPage()
     ForestryEdit->setMaxVisibleItems(11);
     SubForestryEdit = Lookup(placeGroup, "SubForestryEdit");
     SubForestryEdit->setMaxVisibleItems(12);
+    // Names of associations, enterprises and districts run to some 25 letters: the page is made
+    // wide enough to show them whole where the screen allows.
+    for (LookupList* box : {GPLHOEdit, ForestryEdit, SubForestryEdit}) {
+        box->setMinimumContentsLength(26);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     CompartmentEdit = TextBox(placeGroup, "CompartmentEdit", CutsColumn::Compartment);
     StandEdit = TextBox(placeGroup, "StandEdit", CutsColumn::Stand);
     CutEdit = TextBox(placeGroup, "CutEdit", CutsColumn::Cut);
@@ -232,17 +238,21 @@ QWidget* TFormItemProperty::CreateCutPage()
     AddRow(personGrid, 2, QStringLiteral("Дата:"), CalcDateBox);
     personGrid->setColumnStretch(1, 1);
 
+    // The forest user's name is the longest text of the dialog: its group takes the whole width of
+    // the page, the others share it below.
     auto* left = new QVBoxLayout;
-    left->addWidget(customerGroup);
     left->addWidget(placeGroup);
     left->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(ticketGroup);
     right->addWidget(personGroup);
     right->addStretch();
-    auto* layout = new QHBoxLayout(page);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(customerGroup);
+    layout->addLayout(columns, 1);
 
     QWidget* order[] = {CustomerEditBox,  AddCustomerBtn,  EditCustomerBtn, DeleteCustomerBtn, GPLHOEdit,
                         ForestryEdit,     SubForestryEdit, CompartmentEdit, StandEdit,         CutEdit,

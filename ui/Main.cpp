@@ -114,6 +114,7 @@ void TFormMain::CreateActions()
     FileSaveAs = NewAction(this, "FileSaveAs", QStringLiteral("Сохранить &как ..."));
     FileClose = NewAction(this, "FileClose", QStringLiteral("&Закрыть"));
     FileExport = NewAction(this, "FileExport", QStringLiteral("&Экспорт ..."), QStringLiteral("export"));
+    FileSummary = NewAction(this, "FileSummary", QStringLiteral("Сводная ведо&мость ..."));
     FileImport = NewAction(this, "FileImport", QStringLiteral("Импорт ..."));
     FileSpices = NewAction(this, "FileSpices", QStringLiteral("&Справочники ..."));
     FileCompress = NewAction(this, "FileCompress", QStringLiteral("Сжать"));
@@ -140,6 +141,7 @@ void TFormMain::CreateActions()
     wire(FileExit, &TFormMain::OnFileExit);
     wire(EditDelete, &TFormMain::OnEditDelete);
     wire(FileExport, &TFormMain::OnFileExport);
+    wire(FileSummary, &TFormMain::OnFileSummary);
     wire(FileImport, &TFormMain::OnFileImport);
     wire(FileCompress, &TFormMain::OnFileCompress);
     wire(HelpContent, &TFormMain::OnHelpContent);
@@ -165,7 +167,7 @@ void TFormMain::CreateMenus()
     // Access letters (Alt+Ф opens "Файл") and the platform's standard keys are a deliberate
     // extension: every command stays where it was, under its caption.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
-    file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport});
+    file->addActions({FileCreate, FileOpen, FileSave, FileSaveAs, FileClose, FileExport, FileSummary});
     file->addSeparator();
     file->addActions({FilePreview, FilePrint});
     file->addSeparator();
@@ -261,7 +263,10 @@ bool TFormMain::CloseDocument()
         MessageRequest question;
         question.icon = MessageIcon::Question;
         question.caption = QStringLiteral("Подтверждение");
-        question.text = QStringLiteral("Файл %1 не сохранен. Сохранить?").arg(DMCuts->FileName());
+        // A document that never had a name is called what it is, not by an empty name.
+        question.text = DMCuts->NoName() || DMCuts->FileName().isEmpty()
+                            ? QStringLiteral("Документ без имени не сохранен. Сохранить?")
+                            : QStringLiteral("Файл %1 не сохранен. Сохранить?").arg(DMCuts->FileName());
         question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
         question.defaultButton = MessageButton::No;
         const MessageButton answer = ShowMessage(question);

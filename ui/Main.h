@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -45,6 +46,7 @@ public:
     QAction* FileSaveAs = nullptr;
     QAction* FileClose = nullptr;
     QAction* FileExport = nullptr;
+    QAction* FileSummary = nullptr;
     QAction* FileImport = nullptr;
     QAction* FileSpices = nullptr;
     QAction* FileCompress = nullptr;
@@ -74,6 +76,11 @@ public:
     // file. A document that can't be read is reported as "Открыть ..." reports it, and the
     // window stays with no document open.
     void OpenDocumentAtStart(const QString& AFileName);
+
+    // Shows a cut of a document, for the summary of many documents: the document is opened as
+    // "Открыть ..." opens it (asking first about unsaved changes of the one open), unless it is
+    // the one open already, and the cut with that ID becomes current in the list of cuts.
+    void ShowDocumentCut(const QString& AFileName, std::int32_t AID);
 
     // Handlers of the commands that come with the cut dialog, the report and the catalog viewer;
     // until they are set the commands exist with their enabling rules and do nothing.
@@ -141,6 +148,7 @@ private:
     void OnFileExit();
     void OnEditDelete();
     void OnFileExport();
+    void OnFileSummary();
     void OnFileImport();
     void OnFileCompress();
     // Saves the forest types into the user's data folder and says where.

@@ -7,6 +7,7 @@
 #include "platform/values/Error.h"
 #include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -85,6 +86,7 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
     setTabOrder(TaxesBox, AddTaxesBtn);
     setTabOrder(AddTaxesBtn, okButton);
     setTabOrder(okButton, cancelButton);
+    ShowTextsFromStart(*this);
     TaxesBox->setFocus();
 }
 

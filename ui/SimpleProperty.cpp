@@ -1,4 +1,5 @@
 #include "SimpleProperty.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/TextEntryGuard.h"
@@ -46,6 +47,7 @@ TFormSimpleProperty::TFormSimpleProperty(QWidget* parent) : QDialog(parent)
     // The designed size, grown only where the system's fonts need more; never resized by the user.
     setFixedSize(sizeHint().expandedTo(QSize(400, 117)));
 
+    ShowTextsFromStart(*this);
     ValueEdit->setFocus();
 }
 

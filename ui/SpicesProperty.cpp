@@ -8,6 +8,7 @@
 #include "platform/widgets/NumericEdit.h"
 #include "ui/DialogControls.h"
 #include "ui/SpicesCostProperty.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -114,6 +115,7 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesProperty::reject);
     FEntryStatus = new EntryStatus(this, EntryStatusL);
 
+    ShowTextsFromStart(*this);
     SpicesBox->setFocus();
 }
 

@@ -5,10 +5,13 @@
 #include "platform/table/DataTable.h"
 #include "platform/table/TableFile.h"
 #include "platform/text/MessageBoxes.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/NavigatorBar.h"
+#include "ui/ScreenFit.h"
+#include "platform/widgets/TextFromStart.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -35,19 +38,6 @@ constexpr std::array<Catalog, 7> ItemCatalogs = {Catalog::GPLHO,          Catalo
                                                  Catalog::ForestType,     Catalog::CutNames};
 
 const QString ExportFilter = QStringLiteral("Копия файла справочника (cds)|*.cds1|Текст (*.txt)|*.txt");
-
-// "1 лесхоз", "3 лесхоза", "5 лесхозов".
-QString CountOf(int count, const char* one, const char* few, const char* many)
-{
-    const int lastTwo = count % 100;
-    const int last = count % 10;
-    const char* word = many;
-    if (last == 1 && lastTwo != 11)
-        word = one;
-    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
-        word = few;
-    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(word));
-}
 
 // Rows of a catalog whose key fields equal the given values; every row counts, whatever the
 // table presents under a link.
@@ -178,6 +168,10 @@ TFormSpicesTable::TFormSpicesTable(QWidget* parent) : QDialog(parent)
 
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(760, 520);
+    // A screen too small for the designed size, frame included, gets a smaller viewer.
+    FitSizeOnScreen(*this, parent ? parent->screen() : nullptr);
+    KeepOnScreen(*this);
+    ShowTextsFromStart(*this);
     OkBtn->setFocus();
 }
 

@@ -106,27 +106,14 @@ double ColumnWidthInCharacters(int pixels)
     return pixels <= 12 ? pixels / 12.0 : (pixels - 5) / 7.0;
 }
 
-void WriteWorkbook(const Sheet& sheet, const QString& path, const QString& tempDir)
+// Adds one worksheet with its titles, widths and rows. In the constant-memory mode a worksheet is
+// written row after row, and each one is complete before the next begins.
+void WriteWorksheet(lxw_workbook* workbook, const Sheet& sheet, lxw_format* title, lxw_format* date)
 {
-    const QByteArray fileName = QFile::encodeName(path);
-    QByteArray tempName = QFile::encodeName(tempDir);
-    lxw_workbook_options options{};
-    // Rows go to the file as they are written, so a list of a million rows needs little memory.
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = tempName.data();
-    Workbook workbook(workbook_new_opt(fileName.constData(), &options));
-    if (!workbook)
-        throw Error(QStringLiteral("Недостаточно памяти для книги Excel."));
-
     const QByteArray sheetName = Utf8(ExcelSheetName(sheet.Name));
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), sheetName.constData());
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheetName.constData());
     if (!worksheet)
         throw Error(QStringLiteral("Не удается добавить лист «%1» в книгу Excel.").arg(ExcelSheetName(sheet.Name)));
-
-    lxw_format* title = workbook_add_format(workbook.get());
-    format_set_bold(title);
-    lxw_format* date = workbook_add_format(workbook.get());
-    format_set_num_format(date, DateFormat);
 
     // One number format per column; a column without one keeps the general format.
     std::vector<lxw_format*> numbers(sheet.Columns.size(), nullptr);
@@ -134,7 +121,7 @@ void WriteWorkbook(const Sheet& sheet, const QString& path, const QString& tempD
         const QString format = ExcelNumberFormat(sheet.Columns[column].Format);
         if (format.isEmpty())
             continue;
-        numbers[column] = workbook_add_format(workbook.get());
+        numbers[column] = workbook_add_format(workbook);
         format_set_num_format(numbers[column], Utf8(format).constData());
     }
 
@@ -172,6 +159,27 @@ void WriteWorkbook(const Sheet& sheet, const QString& path, const QString& tempD
                 Check(worksheet_write_string(worksheet, r, col, Utf8(*text).constData(), nullptr));
         }
     }
+}
+
+void WriteWorkbook(const std::vector<Sheet>& sheets, const QString& path, const QString& tempDir)
+{
+    const QByteArray fileName = QFile::encodeName(path);
+    QByteArray tempName = QFile::encodeName(tempDir);
+    lxw_workbook_options options{};
+    // Rows go to the file as they are written, so a list of a million rows needs little memory.
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tempName.data();
+    Workbook workbook(workbook_new_opt(fileName.constData(), &options));
+    if (!workbook)
+        throw Error(QStringLiteral("Недостаточно памяти для книги Excel."));
+
+    lxw_format* title = workbook_add_format(workbook.get());
+    format_set_bold(title);
+    lxw_format* date = workbook_add_format(workbook.get());
+    format_set_num_format(date, DateFormat);
+
+    for (const Sheet& sheet : sheets)
+        WriteWorksheet(workbook.get(), sheet, title, date);
 
     const lxw_error closed = workbook_close(workbook.release());
     if (closed != LXW_NO_ERROR)
@@ -182,14 +190,22 @@ void WriteWorkbook(const Sheet& sheet, const QString& path, const QString& tempD
 
 void WriteXlsx(const Sheet& sheet, const QString& fileName)
 {
-    CheckLimits(sheet);
+    WriteXlsx(std::vector<Sheet>{sheet}, fileName);
+}
+
+void WriteXlsx(const std::vector<Sheet>& sheets, const QString& fileName)
+{
+    if (sheets.empty())
+        throw Error(QStringLiteral("В книге Excel должен быть хотя бы один лист."));
+    for (const Sheet& sheet : sheets)
+        CheckLimits(sheet);
     // libxlsxwriter writes a file by its name only; it makes the workbook in a folder of its own,
     // and the checked write puts the finished bytes in place.
     QTemporaryDir temp;
     if (!temp.isValid())
         throw Error(QStringLiteral("Не удается создать временную папку для книги Excel: %1.").arg(temp.errorString()));
     const QString book = temp.filePath(QStringLiteral("book.xlsx"));
-    WriteWorkbook(sheet, book, temp.path());
+    WriteWorkbook(sheets, book, temp.path());
     const std::optional<QByteArray> bytes = ReadFileUpTo(book, MaxWorkbookSize);
     if (!bytes)
         throw Error(QStringLiteral("Книга Excel не была составлена."));

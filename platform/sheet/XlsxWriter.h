@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace stumpex {
 
 // A sheet as an Excel 2007 workbook (".xlsx") of one worksheet, without the row limit of the
@@ -16,6 +18,8 @@ namespace stumpex {
 // sheet the format can't hold (too many rows or columns, a text longer than a cell takes), before
 // anything is written, and for a file that can't be written.
 void WriteXlsx(const Sheet& sheet, const QString& fileName);
+// The same with one worksheet per sheet, in their order; sheets are named after Sheet::Name.
+void WriteXlsx(const std::vector<Sheet>& sheets, const QString& fileName);
 
 inline constexpr int MaxXlsxRows = 1048576; // including the row of titles
 inline constexpr int MaxXlsxColumns = 16384;

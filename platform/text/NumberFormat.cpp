@@ -193,4 +193,16 @@ QString FormatGeneral(double value, const QLocale& locale)
     return text;
 }
 
+QString CountOf(qint64 count, const char* one, const char* few, const char* many)
+{
+    const qint64 lastTwo = count % 100;
+    const qint64 last = count % 10;
+    const char* word = many;
+    if (last == 1 && lastTwo != 11)
+        word = one;
+    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        word = few;
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(word));
+}
+
 } // namespace stumpex

@@ -57,6 +57,10 @@ QString FormatGeneral(double value, const QLocale& locale = QLocale());
 // A value too large for a double is rejected; one too small for it reads as zero.
 std::optional<double> ParseReal(QStringView text, const QLocale& locale = QLocale());
 
+// A count with its noun in the form Russian takes after it: CountOf(1, "лесхоз", "лесхоза",
+// "лесхозов") is "1 лесхоз", then "3 лесхоза", "5 лесхозов", "11 лесхозов", "21 лесхоз".
+QString CountOf(qint64 count, const char* one, const char* few, const char* many);
+
 // Reads a decimal integer: optional sign and decimal digits only, within 32 bits.
 std::optional<std::int32_t> ParseInt32(QStringView text);
 

@@ -26,4 +26,20 @@ private:
     ProgressWatcher FBefore;
 };
 
+// One part of a larger piece of work, for the length of a scope: what the part reports (done of
+// total) reaches the watcher before it as that share of the part's slice [start, start + length)
+// of the whole. Work made of many pieces (a summary reading one document after another) shows
+// one bar that only moves forward.
+class ProgressPart
+{
+public:
+    ProgressPart(qint64 start, qint64 length, qint64 whole);
+    ~ProgressPart();
+    ProgressPart(const ProgressPart&) = delete;
+    ProgressPart& operator=(const ProgressPart&) = delete;
+
+private:
+    ProgressWatcher FBefore;
+};
+
 } // namespace stumpex

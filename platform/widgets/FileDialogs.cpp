@@ -3,6 +3,8 @@
 #include "platform/text/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -98,9 +100,23 @@ std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& reques
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave
                                                               : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.kind == FileDialogKind::Open && request.fileMustExist
-                           ? QFileDialog::ExistingFile
-                           : QFileDialog::AnyFile);
+    if (request.kind == FileDialogKind::OpenMany)
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    else
+        dialog.setFileMode(request.kind == FileDialogKind::Open && request.fileMustExist ? QFileDialog::ExistingFile
+                                                                                         : QFileDialog::AnyFile);
+    // The folder shown, taken whole: its own button beside "Открыть".
+    QString chosenFolder;
+    if (request.kind == FileDialogKind::OpenMany && !request.folderButton.isEmpty()) {
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+            QPushButton* folder = buttons->addButton(request.folderButton, QDialogButtonBox::ActionRole);
+            folder->setObjectName(QStringLiteral("FolderButton"));
+            QObject::connect(folder, &QPushButton::clicked, &dialog, [&dialog, &chosenFolder] {
+                chosenFolder = dialog.directory().absolutePath();
+                static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+            });
+        }
+    }
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     if (!request.title.isEmpty())
         dialog.setWindowTitle(request.title);
@@ -134,11 +150,12 @@ std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& reques
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
+    const QStringList files = chosenFolder.isEmpty() ? dialog.selectedFiles() : QStringList{chosenFolder};
     if (files.isEmpty())
         return std::nullopt;
     FileDialogResult result;
     result.path = files.first();
+    result.paths = files;
     result.filterIndex = std::max(0, static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())));
     return result;
 }

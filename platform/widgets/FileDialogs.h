@@ -15,7 +15,9 @@ namespace stumpex {
 enum class FileDialogKind
 {
     Open,
-    Save
+    Save,
+    // Several existing files at once (FileDialogResult::paths).
+    OpenMany
 };
 
 struct FileDialogRequest
@@ -43,6 +45,9 @@ struct FileDialogRequest
     bool pathMustExist = false;
     // The chosen file must exist (open dialogs).
     bool fileMustExist = false;
+    // For a dialog of several files: the caption of a button that takes the folder the dialog
+    // shows instead of files (its path is then the one path of the result). Empty: no such button.
+    QString folderButton = {};
 };
 
 struct FileDialogResult
@@ -50,6 +55,9 @@ struct FileDialogResult
     QString path;
     // The filter chosen when the dialog was confirmed, counted from 0; 0 when the request has none.
     int filterIndex = 0;
+    // Every file chosen in a dialog of several files, in the order the dialog gives them (path is
+    // the first); the folder when its button was used. Other dialogs: path alone.
+    QStringList paths = {};
 };
 
 // Shows a modal file dialog; nothing when the user cancels it.

@@ -3,7 +3,10 @@
 #include "support/AnswerDialog.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -210,4 +213,53 @@ TEST_F(RealFileDialogTest, OpenDialogWithoutFiltersAnswersTheExistingFile)
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->path, path);
     EXPECT_EQ(answer->filterIndex, 0);
+}
+
+TEST_F(RealFileDialogTest, DialogOfSeveralFilesGivesEveryChosenFileOrTheWholeFolder)
+{
+    const QString first = FTemp.Write(QStringLiteral("весна.stx"), "STX1");
+    const QString second = FTemp.Write(QStringLiteral("лето.stx"), "STX1");
+    FileDialogRequest request;
+    request.kind = FileDialogKind::OpenMany;
+    request.filter = QStringLiteral("Файлы программы Таксомер (*.stx)|*.stx");
+    request.fileMustExist = true;
+    request.initialFolder = FTemp.Path();
+    request.folderButton = QStringLiteral("Вся папка");
+
+    // Two files typed into the name box, as a selection of two puts them there.
+    AnswerNextDialog([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("\"весна.stx\" \"лето.stx\""));
+        dialog->accept();
+    });
+    const auto chosen = ShowFileDialog(request);
+    ASSERT_TRUE(chosen.has_value());
+    QStringList paths = chosen->paths;
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({first, second}));
+    EXPECT_TRUE(paths.contains(chosen->path));
+
+    // The folder button takes the folder the dialog shows.
+    AnswerNextDialog([&](QDialog* dialog) {
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("FolderButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QStringLiteral("Вся папка"));
+        button->click();
+    });
+    const auto folder = ShowFileDialog(request);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->paths, QStringList({QDir(FTemp.Path()).absolutePath()}));
+    EXPECT_EQ(folder->path, QDir(FTemp.Path()).absolutePath());
+
+    // Without a caption for it there is no such button.
+    request.folderButton.clear();
+    AnswerNextDialog([&](QDialog* dialog) {
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("FolderButton")), nullptr);
+        dialog->reject();
+    });
+    EXPECT_FALSE(ShowFileDialog(request).has_value());
 }

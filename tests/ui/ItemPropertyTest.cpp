@@ -15,8 +15,12 @@
 #include "ui/SpicesProperty.h"
 
 #include <QHeaderView>
-#include <QTableView>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTextCursor>
 
 #include <cmath>
@@ -469,7 +473,8 @@ TEST_F(CutDialogTest, TheCalculationGridShowsEveryFigureWholeAndItsLastColumnTak
     cut->AddItem(line(u"Ольха черная"_s, 1111.111, 12345.678, 1234567.89));
     cut->AddItem(line(u"Сосна"_s, 99999.125, 99999.5, 99999.99));
     FDialog->SetValues(*cut);
-    FDialog->resize(900, 640);
+    // As wide as the screen lets a window be (the tests' screen is 800 pixels wide).
+    FDialog->resize(QSize(900, 640).boundedTo(FDialog->screen()->availableGeometry().size()));
     FDialog->show();
     FDialog->PCSpices->setCurrentIndex(2);
     QApplication::processEvents();
@@ -493,8 +498,16 @@ TEST_F(CutDialogTest, TheCalculationGridShowsEveryFigureWholeAndItsLastColumnTak
         }
         EXPECT_GE(figures, 3 * 7) << when;
         const int last = grid.ColumnCount() - 1;
-        EXPECT_EQ(header->sectionViewportPosition(last) + header->sectionSize(last), grid.View()->viewport()->width())
-            << when << ": the last column ends where the grid does";
+        const int end = header->sectionViewportPosition(last) + header->sectionSize(last);
+        // Columns wider together than a grid the screen has room for are scrolled to, never cut.
+        if (end > grid.View()->viewport()->width()) {
+            // The view sets its scroll range a moment after the columns change.
+            const int overflow = end - grid.View()->viewport()->width();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grid.View()->horizontalScrollBar()->maximum() >= overflow; }, 2000))
+                << when << ": the rest is scrolled to";
+        } else {
+            EXPECT_EQ(end, grid.View()->viewport()->width()) << when << ": the last column ends where the grid does";
+        }
     };
     check("loaded");
 
@@ -972,4 +985,30 @@ TEST_F(CutDialogTest, OkAfterABoxChangedAnEntryKeepsTheDialogOpenOnce)
     TypeInto(FDialog->TaxesRankEdit, u"2"_s); // went on to another box: the line was read
     FDialog->OkBtn->click();
     EXPECT_FALSE(FDialog->isVisible());
+}
+
+TEST_F(CutDialogTest, ALongCustomerShowsFromItsStartAcrossThePageWithTheWholeNameAsToolTip)
+{
+    const QString name = u"Общество с ограниченной ответственностью «Лесная компания „Вальдхольц“»"_s;
+    auto cut = BaranovichiCut();
+    cut->Ticket().SetCustomer(name);
+    // As the main window opens it: loaded, then shown on its first page, in its first box.
+    FDialog->SetFirstPageActive();
+    FDialog->SetValues(*cut);
+    FDialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FDialog.get()));
+    QApplication::processEvents();
+    QLineEdit* text = FDialog->CustomerEditBox->lineEdit();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->cursorPosition(), 0) << "the start of the name shows, not its tail";
+    EXPECT_EQ(FDialog->CustomerEditBox->toolTip(), name);
+    EXPECT_EQ(text->toolTip(), name);
+    // The box takes the width of the page, not half of it.
+    QWidget* page = FDialog->PCSpices->widget(0);
+    EXPECT_GT(FDialog->CustomerEditBox->width(), page->width() * 6 / 10)
+        << FDialog->CustomerEditBox->width() << " of " << page->width();
+    // The other name lists' boxes read from their start too.
+    FDialog->PositionBox->setCurrentText(u"инженер лесного хозяйства первой категории лесхоза"_s);
+    EXPECT_EQ(FDialog->PositionBox->lineEdit()->cursorPosition(), 0);
+    FDialog->hide();
 }

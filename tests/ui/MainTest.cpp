@@ -229,7 +229,8 @@ TEST_F(MainWindowTest, EveryCommandIsEnabledExactlyInItsDocumentStates)
 {
     TFormMain& w = *FWindow;
     const QStringList always{u"FileCompress"_s, u"FileCreate"_s, u"FileExit"_s, u"FileImport"_s, u"FileOpen"_s,
-                             u"FileSpices"_s, u"HelpAbout"_s, u"HelpContent"_s, u"ServiceOptions"_s};
+                             u"FileSpices"_s, u"FileSummary"_s, u"HelpAbout"_s, u"HelpContent"_s,
+                             u"ServiceOptions"_s};
     const QStringList document{u"FileClose"_s, u"FileExport"_s, u"FileSave"_s, u"FileSaveAs"_s, u"InsertCut"_s};
     const QStringList cut{u"EditCut"_s, u"EditDelete"_s, u"FilePreview"_s, u"FilePrint"_s};
     const auto sorted = [](QStringList names) {
@@ -482,7 +483,7 @@ TEST_F(MainWindowTest, TheListOfCutsTakesDeleteAndTheFilterKeyFromTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), w.DetailsGrid->View());
 }
 
-TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore)
+TEST_F(MainWindowTest, ClosingANeverSavedDocumentAsksAboutTheUnnamedDocumentAndNoAsksNothingMore)
 {
     TFormMain& w = *FWindow;
     w.FileCreate->trigger();
@@ -490,7 +491,8 @@ TEST_F(MainWindowTest, ClosingANeverSavedDocumentNamesNoFileAndNoAsksNothingMore
     ScriptedMessages answers({MessageButton::No});
     w.FileClose->trigger();
     ASSERT_EQ(answers.Asked().size(), 1u);
-    EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Файл  не сохранен. Сохранить?"));
+    // Not an empty name and a double blank: the document is called what it is.
+    EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Документ без имени не сохранен. Сохранить?"));
     EXPECT_EQ(answers.Asked()[0].caption, QStringLiteral("Подтверждение"));
     EXPECT_FALSE(DMCuts->Opened());
     // Create and exit after that ask nothing more.

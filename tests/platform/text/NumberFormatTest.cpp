@@ -489,3 +489,19 @@ TEST(NumberFormatParseInt32, SignAndDigitsWithinThirtyTwoBits)
 }
 
 } // namespace
+
+TEST(NumberFormatCountOf, TheNounTakesTheFormItsCountAsksFor)
+{
+    const struct
+    {
+        qint64 count;
+        const char* expected;
+    } cases[] = {
+        {0, "0 лесхозов"},   {1, "1 лесхоз"},     {2, "2 лесхоза"},     {4, "4 лесхоза"},
+        {5, "5 лесхозов"},   {11, "11 лесхозов"}, {12, "12 лесхозов"},  {14, "14 лесхозов"},
+        {21, "21 лесхоз"},   {22, "22 лесхоза"},  {25, "25 лесхозов"},  {101, "101 лесхоз"},
+        {111, "111 лесхозов"}, {112, "112 лесхозов"}, {1004, "1004 лесхоза"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CountOf(c.count, "лесхоз", "лесхоза", "лесхозов"), QString::fromUtf8(c.expected)) << c.count;
+}

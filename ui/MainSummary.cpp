@@ -1,0 +1,78 @@
+// The summary of many documents from the main window: the command, and the way back from a cut of
+// the summary to its document.
+#include "ui/Main.h"
+
+#include "data/CutItems.h"
+#include "platform/widgets/DataGrid.h"
+#include "ui/SummaryWindow.h"
+
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTableView>
+
+namespace stumpex {
+
+namespace {
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    const QString canonical = first.canonicalFilePath();
+    return canonical.isEmpty() ? first.absoluteFilePath() == second.absoluteFilePath()
+                               : canonical == second.canonicalFilePath();
+}
+
+// Where the cuts table presents the cut with this ID; -1 when it has none.
+int PresentedRowOf(DataTable& cuts, std::int32_t id)
+{
+    TableCursor cursor(cuts);
+    for (int row = 0; row < cursor.RecordCount(); ++row) {
+        const FieldValue value = cursor.ValueAt(row, CutsColumn::ID);
+        if (const auto* number = std::get_if<std::int32_t>(&value); number && *number == id)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TFormMain::OnFileSummary()
+{
+    ShowSummary(this, [this](const QString& fileName, std::int32_t id) { ShowDocumentCut(fileName, id); });
+}
+
+void TFormMain::ShowDocumentCut(const QString& AFileName, std::int32_t AID)
+{
+    RunCommand([&] {
+        const auto isOpen = [&] {
+            return DMCuts->Opened() && !DMCuts->NoName() && SameFile(DMCuts->FileName(), AFileName);
+        };
+        if (!isOpen()) {
+            OpenDocument(AFileName);
+            // The user kept the document that was open.
+            if (!isOpen())
+                return;
+        }
+        raise();
+        activateWindow();
+        const int row = PresentedRowOf(DMCuts->CutsTable(), AID);
+        if (row < 0) {
+            statusBar()->showMessage(QStringLiteral("Лесосеки из сводной ведомости в документе больше нет."));
+            UpdateView();
+            return;
+        }
+        MasterGrid->SetCurrentRow(row);
+        if (MasterGrid->CurrentRow() != row) {
+            // The filter of the list hides the cut the user asked for: the filter gives way.
+            for (int column = 0; column < MasterGrid->ColumnCount(); ++column)
+                MasterGrid->SetFilterText(column, QString());
+            MasterGrid->SetCurrentRow(row);
+            statusBar()->showMessage(QStringLiteral("Фильтр списка снят, чтобы показать лесосеку."));
+        }
+        MasterGrid->View()->setFocus(Qt::OtherFocusReason);
+        UpdateView();
+    });
+}
+
+} // namespace stumpex
