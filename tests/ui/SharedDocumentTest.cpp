@@ -305,6 +305,25 @@ TEST_F(SharedDocumentTest, ASaveNeverWritesOverWhatAnotherProgramSavedSilently)
     DMCuts->AddCut(Cut(u"ещё от А"_s));
     FWindow->FileSave->trigger(); // no question: the file is as A wrote it
     EXPECT_EQ(Customers(path).last(), u"ещё от А"_s);
+
+    // "Сохранить как ..." onto the document's own file, which B has written since, asks too.
+    Use(second);
+    DMCuts->AddCut(Cut(u"снова от Б"_s));
+    {
+        Answers answers({MessageButton::Yes}); // A wrote it since: B overwrites, knowingly
+        second.Window->FileSave->trigger();
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
+    UseFirst();
+    DMCuts->AddCut(Cut(u"снова от А"_s));
+    {
+        Answers answers({MessageButton::Cancel});
+        FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+        FWindow->FileSaveAs->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked()[0].text.contains(u"изменён другой программой"_s));
+    }
+    EXPECT_EQ(Customers(path).last(), u"снова от Б"_s);
 }
 
 TEST_F(SharedDocumentTest, StaleLocksAreReplacedAndLocksGoOnCloseExitAndAFailedOpen)
