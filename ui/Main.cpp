@@ -78,7 +78,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     CreateGrids();
     setStatusBar(new QStatusBar(this));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    ReadOnlyLabel = new QLabel(QStringLiteral("Документ открыт только для чтения: сохранить можно только под другим именем"), this);
+    ReadOnlyLabel = new QLabel(QStringLiteral("Только чтение: документ можно сохранить только под другим именем"), this);
     ReadOnlyLabel->setObjectName(QStringLiteral("ReadOnlyLabel"));
     statusBar()->addPermanentWidget(ReadOnlyLabel);
     SetLockEnvironment(LockEnvironment::System());

@@ -181,7 +181,7 @@ TEST_F(SharedDocumentTest, ASecondProgramIsAskedAndOpensTheDocumentReadOnly)
     EXPECT_TRUE(second.Window->Guard().ReadOnly());
     EXPECT_EQ(second.Window->windowTitle(), u"Таксомер — Акт.stx (только чтение)"_s);
     EXPECT_TRUE(second.Window->ReadOnlyLabel->isVisibleTo(second.Window.get()));
-    EXPECT_TRUE(second.Window->ReadOnlyLabel->text().contains(u"только для чтения"_s));
+    EXPECT_TRUE(second.Window->ReadOnlyLabel->text().startsWith(u"Только чтение"_s));
     EXPECT_TRUE(second.Window->FileExport->isEnabled());
     EXPECT_TRUE(second.Window->FilePrint->isEnabled());
     EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",100;")) << "the lock stays the first program's";
