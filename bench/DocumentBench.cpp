@@ -160,6 +160,21 @@ void BM_WriteRecoveryCopy(benchmark::State& state)
     store.Remove();
 }
 
+// The part of a recovery copy that the window's thread does itself: the document's bytes taken
+// into memory (the disk's part runs on a thread of its own).
+void BM_RecoverySnapshot(benchmark::State& state)
+{
+    const int cuts = static_cast<int>(state.range(0));
+    TDMCuts document;
+    document.NewFile();
+    for (int number = 0; number < cuts; ++number)
+        document.AddCut(MakeCut(number));
+    qint64 bytes = 0;
+    for (auto _ : state)
+        bytes = RecoveryStore::Snapshot(document).size();
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 void BM_LoadDocument(benchmark::State& state)
 {
     Fixture& fixture = Shared();
@@ -276,6 +291,7 @@ void BM_ExportList(benchmark::State& state)
 
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoverySnapshot)->ArgName("cuts")->Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRecoveryCopy)->ArgName("cuts")->Arg(1'000)->Arg(5'000)->Arg(CutCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkCuts)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,10 @@
 
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
+#include "data/DataStore.h"
 #include "platform/text/FileWrite.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,22 +48,58 @@ QString RecoveryStore::OwnName() const
     return QStringLiteral("%1-%2").arg(host).arg(FEnvironment.Self.ProcessId);
 }
 
+RecoveryStore::Target RecoveryStore::OwnTarget() const
+{
+    return Target{FFolder, OwnName(), FEnvironment.Self.HostName, FEnvironment.Self.ProcessId};
+}
+
+namespace {
+
+QByteArray Description(const RecoveryStore::Target& target, const QString& documentName,
+                       const DocumentStamp& original, const QDateTime& written)
+{
+    const QStringList lines{
+        QStringLiteral("Document=%1").arg(documentName),
+        QStringLiteral("Host=%1").arg(target.HostName),
+        QStringLiteral("Process=%1").arg(target.ProcessId),
+        QStringLiteral("Written=%1").arg(written.toString(Qt::ISODate)),
+        QStringLiteral("OriginalExists=%1").arg(original.Exists ? 1 : 0),
+        QStringLiteral("OriginalSize=%1").arg(original.Size),
+        QStringLiteral("OriginalModified=%1").arg(original.ModifiedMs),
+        QStringLiteral("OriginalHash=%1").arg(QString::fromLatin1(original.Hash.toHex())),
+    };
+    return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
+} // namespace
+
 void RecoveryStore::Write(TDMCuts& ADocument, const QString& ADocumentName, const DocumentStamp& AOriginal)
 {
-    TPathFinder::MakeFolder(FFolder);
-    const QString copy = FFolder + OwnName() + QStringLiteral(".stx");
-    ADocument.WriteCopy(copy);
-    QStringList lines{
-        QStringLiteral("Document=%1").arg(ADocumentName),
-        QStringLiteral("Host=%1").arg(FEnvironment.Self.HostName),
-        QStringLiteral("Process=%1").arg(FEnvironment.Self.ProcessId),
-        QStringLiteral("Written=%1").arg(FEnvironment.Now().toString(Qt::ISODate)),
-        QStringLiteral("OriginalExists=%1").arg(AOriginal.Exists ? 1 : 0),
-        QStringLiteral("OriginalSize=%1").arg(AOriginal.Size),
-        QStringLiteral("OriginalModified=%1").arg(AOriginal.ModifiedMs),
-        QStringLiteral("OriginalHash=%1").arg(QString::fromLatin1(AOriginal.Hash.toHex())),
-    };
-    WriteFileChecked(FFolder + OwnName() + QStringLiteral(".ini"), (lines.join(u'\n') + u'\n').toUtf8());
+    const Target target = OwnTarget();
+    TPathFinder::MakeFolder(target.Folder);
+    // Streamed straight into the file: a document of any size takes no second copy in memory.
+    ADocument.WriteCopy(target.Folder + target.Name + QStringLiteral(".stx"));
+    WriteFileChecked(target.Folder + target.Name + QStringLiteral(".ini"),
+                     Description(target, ADocumentName, AOriginal, FEnvironment.Now()));
+}
+
+QByteArray RecoveryStore::Snapshot(TDMCuts& ADocument)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TStreamCutFile(ADocument.CutsTable(), ADocument.DMCutsSpices().Spices())
+        .SaveToDevice(buffer, QStringLiteral("копия для восстановления"));
+    return buffer.data();
+}
+
+void RecoveryStore::WriteSnapshot(const Target& ATarget, const QByteArray& ABytes, const QString& ADocumentName,
+                                  const DocumentStamp& AOriginal, const QDateTime& AWritten)
+{
+    TPathFinder::MakeFolder(ATarget.Folder);
+    WriteFileChecked(ATarget.Folder + ATarget.Name + QStringLiteral(".stx"), ABytes,
+                     QStringLiteral("Не удается сохранить файл «%1»: %2."));
+    WriteFileChecked(ATarget.Folder + ATarget.Name + QStringLiteral(".ini"),
+                     Description(ATarget, ADocumentName, AOriginal, AWritten));
 }
 
 void RecoveryStore::Remove()

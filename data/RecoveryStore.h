@@ -38,6 +38,21 @@ public:
     // Writes this program's copy of the document, the copy first and its description then, so a
     // description always names a whole copy. Makes the folder when missing. Throws Error.
     void Write(TDMCuts& ADocument, const QString& ADocumentName, const DocumentStamp& AOriginal);
+
+    // The same in two halves, so that the disk's part can run on another thread: the document's
+    // bytes taken on the thread that owns the document, then written anywhere. Where the copy of
+    // this program goes is a plain value that can travel between threads.
+    struct Target
+    {
+        QString Folder;
+        QString Name; // "host-pid"
+        QString HostName;
+        qint64 ProcessId = 0;
+    };
+    Target OwnTarget() const;
+    static QByteArray Snapshot(TDMCuts& ADocument);
+    static void WriteSnapshot(const Target& ATarget, const QByteArray& ABytes, const QString& ADocumentName,
+                              const DocumentStamp& AOriginal, const QDateTime& AWritten);
     // Removes this program's copy, if it wrote one.
     void Remove();
     // The copies left behind by programs that are gone, newest first. Descriptions that can't be

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <exception>
+
 namespace stumpex {
 
 DocumentRecovery::DocumentRecovery(QObject* AParent, RecoveryStore AStore, std::function<QDateTime()> AClock,
@@ -50,13 +53,59 @@ bool DocumentRecovery::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+DocumentRecovery::~DocumentRecovery()
+{
+    // The copy being written is finished: the program does not end half way through it.
+    if (FPending.valid())
+        FPending.wait();
+}
+
 bool DocumentRecovery::HasUnwrittenChanges() const
 {
-    return DMCuts && DMCuts->Opened() && DMCuts->Changed() && !(FHasCopy && FWrittenChange == DMCuts->ChangeCount());
+    if (!DMCuts || !DMCuts->Opened() || !DMCuts->Changed())
+        return false;
+    const quint64 change = DMCuts->ChangeCount();
+    if (FPending.valid())
+        return FPendingChange != change;
+    return !(FHasCopy && FWrittenChange == change);
+}
+
+bool DocumentRecovery::ReadyForCopy()
+{
+    if (FPending.valid() && FPending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    Collect();
+    return true;
+}
+
+void DocumentRecovery::Collect()
+{
+    if (!FPending.valid())
+        return;
+    try {
+        FPending.get();
+        FHasCopy = true;
+        FWrittenChange = FPendingChange;
+    } catch (const Error& error) {
+        if (FReport)
+            FReport(QStringLiteral("Копия для восстановления не записана: %1").arg(error.Message()));
+    } catch (const std::exception&) {
+        if (FReport)
+            FReport(QStringLiteral("Копия для восстановления не записана."));
+    }
+}
+
+void DocumentRecovery::WaitForCopy()
+{
+    if (FPending.valid())
+        FPending.wait();
+    Collect();
 }
 
 void DocumentRecovery::Tick()
 {
+    if (!ReadyForCopy())
+        return;
     if (!HasUnwrittenChanges()) {
         FWaitingSince = QDateTime();
         return;
@@ -71,7 +120,7 @@ void DocumentRecovery::Tick()
 
 void DocumentRecovery::AfterCommand()
 {
-    if (!HasUnwrittenChanges())
+    if (!ReadyForCopy() || !HasUnwrittenChanges())
         return;
     const QDateTime now = FClock();
     if (!FLastCopy.isValid() || FLastCopy.secsTo(now) >= AfterCommandSeconds)
@@ -82,21 +131,35 @@ void DocumentRecovery::AfterCommand()
 
 void DocumentRecovery::WriteNow()
 {
+    WaitForCopy();
     if (DMCuts && DMCuts->Opened())
         Write();
+    WaitForCopy();
 }
 
 void DocumentRecovery::Write()
 {
     if (FStore.Folder().isEmpty())
         return;
+    const QString name = DMCuts->NoName() ? QString() : DMCuts->FileName();
+    const quint64 change = DMCuts->ChangeCount();
     try {
+        const qint64 rows = qint64(DMCuts->CutsTable().TotalCount()) + DMCuts->DMCutsSpices().Spices().TotalCount();
         // A large document takes a moment: the progress window's rules hold, as for a save.
         QWidget* window = qobject_cast<QWidget*>(parent());
         WorkProgressDialog progress(window, QStringLiteral("Сохранение копии для восстановления..."));
-        FStore.Write(*DMCuts, DMCuts->NoName() ? QString() : DMCuts->FileName(), FOriginal());
-        FHasCopy = true;
-        FWrittenChange = DMCuts->ChangeCount();
+        if (rows > SnapshotRows) {
+            FStore.Write(*DMCuts, name, FOriginal());
+            FHasCopy = true;
+            FWrittenChange = change;
+        } else {
+            QByteArray bytes = RecoveryStore::Snapshot(*DMCuts);
+            FPending = std::async(std::launch::async, [target = FStore.OwnTarget(), bytes = std::move(bytes), name,
+                                                       original = FOriginal(), written = FClock()] {
+                RecoveryStore::WriteSnapshot(target, bytes, name, original, written);
+            });
+            FPendingChange = change;
+        }
     } catch (const Error& error) {
         if (FReport)
             FReport(QStringLiteral("Копия для восстановления не записана: %1").arg(error.Message()));
@@ -108,6 +171,10 @@ void DocumentRecovery::Write()
 
 void DocumentRecovery::Discard()
 {
+    // A copy still being written would come back after the removal.
+    if (FPending.valid())
+        FPending.wait();
+    FPending = std::future<void>();
     FStore.Remove();
     FHasCopy = false;
     FWrittenChange = 0;

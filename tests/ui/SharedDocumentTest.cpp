@@ -143,8 +143,12 @@ protected:
         FAIL() << "no cut of " << customer.toStdString();
     }
     QString Lock(const QString& name) const { return FTemp.Path(u".~lock.%1#"_s.arg(name)); }
-    QStringList RecoveryFiles() const
+    // The recovery folder once every program's copy in writing is on the disk.
+    QStringList RecoveryFiles()
     {
+        FWindow->Recovery().WaitForCopy();
+        for (Program& other : FOthers)
+            other.Window->Recovery().WaitForCopy();
         return QDir(FTemp.Path(u"data/recovery"_s)).entryList(QDir::Files, QDir::Name);
     }
 
@@ -397,16 +401,20 @@ TEST_F(SharedDocumentTest, RecoveryCopiesAreWrittenWhileChangesWaitAndGoOnSaveOr
     EXPECT_EQ(RecoveryFiles(), QStringList({own + u".ini"_s, own + u".stx"_s}));
     EXPECT_EQ(Customers(FTemp.Path(u"data/recovery/"_s + own + u".stx"_s)).size(), 3);
     EXPECT_EQ(DMCuts->FileName(), path) << "the copy does not rename the document";
+    const auto copiedCuts = [&] {
+        recovery.WaitForCopy();
+        return Customers(FTemp.Path(u"data/recovery/"_s + own + u".stx"_s)).size();
+    };
     EXPECT_TRUE(DMCuts->Changed());
 
     // After a confirmed command: at once when the last copy is 15 s old, not before.
     DMCuts->AddCut(Cut(u"Второй"_s));
     FNow = FNow.addSecs(14);
     recovery.AfterCommand();
-    EXPECT_EQ(Customers(FTemp.Path(u"data/recovery/"_s + own + u".stx"_s)).size(), 3);
+    EXPECT_EQ(copiedCuts(), 3);
     FNow = FNow.addSecs(1);
     recovery.AfterCommand();
-    EXPECT_EQ(Customers(FTemp.Path(u"data/recovery/"_s + own + u".stx"_s)).size(), 4);
+    EXPECT_EQ(copiedCuts(), 4);
 
     FWindow->FileSave->trigger();
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << "saved: the copy goes";
