@@ -11,6 +11,7 @@
 #include "platform/values/Error.h"
 #include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/CutCommands.h"
+#include "ui/DocumentRecovery.h"
 #include "ui/ItemProperty.h"
 #include "ui/ProgramIdentity.h"
 #include "ui/ReportPrint.h"
@@ -86,6 +87,9 @@ int RunProgram(SettingsSession& settings)
     (*formMain).CatalogViewerHandler = [] { ShowSpicesTable(); };
     settings.EndStart();
     (*formMain).show();
+    // Copies left by a program that ended without saving are offered before anything else opens.
+    (*formMain).Recovery().Start();
+    QTimer::singleShot(0, &*formMain, [&formMain] { (*formMain).OfferRecovery(); });
     // Opened from the event loop, once the window is on the screen, as "Открыть ..." would.
     if (const QString document = DocumentArgument(); !document.isEmpty())
         QTimer::singleShot(0, &*formMain, [&formMain, document] { (*formMain).OpenDocumentAtStart(document); });

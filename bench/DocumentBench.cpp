@@ -8,6 +8,7 @@
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/DataStore.h"
+#include "data/RecoveryStore.h"
 #include "model/Cut.h"
 #include "platform/sheet/CsvWriter.h"
 #include "platform/sheet/GridColumnsModel.h"
@@ -140,6 +141,46 @@ void BM_SaveDocument(benchmark::State& state)
     MemoryCounters(state, fixture.FileBytes());
 }
 
+// A recovery copy is written on the window's thread while the user works: for a document of the
+// size offices keep (the argument, in cuts) it must stay within a frame or two; the largest one
+// falls to the progress window's rules, as a save does.
+void BM_WriteRecoveryCopy(benchmark::State& state)
+{
+    const int cuts = static_cast<int>(state.range(0));
+    Fixture& fixture = Shared();
+    TDMCuts small;
+    if (cuts != CutCount) {
+        small.NewFile();
+        for (int number = 0; number < cuts; ++number)
+            small.AddCut(MakeCut(number));
+    }
+    TDMCuts& document = cuts == CutCount ? fixture.Document : small;
+    LockEnvironment environment;
+    environment.Self.HostName = QStringLiteral("bench");
+    environment.Self.ProcessId = 1;
+    environment.ProcessAlive = [](qint64) { return true; };
+    environment.Now = [] { return QDateTime::currentDateTime(); };
+    RecoveryStore store(fixture.Folder.filePath(QStringLiteral("recovery")), environment);
+    for (auto _ : state)
+        store.Write(document, QStringLiteral("/srv/Акт.stx"), DocumentStamp());
+    store.Remove();
+}
+
+// The part of a recovery copy that the window's thread does itself: the document's bytes taken
+// into memory (the disk's part runs on a thread of its own).
+void BM_RecoverySnapshot(benchmark::State& state)
+{
+    const int cuts = static_cast<int>(state.range(0));
+    TDMCuts document;
+    document.NewFile();
+    for (int number = 0; number < cuts; ++number)
+        document.AddCut(MakeCut(number));
+    qint64 bytes = 0;
+    for (auto _ : state)
+        bytes = RecoveryStore::Snapshot(document).size();
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 void BM_LoadDocument(benchmark::State& state)
 {
     Fixture& fixture = Shared();
@@ -269,6 +310,8 @@ void BM_ExportList(benchmark::State& state)
 
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoverySnapshot)->ArgName("cuts")->Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRecoveryCopy)->ArgName("cuts")->Arg(1'000)->Arg(5'000)->Arg(CutCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkCuts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

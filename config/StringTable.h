@@ -21,7 +21,11 @@ public:
     void LoadFromFile(const QString& AFileName, const QString& AName);
     // Rewrites the file with section ATable holding the list (the file is read afresh, so
     // whatever else was written to it survives; an empty list leaves the section out).
-    // Throws Error when the file can't be written; Changed then stays as it was.
+    // Saved into the file and section it was loaded from, the list is merged with what the file
+    // holds now: another program may have saved its own additions and removals since, and those
+    // stay. What this list added since its load is added, what it removed is removed; where nobody
+    // else touched the section the list is written exactly as it stands. The list then holds what
+    // was written. Throws Error when the file can't be written; Changed then stays as it was.
     void SaveToFile(const QString& AFileName, const QString& ATable);
     // Saves to the remembered file and section, and only when something changed.
     void Save();
@@ -37,10 +41,17 @@ public:
     const QStringList& Values() const { return FTable; }
     bool Changed() const { return FChanged; }
 
+    // The three-way merge of Save: the section as it was loaded (base), as this list holds it now
+    // (ours) and as the file holds it now (theirs). Entries compare exactly, letter case included,
+    // so that an edit of the case alone is a change. Public for the tests.
+    static QStringList Merge(const QStringList& base, const QStringList& ours, const QStringList& theirs);
+
 private:
     qsizetype IndexOf(const QString& value) const;
 
     QStringList FTable;
+    // The entries as they were loaded or last saved: what this list's own changes are told from.
+    QStringList FLoaded;
     bool FChanged = false;
     QString FFileName;
     QString FName;

@@ -158,6 +158,7 @@ void TDMCuts::AddCut(const TCut& Value)
     ++FMaxID;
     AddSpicesSet(id, Value);
     FChanged = true;
+    ++FChangeCount;
 }
 
 void TDMCuts::EditCut(const TCut& Value)
@@ -172,6 +173,7 @@ void TDMCuts::EditCut(const TCut& Value)
     FDMCutsSpices->DeleteSpices(id);
     AddSpicesSet(id, Value);
     FChanged = true;
+    ++FChangeCount;
 }
 
 void TDMCuts::AddSpicesSet(std::int32_t AID, const TCut& Value)
@@ -251,6 +253,7 @@ void TDMCuts::DeleteCut()
     FDMCutsSpices->DeleteSpices(id);
     FCutsTable->Delete();
     FChanged = true;
+    ++FChangeCount;
 }
 
 bool TDMCuts::IsEmpty() const
@@ -310,6 +313,20 @@ void TDMCuts::LoadFromFile(const QString& AFileName)
     FOpened = true;
     FNoName = false;
     UpdateMaxID();
+}
+
+void TDMCuts::WriteCopy(const QString& AFileName)
+{
+    TStreamCutFile writer(*FCutsTable, FDMCutsSpices->Spices());
+    writer.SaveFile(AFileName);
+}
+
+void TDMCuts::TakeRecovered(const QString& AFileName)
+{
+    FFileName = AFileName;
+    FNoName = AFileName.isEmpty();
+    FChanged = true;
+    ++FChangeCount;
 }
 
 void TDMCuts::SaveToFile(const QString& AFileName)

@@ -116,6 +116,13 @@ public:
     // Throws Error when the file cannot be written; the document's state stays as it was and an
     // existing file is untouched.
     void SaveToFile(const QString& AFileName);
+    // Writes the document into another file (a recovery copy) and leaves its name and state alone.
+    void WriteCopy(const QString& AFileName);
+    // After LoadFromFile of a recovery copy: the document becomes the one the copy was made of,
+    // under that document's name (none for a document never saved), with changes not saved.
+    void TakeRecovered(const QString& AFileName);
+    // Counts every change made to the document; what a recovery copy holds is told by it.
+    quint64 ChangeCount() const { return FChangeCount; }
 
 private:
     void FillRow(const TCut& Value);
@@ -130,6 +137,7 @@ private:
     std::unique_ptr<TDMSpices> FDMCutsSpices;
     std::int32_t FMaxID = 0;
     bool FChanged = false;
+    quint64 FChangeCount = 0;
     QString FFileName;
     bool FOpened = false;
     bool FNoName = false;

@@ -1,6 +1,8 @@
 #include "ui/Main.h"
 
 #include "ui/ControlsStore.h"
+#include "ui/DocumentGuard.h"
+#include "ui/DocumentRecovery.h"
 #include "ui/FileFolders.h"
 #include "ui/WorkProgressDialog.h"
 #include "config/PathFinder.h"
@@ -16,8 +18,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -74,6 +78,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     CreateGrids();
     setStatusBar(new QStatusBar(this));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    ReadOnlyLabel = new QLabel(QStringLiteral("Только чтение: документ можно сохранить только под другим именем"), this);
+    ReadOnlyLabel->setObjectName(QStringLiteral("ReadOnlyLabel"));
+    statusBar()->addPermanentWidget(ReadOnlyLabel);
+    SetLockEnvironment(LockEnvironment::System());
 
     RestoreLayout();
     setAcceptDrops(true);
@@ -87,6 +95,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
 
 TFormMain::~TFormMain()
 {
+    // The lock goes with the window, whatever way the program ends; no recovery copy is written
+    // while the window goes.
+    FGuard->Closed();
+    delete FRecovery;
+    FRecovery = nullptr;
     // The options are written only when the options dialog is confirmed.
     StxOptions = nullptr;
     FOptions.reset();
@@ -222,12 +235,16 @@ void TFormMain::UpdateView()
     FileSaveAs->setEnabled(opened);
     FileClose->setEnabled(opened);
     FileExport->setEnabled(opened);
+    UpdateSharingView();
 }
 
 void TFormMain::RunCommand(const std::function<void()>& command)
 {
     try {
         command();
+        // A command the user confirmed may have changed the document: a copy, at most every 15 s.
+        if (FRecovery)
+            FRecovery->AfterCommand();
     } catch (const Error& error) {
         ShowError(error.Message());
         UpdateView();
@@ -259,8 +276,11 @@ bool TFormMain::CloseDocument()
         // document open rather than dropping the work.
         if (answer == MessageButton::Yes && !SaveDocument())
             return false;
+        // Closed without saving by choice (or saved): the recovery copy has done its work.
+        FRecovery->Discard();
     }
     DMCuts->SetOpened(false);
+    FGuard->Closed();
     // The rows of a closed document are never shown again: their memory goes back at once.
     DMCuts->ReleaseRows();
     UpdateView();
@@ -271,16 +291,31 @@ bool TFormMain::SaveDocument()
 {
     if (!DMCuts->Opened())
         return true;
-    if (DMCuts->NoName()) {
+    // A document open read-only is saved only under another name.
+    if (DMCuts->NoName() || FGuard->ReadOnly()) {
         const bool saved = SaveAs();
         UpdateView();
         return saved;
     }
     if (!DMCuts->Changed())
         return true;
+    // Never over what another program wrote since the document was opened or last saved.
+    switch (FGuard->AskBeforeSave(DMCuts->FileName())) {
+    case DocumentGuard::SaveChoice::Write:
+        break;
+    case DocumentGuard::SaveChoice::SaveAs: {
+        const bool saved = SaveAs();
+        UpdateView();
+        return saved;
+    }
+    case DocumentGuard::SaveChoice::Cancel:
+        return false;
+    }
     try {
         WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
         DMCuts->SaveToFile(DMCuts->FileName());
+        FGuard->Saved(DMCuts->FileName());
+        FRecovery->Discard();
     } catch (const Error& error) {
         MessageRequest box;
         box.icon = MessageIcon::Error;
@@ -312,8 +347,24 @@ bool TFormMain::SaveAs()
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
     if (!chosen)
         return false;
+    // Not over a document another program holds open; over the document's own file only when
+    // nobody else wrote it since (the answer "Сохранить как ..." asks for a name again).
+    if (!FGuard->MayWriteAs(chosen->path))
+        return false;
+    if (!DMCuts->NoName() && !FGuard->ReadOnly() && QFileInfo(chosen->path) == QFileInfo(DMCuts->FileName())) {
+        switch (FGuard->AskBeforeSave(chosen->path)) {
+        case DocumentGuard::SaveChoice::Write:
+            break;
+        case DocumentGuard::SaveChoice::SaveAs:
+            return SaveAs();
+        case DocumentGuard::SaveChoice::Cancel:
+            return false;
+        }
+    }
     WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
     DMCuts->SaveToFile(chosen->path);
+    FGuard->Saved(chosen->path);
+    FRecovery->Discard();
     folders.Remember(FileFolders::Documents, chosen->path);
     RememberDocument(chosen->path);
     return true;
@@ -321,10 +372,16 @@ bool TFormMain::SaveAs()
 
 void TFormMain::OpenDocument(const QString& AFileName, bool AShowWhatWasRead)
 {
-    // A file that can't be opened or is no document is refused while the open document stays.
+    // A file that can't be opened or is no document is refused while the open document stays;
+    // so is one another program holds, when the user cancels the question about it.
     CheckDocumentFile(AFileName);
+    const DocumentGuard::OpenMode mode = FGuard->AskBeforeOpen(AFileName);
+    if (mode == DocumentGuard::OpenMode::Cancel)
+        return;
     if (!CloseDocument())
         return;
+    // Locked before it is read, so that a second program opening it now is told.
+    FGuard->Opened(AFileName, mode);
     // A failed read leaves an open, unnamed document with what was read; the window shows it
     // as such, so that what is in the tables can still be looked at and saved under a name, and
     // the message says so.
@@ -332,7 +389,9 @@ void TFormMain::OpenDocument(const QString& AFileName, bool AShowWhatWasRead)
         WorkProgressDialog progress(this, QStringLiteral("Открытие документа..."));
         DMCuts->LoadFromFile(AFileName);
     } catch (const Error& error) {
-        // What was read is not shown as a document then, nor kept.
+        // What was read is shown unnamed, not as the document: its lock goes. Without being shown
+        // it is not kept either.
+        FGuard->Closed();
         if (!AShowWhatWasRead) {
             DMCuts->SetOpened(false);
             DMCuts->ReleaseRows();
@@ -346,6 +405,7 @@ void TFormMain::OpenDocument(const QString& AFileName, bool AShowWhatWasRead)
                         .arg(DMCuts->CutsTable().TotalCount())
                         .arg(DMCuts->DMCutsSpices().Spices().TotalCount()));
     } catch (...) {
+        FGuard->Closed();
         UpdateView();
         throw;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QDragEnterEvent;
 class QDropEvent;
 class QMenu;
@@ -16,6 +17,10 @@ class QStatusBar;
 namespace stumpex {
 
 class DataGrid;
+class DocumentGuard;
+class DocumentRecovery;
+struct LockEnvironment;
+struct RecoveryCopy;
 class TRecentDocuments;
 class TStxOptions;
 
@@ -84,6 +89,18 @@ public:
     std::function<void(bool DoPrint)> PrintCutHandler;
     std::function<void()> CatalogViewerHandler;
 
+    // Offers, one by one, the recovery copies that programs which ended without saving left in
+    // the user's data folder: "Да" opens the copy as the changed document it was, "Нет" deletes
+    // it, "Позже" keeps it for the next start.
+    void OfferRecovery();
+    // Who this program is to other programs that open the same documents, whether a process
+    // runs, and the clock of the recovery copies: the system's unless a test gives its own.
+    void SetLockEnvironment(const LockEnvironment& AEnvironment);
+    DocumentGuard& Guard() const { return *FGuard; }
+    DocumentRecovery& Recovery() const { return *FRecovery; }
+    // "только чтение" in the status bar, shown while the document is open read-only.
+    QLabel* ReadOnlyLabel = nullptr;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // A ".stx" file dropped on the window opens as "Открыть ..." opens it.
@@ -122,6 +139,10 @@ private:
     void RememberDocument(const QString& AFileName);
     void OnRecentDocument(const QString& AFileName);
 
+    // The lock, read-only mode, the check before a save and the recovery copies (MainSharing.cpp).
+    void UpdateSharingView();
+    bool RestoreCopy(const RecoveryCopy& ACopy);
+
     void OnFileCreate();
     void OnFileOpen();
     void OnFileExit();
@@ -138,6 +159,8 @@ private:
 
     std::unique_ptr<TStxOptions> FOptions;
     std::unique_ptr<TRecentDocuments> FRecent;
+    std::unique_ptr<DocumentGuard> FGuard;
+    DocumentRecovery* FRecovery = nullptr;
 };
 
 extern TFormMain* FormMain;

@@ -29,6 +29,11 @@ struct MessageRequest
     QString text;
     MessageButtons buttons = static_cast<unsigned>(MessageButton::Ok);
     MessageButton defaultButton = MessageButton::Ok;
+    // Captions in place of the standard "Да", "Нет", "Отмена" where a question names its choices
+    // ("Только чтение", "Сохранить как ..."); empty keeps the standard caption.
+    QString yesText;
+    QString noText;
+    QString cancelText;
 };
 
 // Shows a modal box and returns the button pressed (Cancel or No when closed otherwise).

@@ -4,6 +4,7 @@
 #include "platform/widgets/DialogFrame.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QMessageBox>
 
 namespace stumpex {
@@ -48,8 +49,15 @@ MessageButton ShowQtMessage(const MessageRequest& request)
                     QApplication::activeWindow());
     SetDialogFrame(&box);
     for (MessageButton b : {MessageButton::Yes, MessageButton::No, MessageButton::Ok, MessageButton::Cancel}) {
-        if (request.buttons & static_cast<unsigned>(b))
-            box.addButton(ToQtButton(b));
+        if (!(request.buttons & static_cast<unsigned>(b)))
+            continue;
+        QPushButton* button = box.addButton(ToQtButton(b));
+        const QString& text = b == MessageButton::Yes ? request.yesText
+                              : b == MessageButton::No ? request.noText
+                              : b == MessageButton::Cancel ? request.cancelText
+                                                           : QString();
+        if (!text.isEmpty())
+            button->setText(text);
     }
     if (request.defaultButton != MessageButton::None)
         box.setDefaultButton(ToQtButton(request.defaultButton));

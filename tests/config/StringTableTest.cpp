@@ -209,3 +209,67 @@ TEST_F(StringTableTest, AssignToReplacesTargetContents)
     table.AssignTo(list);
     EXPECT_EQ(list, QStringList({QStringLiteral("Б"), QStringLiteral("А")}));
 }
+
+// Two programs load the same list, each changes it and saves at its exit, one after the other: the
+// second save keeps what the first one added and does not bring back what it removed.
+TEST_F(StringTableTest, TwoWritersKeepEachOthersAdditionsAndRemovals)
+{
+    const QString ini = WriteIni(QStringLiteral("[CUSTOMERS]\r\nN0=ООО «Лесник»\r\nN1=Иванов\r\nN2=Петров\r\n\r\n"));
+    TStringTable first;
+    first.LoadFromFile(ini, Customers);
+    TStringTable second;
+    second.LoadFromFile(ini, Customers);
+
+    first.AddValue(QStringLiteral("ClientFromA"));
+    first.DeleteValue(QStringLiteral("иванов"));
+    second.AddValue(QStringLiteral("ClientFromB"));
+    second.EditValue(QStringLiteral("Петров"), QStringLiteral("Петров П.П."));
+
+    first.Save();
+    second.Save();
+
+    TStringTable reloaded;
+    reloaded.LoadFromFile(ini, Customers);
+    EXPECT_EQ(reloaded.Values(), QStringList({QStringLiteral("ООО «Лесник»"), QStringLiteral("ClientFromA"),
+                                              QStringLiteral("Петров П.П."), QStringLiteral("ClientFromB")}));
+    // The second list now holds what it wrote, and a later save of it changes nothing again.
+    EXPECT_EQ(second.Values(), reloaded.Values());
+    EXPECT_FALSE(second.Changed());
+
+    // A third program that loaded before all this and only removes: the others' entries stay.
+    TStringTable third;
+    third.LoadFromFile(ini, Customers);
+    first.AddValue(QStringLiteral("Сидоров"));
+    first.Save();
+    third.DeleteValue(QStringLiteral("ClientFromA"));
+    third.Save();
+    reloaded.LoadFromFile(ini, Customers);
+    EXPECT_EQ(reloaded.Values(), QStringList({QStringLiteral("ООО «Лесник»"), QStringLiteral("Петров П.П."),
+                                              QStringLiteral("ClientFromB"), QStringLiteral("Сидоров")}));
+}
+
+TEST_F(StringTableTest, MergeTakesOurChangesIntoWhatTheFileHoldsNow)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList base, ours, theirs, expected;
+    };
+    const QString a = QStringLiteral("Иванов"), b = QStringLiteral("Петров"), c = QStringLiteral("Сидоров"),
+                  d = QStringLiteral("Козлов");
+    const Case cases[] = {
+        {"nobody else wrote: ours as it stands, order kept", {a, b, c}, {c, a, d}, {a, b, c}, {c, a, d}},
+        {"both added different entries", {a}, {a, b}, {a, c}, {a, c, b}},
+        {"both added the same entry: one entry", {a}, {a, b}, {a, b}, {a, b}},
+        {"we added a second copy that they also added", {a}, {a, a}, {a, a}, {a, a}},
+        {"we removed, they added", {a, b}, {b}, {a, b, c}, {b, c}},
+        {"both removed the same entry: it is gone once, not twice", {a, a, b}, {a, b}, {a, b}, {a, b}},
+        {"they removed what we kept: stays removed", {a, b}, {a, b, c}, {a}, {a, c}},
+        {"each removed a different entry", {a, b}, {a}, {b, c}, {c}},
+        {"an edit of the letter case is a change", {QStringLiteral("иванов")}, {a}, {QStringLiteral("иванов"), b}, {b, a}},
+        {"we emptied the list, they added", {a, b}, {}, {a, b, c}, {c}},
+        {"they emptied the list, we added", {a, b}, {a, b, d}, {}, {d}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(TStringTable::Merge(test.base, test.ours, test.theirs), test.expected) << test.what;
+}

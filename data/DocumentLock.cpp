@@ -1,0 +1,236 @@
+#include "data/DocumentLock.h"
+
+#include "platform/text/FileWrite.h"
+#include "platform/values/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
+
+#include <pwd.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace stumpex {
+
+namespace {
+
+const QString TimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+// A lock line is short; anything longer is no lock and is not read whole.
+constexpr qint64 MaxLockBytes = 4096;
+constexpr qint64 StaleAfterSeconds = 24 * 60 * 60;
+
+// Commas and semicolons separate the fields; inside a field they (and the backslash) are escaped
+// with a backslash, as office programs do.
+QString Escaped(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u',' || c == u';')
+            result += u'\\';
+        // One line it is: a line break in a name would break it.
+        result += (c == u'\n' || c == u'\r') ? QChar(u' ') : c;
+    }
+    return result;
+}
+
+QStringList SplitFields(const QString& line)
+{
+    QStringList fields(1);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == u'\\' && i + 1 < line.size()) {
+            fields.last() += line.at(++i);
+        } else if (c == u',') {
+            fields.append(QString());
+        } else if (c == u';') {
+            break;
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
+}
+
+QByteArray ReadLock(const QString& lockFile, bool& exists)
+{
+    QFile file(lockFile);
+    exists = QFileInfo::exists(lockFile);
+    if (!exists || !QFileInfo(lockFile).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(MaxLockBytes);
+}
+
+QString SystemUserName(QString& login)
+{
+    login = qEnvironmentVariable("USER");
+    QString name;
+    if (const passwd* entry = ::getpwuid(::getuid())) {
+        if (login.isEmpty() && entry->pw_name)
+            login = QString::fromLocal8Bit(entry->pw_name);
+        if (entry->pw_gecos)
+            name = QString::fromLocal8Bit(entry->pw_gecos).section(u',', 0, 0).trimmed();
+    }
+    if (login.isEmpty())
+        login = QStringLiteral("user");
+    return name.isEmpty() ? login : name;
+}
+
+} // namespace
+
+LockEnvironment LockEnvironment::System()
+{
+    LockEnvironment environment;
+    environment.Self.UserName = SystemUserName(environment.Self.Login);
+    environment.Self.HostName = QSysInfo::machineHostName();
+    environment.Self.ProcessId = ::getpid();
+    environment.ProcessAlive = [](qint64 processId) {
+        if (processId <= 0 || processId > std::numeric_limits<pid_t>::max())
+            return false;
+        // EPERM: the process is there, it belongs to someone else.
+        if (::kill(static_cast<pid_t>(processId), 0) != 0 && errno != EPERM)
+            return false;
+        // A process killed a moment ago may linger as a zombie until its parent collects it:
+        // it runs no more.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.read(1024);
+            const qsizetype end = line.lastIndexOf(')');
+            if (end >= 0 && end + 2 < line.size() && (line.at(end + 2) == 'Z' || line.at(end + 2) == 'X'))
+                return false;
+        }
+        return true;
+    };
+    environment.Now = [] { return QDateTime::currentDateTime(); };
+    return environment;
+}
+
+DocumentLock::~DocumentLock()
+{
+    Release();
+}
+
+QString DocumentLock::LockFileName(const QString& ADocument)
+{
+    const QFileInfo info(ADocument);
+    return info.dir().filePath(QStringLiteral(".~lock.%1#").arg(info.fileName()));
+}
+
+QByteArray DocumentLock::Format(const LockOwner& AOwner)
+{
+    const QString line = QStringLiteral("%1,%2,%3,%4,%5;")
+                             .arg(Escaped(AOwner.UserName), Escaped(AOwner.Login), Escaped(AOwner.HostName),
+                                  AOwner.Opened.toString(TimeFormat), QString::number(AOwner.ProcessId));
+    return line.toUtf8();
+}
+
+std::optional<LockOwner> DocumentLock::Parse(const QByteArray& ABytes)
+{
+    // The first line only, whatever ends it.
+    QString line = QString::fromUtf8(ABytes.left(MaxLockBytes));
+    const qsizetype end = line.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (end >= 0)
+        line.truncate(end);
+    line = line.trimmed();
+    const QStringList fields = SplitFields(line);
+    if (fields.size() < 5)
+        return std::nullopt;
+    LockOwner owner;
+    owner.UserName = fields.at(0);
+    owner.Login = fields.at(1);
+    owner.HostName = fields.at(2);
+    owner.Opened = QDateTime::fromString(fields.at(3).trimmed(), TimeFormat);
+    bool ok = false;
+    owner.ProcessId = fields.at(4).trimmed().toLongLong(&ok);
+    if (!owner.Opened.isValid() || !ok)
+        return std::nullopt;
+    return owner;
+}
+
+DocumentLock::Found DocumentLock::Inspect(const QString& ADocument, const LockEnvironment& AEnvironment)
+{
+    const QString lockFile = LockFileName(ADocument);
+    bool exists = false;
+    const QByteArray bytes = ReadLock(lockFile, exists);
+    Found found;
+    if (!exists)
+        return found;
+    found.Bytes = bytes;
+    const std::optional<LockOwner> owner = Parse(bytes);
+    if (owner) {
+        found.Owner = *owner;
+    } else {
+        // A damaged lock still says that someone holds the document; its age is the file's.
+        found.Owner.Opened = QFileInfo(lockFile).lastModified();
+    }
+    const LockOwner& self = AEnvironment.Self;
+    const bool thisHost = owner && owner->HostName.compare(self.HostName, Qt::CaseInsensitive) == 0;
+    if (thisHost && owner->ProcessId == self.ProcessId) {
+        found.Kind = State::Ours;
+    } else if (thisHost) {
+        found.Kind = AEnvironment.ProcessAlive(owner->ProcessId) ? State::Held : State::Stale;
+    } else {
+        const QDateTime now = AEnvironment.Now();
+        const bool old = !found.Owner.Opened.isValid() || found.Owner.Opened.secsTo(now) > StaleAfterSeconds;
+        found.Kind = old ? State::Stale : State::Held;
+    }
+    return found;
+}
+
+bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnvironment, bool AReplaceHeld)
+{
+    Release();
+    const QString lockFile = LockFileName(ADocument);
+    const Found found = Inspect(ADocument, AEnvironment);
+    if (found.Kind == State::Held && !AReplaceHeld)
+        return false;
+
+    LockOwner self = AEnvironment.Self;
+    self.Opened = AEnvironment.Now();
+    const QByteArray content = Format(self);
+    // The line is written whole beside the lock under a name of this process's own, then moved
+    // into place by a rename that never replaces a file: of two programs taking the lock at once,
+    // one wins, and nobody ever sees half a line.
+    const QString staging = QStringLiteral("%1.%2.tmp").arg(lockFile).arg(self.ProcessId);
+    try {
+        WriteFileChecked(staging, content);
+    } catch (const Error&) {
+        return false; // a folder we can't write to: the document goes unlocked
+    }
+    if (found.Kind != State::Free) {
+        // Replaced only while it is still the lock that was judged: another program may have
+        // replaced a stale lock with its own in the meantime.
+        bool exists = false;
+        if (ReadLock(lockFile, exists) == found.Bytes && exists)
+            QFile::remove(lockFile);
+    }
+    const bool taken = QFile::rename(staging, lockFile);
+    QFile::remove(staging);
+    if (!taken)
+        return false;
+    FDocument = ADocument;
+    FLockFile = lockFile;
+    FContent = content;
+    return true;
+}
+
+void DocumentLock::Release()
+{
+    if (FLockFile.isEmpty())
+        return;
+    bool exists = false;
+    if (ReadLock(FLockFile, exists) == FContent && exists)
+        QFile::remove(FLockFile);
+    FLockFile.clear();
+    FDocument.clear();
+    FContent.clear();
+}
+
+} // namespace stumpex

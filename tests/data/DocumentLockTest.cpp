@@ -1,0 +1,276 @@
+// The lock beside an open document, the stamp that tells a file changed by someone else, and the
+// recovery copies of the user's data folder.
+#include "data/CutItems.h"
+#include "data/DocumentLock.h"
+#include "data/DocumentStamp.h"
+#include "data/RecoveryStore.h"
+
+#include "model/Cut.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace stumpex;
+using stumpex::test::TempFolder;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime Now(QDate(2026, 12, 13), QTime(12, 34));
+
+// A program on this computer ("lesnik-pc") with the given process id; the processes in `alive` run.
+LockEnvironment Program(qint64 pid, std::set<qint64> alive = {}, const QString& host = u"lesnik-pc"_s)
+{
+    LockEnvironment environment;
+    environment.Self.UserName = u"Иванова Мария"_s;
+    environment.Self.Login = u"ivanova"_s;
+    environment.Self.HostName = host;
+    environment.Self.ProcessId = pid;
+    alive.insert(pid);
+    environment.ProcessAlive = [alive](qint64 id) { return alive.count(id) > 0; };
+    environment.Now = [] { return Now; };
+    return environment;
+}
+
+QByteArray LockLine(const QString& host, qint64 pid, const QDateTime& opened)
+{
+    LockOwner owner;
+    owner.UserName = u"Петров, П. П."_s;
+    owner.Login = u"petrov"_s;
+    owner.HostName = host;
+    owner.ProcessId = pid;
+    owner.Opened = opened;
+    return DocumentLock::Format(owner);
+}
+
+class DocumentLockTest : public ::testing::Test
+{
+protected:
+    QString Document() const { return FTemp.Write(u"Акт 1.stx"_s, "STX1 whatever"); }
+    QString LockPath() const { return FTemp.Path(u".~lock.Акт 1.stx#"_s); }
+    QStringList Files() const { return QDir(FTemp.Path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    TempFolder FTemp;
+};
+
+} // namespace
+
+TEST_F(DocumentLockTest, TheLockIsOneLineBesideTheDocumentThatReadsBack)
+{
+    const QString document = Document();
+    DocumentLock lock;
+    ASSERT_TRUE(lock.Acquire(document, Program(4242)));
+    EXPECT_EQ(DocumentLock::LockFileName(document), LockPath());
+    EXPECT_EQ(FTemp.Read(u".~lock.Акт 1.stx#"_s), "Иванова Мария,ivanova,lesnik-pc,13.12.2026 12:34,4242;");
+    // Nothing else is left in the folder: the line was moved into place whole.
+    EXPECT_EQ(Files(), QStringList({u".~lock.Акт 1.stx#"_s, u"Акт 1.stx"_s}));
+
+    // Commas and semicolons inside a name survive the round trip.
+    const std::optional<LockOwner> owner = DocumentLock::Parse(LockLine(u"lesnik-pc"_s, 77, Now));
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->UserName, u"Петров, П. П."_s);
+    EXPECT_EQ(owner->Login, u"petrov"_s);
+    EXPECT_EQ(owner->ProcessId, 77);
+    EXPECT_EQ(owner->Opened, Now);
+
+    for (const QByteArray& bad : {QByteArray(), QByteArray("a,b,c"), QByteArray("a,b,c,not a time,5;"),
+                                 QByteArray("a,b,c,13.12.2026 12:34,pid;"), QByteArray(5000, ',')})
+        EXPECT_FALSE(DocumentLock::Parse(bad)) << bad.left(40).toStdString();
+}
+
+TEST_F(DocumentLockTest, InspectTellsFreeOursHeldAndStale)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray lock; // empty: no lock file
+        DocumentLock::State expected;
+    };
+    const Case cases[] = {
+        {"no lock", {}, DocumentLock::State::Free},
+        {"our own process", LockLine(u"lesnik-pc"_s, 100, Now), DocumentLock::State::Ours},
+        {"a running program here", LockLine(u"LESNIK-PC"_s, 200, Now.addDays(-3)), DocumentLock::State::Held},
+        {"a program here that is gone", LockLine(u"lesnik-pc"_s, 300, Now), DocumentLock::State::Stale},
+        {"another computer, this morning", LockLine(u"buh-pc"_s, 100, Now.addSecs(-5 * 3600)), DocumentLock::State::Held},
+        {"another computer, two days ago", LockLine(u"buh-pc"_s, 100, Now.addDays(-2)), DocumentLock::State::Stale},
+        {"a damaged lock written just now", "\x01garbage", DocumentLock::State::Held},
+    };
+    const QString document = Document();
+    for (const Case& test : cases) {
+        QFile::remove(LockPath());
+        if (!test.lock.isEmpty())
+            FTemp.Write(u".~lock.Акт 1.stx#"_s, test.lock);
+        // The damaged lock is judged by the file's own time, which is now, not the test's clock.
+        LockEnvironment environment = Program(100, {200});
+        if (test.lock.startsWith('\x01'))
+            environment.Now = [] { return QDateTime::currentDateTime(); };
+        const DocumentLock::Found found = DocumentLock::Inspect(document, environment);
+        EXPECT_EQ(found.Kind, test.expected) << test.what;
+    }
+    // What the question names comes from the lock.
+    FTemp.Write(u".~lock.Акт 1.stx#"_s, LockLine(u"buh-pc"_s, 5, Now.addSecs(-60)));
+    const DocumentLock::Found found = DocumentLock::Inspect(document, Program(100));
+    EXPECT_EQ(found.Owner.UserName, u"Петров, П. П."_s);
+    EXPECT_EQ(found.Owner.HostName, u"buh-pc"_s);
+    EXPECT_EQ(found.Owner.Opened, Now.addSecs(-60));
+}
+
+TEST_F(DocumentLockTest, AStaleLockIsReplacedAHeldOneOnlyWhenAskedTo)
+{
+    const QString document = Document();
+    // Left by process 300, which is gone.
+    FTemp.Write(u".~lock.Акт 1.stx#"_s, LockLine(u"lesnik-pc"_s, 300, Now.addDays(-1)));
+    DocumentLock first;
+    ASSERT_TRUE(first.Acquire(document, Program(100)));
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",100;"));
+
+    // Program 200 finds it held by 100, which runs.
+    DocumentLock second;
+    EXPECT_FALSE(second.Acquire(document, Program(200, {100})));
+    EXPECT_FALSE(second.Held());
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",100;"));
+
+    // The user of 200 opens it all the same: the lock is 200's now, and 100, closing, leaves it.
+    ASSERT_TRUE(second.Acquire(document, Program(200, {100}), true));
+    first.Release();
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",200;"));
+    second.Release();
+    EXPECT_FALSE(QFileInfo::exists(LockPath()));
+    EXPECT_EQ(Files(), QStringList({u"Акт 1.stx"_s}));
+}
+
+TEST_F(DocumentLockTest, TheLockGoesWithItsOwnerAndANewDocumentMovesIt)
+{
+    const QString document = Document();
+    const QString other = FTemp.Write(u"Акт 2.stx"_s, "STX1");
+    {
+        DocumentLock lock;
+        ASSERT_TRUE(lock.Acquire(document, Program(100)));
+        EXPECT_EQ(lock.Document(), document);
+        // Taking another document's lock gives up the first.
+        ASSERT_TRUE(lock.Acquire(other, Program(100)));
+        EXPECT_FALSE(QFileInfo::exists(LockPath()));
+        EXPECT_TRUE(QFileInfo::exists(FTemp.Path(u".~lock.Акт 2.stx#"_s)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u".~lock.Акт 2.stx#"_s))) << "removed when the owner goes";
+}
+
+TEST_F(DocumentLockTest, AFolderWhereNoLockCanBeWrittenIsNoError)
+{
+    const QString document = Document();
+    // The lock's staging name is taken by a folder: the write fails as in a read-only folder.
+    ASSERT_TRUE(QDir().mkpath(LockPath() + u".100.tmp"_s));
+    DocumentLock lock;
+    EXPECT_FALSE(lock.Acquire(document, Program(100)));
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(QFileInfo::exists(LockPath()));
+    lock.Release(); // nothing to remove, nothing thrown
+    EXPECT_TRUE(QFileInfo(document).isFile());
+}
+
+TEST_F(DocumentLockTest, AStampTellsAFileWrittenBySomeoneElse)
+{
+    const QString document = FTemp.Write(u"Акт.stx"_s, "STX1 first version");
+    const QDateTime written = QFileInfo(document).lastModified();
+
+    // Taken long after the write: size and time decide, no hash is kept.
+    const DocumentStamp old = DocumentStamp::Take(document, written.addSecs(3600));
+    EXPECT_TRUE(old.Exists);
+    EXPECT_TRUE(old.Hash.isEmpty());
+    EXPECT_FALSE(old.ChangedOnDisk(document));
+
+    // Taken right after the write: the bytes are hashed, since a write within the same second
+    // may keep both size and time.
+    const DocumentStamp fresh = DocumentStamp::Take(document, written);
+    EXPECT_FALSE(fresh.Hash.isEmpty());
+    EXPECT_FALSE(fresh.ChangedOnDisk(document));
+
+    // The same length, the time set back: only the hash sees it.
+    FTemp.Write(u"Акт.stx"_s, "STX1 other version");
+    QFile file(document);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_TRUE(fresh.ChangedOnDisk(document));
+    EXPECT_FALSE(old.ChangedOnDisk(document)) << "not in doubt: the stamp trusts size and time";
+
+    // Another length, or another time.
+    FTemp.Write(u"Акт.stx"_s, "STX1 a longer other version");
+    EXPECT_TRUE(old.ChangedOnDisk(document));
+    FTemp.Write(u"Акт.stx"_s, "STX1 first version");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written.addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_TRUE(old.ChangedOnDisk(document));
+
+    // A file that is gone was not changed into anything.
+    QFile::remove(document);
+    EXPECT_FALSE(old.ChangedOnDisk(document));
+}
+
+TEST_F(DocumentLockTest, RecoveryCopiesAreLeftBehindOnlyByProgramsThatAreGone)
+{
+    TDMCuts document;
+    document.NewFile();
+    TCut cut;
+    cut.Ticket().SetCustomer(u"ООО «Лесник»"_s);
+    document.AddCut(cut);
+    const QString folder = FTemp.Path(u"data/recovery"_s);
+    DocumentStamp original;
+    original.Exists = true;
+    original.Size = 123;
+    original.ModifiedMs = 1700000000000;
+    original.Hash = "\x01\x02";
+
+    RecoveryStore crashed(folder, Program(300));
+    crashed.Write(document, u"/srv/лес/Акт 1.stx"_s, original);
+    EXPECT_EQ(document.FileName(), QString()) << "the copy does not rename the document";
+    EXPECT_TRUE(document.Changed());
+    RecoveryStore running(folder, Program(400));
+    running.Write(document, QString(), {});
+
+    // Program 500 starts: 300 is gone, 400 runs.
+    RecoveryStore next(folder, Program(500, {400}));
+    const std::vector<RecoveryCopy> left = next.LeftBehind();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].Document, u"/srv/лес/Акт 1.stx"_s);
+    EXPECT_EQ(left[0].ProcessId, 300);
+    EXPECT_EQ(left[0].Written, Now);
+    EXPECT_EQ(left[0].Original.Size, 123);
+    EXPECT_EQ(left[0].Original.ModifiedMs, 1700000000000);
+    EXPECT_EQ(left[0].Original.Hash, QByteArray("\x01\x02"));
+
+    // The copy reads back as the document it was.
+    TDMCuts restored;
+    restored.LoadFromFile(left[0].CopyFile);
+    restored.TakeRecovered(left[0].Document);
+    EXPECT_EQ(restored.CutsTable().TotalCount(), 1);
+    EXPECT_EQ(restored.FileName(), u"/srv/лес/Акт 1.stx"_s);
+    EXPECT_TRUE(restored.Changed());
+    EXPECT_FALSE(restored.NoName());
+
+    RecoveryStore::Discard(left[0]);
+    EXPECT_TRUE(next.LeftBehind().empty());
+    running.Remove();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DocumentLockTest, DamagedRecoveryDescriptionsAreRemovedWithTheirCopies)
+{
+    const QString folder = FTemp.Path(u"recovery"_s);
+    FTemp.Write(u"recovery/h-1.ini"_s, "garbage\n");
+    FTemp.Write(u"recovery/h-1.stx"_s, "STX1");
+    // A description whose copy is missing.
+    FTemp.Write(u"recovery/h-2.ini"_s, "Document=x\nHost=h\nProcess=2\nWritten=2026-12-13T10:00:00\n");
+    FTemp.Write(u"recovery/h-3.ini"_s, QByteArray(100000, '='));
+    RecoveryStore store(folder, Program(9, {}, u"h"_s));
+    EXPECT_TRUE(store.LeftBehind().empty());
+    // A copy whose description is unreadable can't be told apart from any other: it goes too.
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}

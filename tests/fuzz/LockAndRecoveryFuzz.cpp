@@ -1,0 +1,24 @@
+// Lock files come from other programs and other computers, recovery descriptions from a program
+// that may have died while writing: whatever the bytes, reading them ends in a lock owner or a
+// description or in nothing, and a lock owner that was read writes a line that reads back.
+#include "data/DocumentLock.h"
+#include "data/RecoveryStore.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace stumpex;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (const std::optional<LockOwner> owner = DocumentLock::Parse(bytes)) {
+        const std::optional<LockOwner> again = DocumentLock::Parse(DocumentLock::Format(*owner));
+        if (!again || again->ProcessId != owner->ProcessId || again->Opened != owner->Opened ||
+            again->Login.trimmed() != owner->Login.trimmed() || again->HostName.trimmed() != owner->HostName.trimmed())
+            std::abort();
+    }
+    (void)RecoveryStore::ReadDescription(bytes);
+    return 0;
+}

@@ -1,0 +1,518 @@
+// Two programs on one document (two windows, each standing for a program of its own through the
+// lock environment), the check before a save writes over someone else's work, and the recovery
+// copies written while typing and offered after a crash.
+#include "MainWindowFixture.h"
+#include "support/TestSupport.h"
+
+#include "data/CutItems.h"
+#include "data/DocumentLock.h"
+#include "data/RecoveryStore.h"
+#include "model/Cut.h"
+#include "platform/text/MessageBoxes.h"
+#include "platform/widgets/FileDialogs.h"
+#include "ui/DocumentGuard.h"
+#include "ui/DocumentRecovery.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <deque>
+#include <set>
+
+using namespace stumpex;
+using stumpex::test::TempFolder;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Answers = stumpex::test::MessageScript;
+
+const QString Host = u"lesnik-pc"_s;
+
+// One program: its own document module and window, and its own process id on this computer.
+struct Program
+{
+    std::unique_ptr<TDMCuts> Cuts;
+    std::unique_ptr<TFormMain> Window;
+};
+
+class SharedDocumentTest : public stumpex::test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        FWindow->SetLockEnvironment(Environment(100, u"Иванова Мария"_s));
+    }
+
+    void TearDown() override
+    {
+        Use(FCuts.get(), FWindow.get());
+        for (Program& other : FOthers) {
+            Use(other.Cuts.get(), other.Window.get());
+            other.Window.reset();
+        }
+        Use(FCuts.get(), FWindow.get());
+        MainWindowFixture::TearDown();
+    }
+
+    LockEnvironment Environment(qint64 pid, const QString& user)
+    {
+        LockEnvironment environment;
+        environment.Self.UserName = user;
+        environment.Self.Login = u"login%1"_s.arg(pid);
+        environment.Self.HostName = Host;
+        environment.Self.ProcessId = pid;
+        environment.ProcessAlive = [this](qint64 id) { return FRunning.count(id) > 0; };
+        environment.Now = [this] { return FNow; };
+        FRunning.insert(pid);
+        return environment;
+    }
+
+    // Another program on this computer; the window of the fixture is process 100.
+    Program& Start(qint64 pid, const QString& user)
+    {
+        Program program;
+        program.Cuts = std::make_unique<TDMCuts>();
+        DMCuts = program.Cuts.get();
+        program.Window = std::make_unique<TFormMain>();
+        program.Window->SetLockEnvironment(Environment(pid, user));
+        FOthers.push_back(std::move(program));
+        Use(FCuts.get(), FWindow.get());
+        return FOthers.back();
+    }
+    // The program whose window acts next: the modules are reached through the global references.
+    static void Use(TDMCuts* cuts, TFormMain* window)
+    {
+        DMCuts = cuts;
+        FormMain = window;
+    }
+    static void Use(Program& program) { Use(program.Cuts.get(), program.Window.get()); }
+    void UseFirst() { Use(FCuts.get(), FWindow.get()); }
+
+    // A saved document of cuts with the customers "Лесопользователь 1" …
+    QString SavedDocument(const QString& name, int cuts)
+    {
+        TDMCuts document;
+        document.NewFile();
+        for (int i = 0; i < cuts; ++i)
+            document.AddCut(Cut(u"Лесопользователь %1"_s.arg(i + 1)));
+        const QString path = FTemp.Path(name);
+        document.SaveToFile(path);
+        return path;
+    }
+    static TCut Cut(const QString& customer)
+    {
+        TCut cut;
+        cut.Ticket().SetCustomer(customer);
+        return cut;
+    }
+    static void Open(TFormMain& window, const QString& path)
+    {
+        FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+        window.FileOpen->trigger();
+    }
+    // The customers of a document file, in file order.
+    static QStringList Customers(const QString& path)
+    {
+        TDMCuts document;
+        document.LoadFromFile(path);
+        QStringList customers;
+        TableCursor& cursor = document.CutsTable().Cursor();
+        for (cursor.First(); !cursor.Eof(); cursor.Next())
+            customers << cursor.AsText(CutsColumn::Customer);
+        return customers;
+    }
+    // Deletes the cut of that customer from the document of the program in use, as "Удалить" does.
+    static void DeleteCustomer(const QString& customer)
+    {
+        TableCursor& cursor = DMCuts->CutsTable().Cursor();
+        for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+            if (cursor.AsText(CutsColumn::Customer) == customer) {
+                DMCuts->DeleteCut();
+                return;
+            }
+        }
+        FAIL() << "no cut of " << customer.toStdString();
+    }
+    QString Lock(const QString& name) const { return FTemp.Path(u".~lock.%1#"_s.arg(name)); }
+    // The recovery folder once every program's copy in writing is on the disk.
+    QStringList RecoveryFiles()
+    {
+        FWindow->Recovery().WaitForCopy();
+        for (Program& other : FOthers)
+            other.Window->Recovery().WaitForCopy();
+        return QDir(FTemp.Path(u"data/recovery"_s)).entryList(QDir::Files, QDir::Name);
+    }
+
+    QDateTime FNow{QDate(2026, 12, 13), QTime(12, 34)};
+    std::set<qint64> FRunning;
+    std::deque<Program> FOthers; // references stay good as programs start
+};
+
+} // namespace
+
+TEST_F(SharedDocumentTest, ASecondProgramIsAskedAndOpensTheDocumentReadOnly)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 3);
+    Open(*FWindow, path);
+    ASSERT_TRUE(DMCuts->Opened());
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).startsWith("Иванова Мария,login100,lesnik-pc,13.12.2026 12:34,100;"));
+
+    FNow = FNow.addSecs(600);
+    Program& second = Start(200, u"Петров"_s);
+    Use(second);
+    {
+        Answers answers({MessageButton::Yes});
+        Open(*second.Window, path);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        const MessageRequest& asked = answers.Asked()[0];
+        EXPECT_EQ(asked.text, u"Документ «Акт.stx» открыт пользователем Иванова Мария на компьютере lesnik-pc с 12:34. "
+                              u"Открыть только для чтения?"_s);
+        EXPECT_EQ(asked.yesText, u"Только чтение"_s);
+        EXPECT_EQ(asked.noText, u"Открыть всё равно"_s);
+        EXPECT_EQ(asked.cancelText, u"Отмена"_s);
+    }
+    ASSERT_TRUE(DMCuts->Opened());
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 3);
+    EXPECT_TRUE(second.Window->Guard().ReadOnly());
+    EXPECT_EQ(second.Window->windowTitle(), u"Таксомер — Акт.stx (только чтение)"_s);
+    EXPECT_TRUE(second.Window->ReadOnlyLabel->isVisibleTo(second.Window.get()));
+    EXPECT_TRUE(second.Window->ReadOnlyLabel->text().startsWith(u"Только чтение"_s));
+    EXPECT_TRUE(second.Window->FileExport->isEnabled());
+    EXPECT_TRUE(second.Window->FilePrint->isEnabled());
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",100;")) << "the lock stays the first program's";
+
+    // "Сохранить" asks for another name; the document's own file is refused, since it is held.
+    DMCuts->AddCut(Cut(u"Новый"_s));
+    {
+        Answers answers({MessageButton::Ok});
+        FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+        second.Window->FileSave->trigger();
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked()[0].text.endsWith(u"Сохраните документ под другим именем."_s));
+    }
+    EXPECT_EQ(Customers(path).size(), 3) << "the held document is not written";
+    // Under another name: saved, locked by this program, and no longer read-only.
+    const QString copy = FTemp.Path(u"Акт копия.stx"_s);
+    {
+        FileDialogRecorder dialogs({FileDialogResult{copy, 0}});
+        second.Window->FileSave->trigger();
+    }
+    EXPECT_EQ(Customers(copy).size(), 4);
+    EXPECT_FALSE(second.Window->Guard().ReadOnly());
+    EXPECT_EQ(second.Window->windowTitle(), u"Таксомер"_s);
+    EXPECT_FALSE(second.Window->ReadOnlyLabel->isVisibleTo(second.Window.get()));
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт копия.stx#"_s).endsWith(",200;"));
+
+    // Each lock goes with its program's document.
+    second.Window->FileClose->trigger();
+    EXPECT_FALSE(QFileInfo::exists(Lock(u"Акт копия.stx"_s)));
+    UseFirst();
+    FWindow->FileClose->trigger();
+    EXPECT_FALSE(QFileInfo::exists(Lock(u"Акт.stx"_s)));
+}
+
+TEST_F(SharedDocumentTest, CancelKeepsWhatWasOpenAndOpenAnywayTakesTheLockOver)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 3);
+    const QString mine = SavedDocument(u"Мой.stx"_s, 1);
+    Open(*FWindow, path);
+    Program& second = Start(200, u"Петров"_s);
+    Use(second);
+    Open(*second.Window, mine);
+    {
+        Answers answers({MessageButton::Cancel});
+        Open(*second.Window, path);
+    }
+    EXPECT_EQ(DMCuts->FileName(), mine) << "the open document stays";
+    EXPECT_TRUE(QFileInfo::exists(Lock(u"Мой.stx"_s)));
+
+    {
+        Answers answers({MessageButton::No});
+        Open(*second.Window, path);
+    }
+    EXPECT_EQ(DMCuts->FileName(), path);
+    EXPECT_FALSE(second.Window->Guard().ReadOnly());
+    EXPECT_FALSE(QFileInfo::exists(Lock(u"Мой.stx"_s)));
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",200;"));
+    // The first program closing leaves the lock that is no longer its own.
+    UseFirst();
+    FWindow->FileClose->trigger();
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",200;"));
+}
+
+// The fault as it was seen: B deleted cut 3 and saved; A then deleted cut 1 and saved, and B's
+// deletion came back. Now A is asked before it writes over B's save.
+TEST_F(SharedDocumentTest, ASaveNeverWritesOverWhatAnotherProgramSavedSilently)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 3);
+    Open(*FWindow, path);
+    Program& second = Start(200, u"Петров"_s);
+    Use(second);
+    {
+        Answers answers({MessageButton::No}); // "Открыть всё равно"
+        Open(*second.Window, path);
+    }
+    DeleteCustomer(u"Лесопользователь 3"_s);
+    second.Window->FileSave->trigger();
+    EXPECT_EQ(Customers(path), QStringList({u"Лесопользователь 1"_s, u"Лесопользователь 2"_s}));
+
+    UseFirst();
+    DeleteCustomer(u"Лесопользователь 1"_s);
+    {
+        Answers answers({MessageButton::Cancel});
+        FWindow->FileSave->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, u"Файл «Акт.stx» изменён другой программой после открытия. Перезаписать его?"_s);
+        EXPECT_EQ(answers.Asked()[0].noText, u"Сохранить как ..."_s);
+        EXPECT_EQ(answers.Asked()[0].defaultButton, MessageButton::No);
+    }
+    EXPECT_EQ(Customers(path), QStringList({u"Лесопользователь 1"_s, u"Лесопользователь 2"_s}));
+    EXPECT_TRUE(DMCuts->Changed());
+
+    // "Сохранить как ..." asks for a name; the other file gets A's version.
+    const QString other = FTemp.Path(u"Акт А.stx"_s);
+    {
+        Answers answers({MessageButton::No});
+        FileDialogRecorder dialogs({FileDialogResult{other, 0}});
+        FWindow->FileSave->trigger();
+        EXPECT_EQ(dialogs.Requests().size(), 1u);
+    }
+    EXPECT_EQ(Customers(other), QStringList({u"Лесопользователь 2"_s, u"Лесопользователь 3"_s}));
+    EXPECT_EQ(Customers(path), QStringList({u"Лесопользователь 1"_s, u"Лесопользователь 2"_s}));
+
+    // "Перезаписать" is the user's choice to make; and a save right after one's own save asks nothing.
+    {
+        Answers answers({MessageButton::No}); // B holds it: "Открыть всё равно"
+        Open(*FWindow, path);
+    }
+    Use(second);
+    DMCuts->AddCut(Cut(u"от Б"_s));
+    second.Window->FileSave->trigger();
+    UseFirst();
+    DMCuts->AddCut(Cut(u"от А"_s));
+    {
+        Answers answers({MessageButton::Yes});
+        FWindow->FileSave->trigger();
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
+    EXPECT_EQ(Customers(path).last(), u"от А"_s);
+    DMCuts->AddCut(Cut(u"ещё от А"_s));
+    FWindow->FileSave->trigger(); // no question: the file is as A wrote it
+    EXPECT_EQ(Customers(path).last(), u"ещё от А"_s);
+
+    // "Сохранить как ..." onto the document's own file, which B has written since, asks too.
+    Use(second);
+    DMCuts->AddCut(Cut(u"снова от Б"_s));
+    {
+        Answers answers({MessageButton::Yes}); // A wrote it since: B overwrites, knowingly
+        second.Window->FileSave->trigger();
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
+    UseFirst();
+    DMCuts->AddCut(Cut(u"снова от А"_s));
+    {
+        Answers answers({MessageButton::Cancel});
+        FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+        FWindow->FileSaveAs->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked()[0].text.contains(u"изменён другой программой"_s));
+    }
+    EXPECT_EQ(Customers(path).last(), u"снова от Б"_s);
+}
+
+TEST_F(SharedDocumentTest, StaleLocksAreReplacedAndLocksGoOnCloseExitAndAFailedOpen)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 2);
+    // Left by process 300 of this computer, which is gone, and by another computer two days ago.
+    for (const QByteArray& stale : {QByteArray("Кто-то,x,lesnik-pc,13.12.2026 08:00,300;"),
+                                    QByteArray("Кто-то,x,buh-pc,11.12.2026 08:00,5;")}) {
+        FTemp.Write(u".~lock.Акт.stx#"_s, stale);
+        Open(*FWindow, path); // no question: a MessageScript would fail on one
+        EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",100;"));
+        FWindow->FileClose->trigger();
+        EXPECT_FALSE(QFileInfo::exists(Lock(u"Акт.stx"_s)));
+    }
+
+    // Exit: the window closes, the lock goes.
+    Open(*FWindow, path);
+    ASSERT_TRUE(QFileInfo::exists(Lock(u"Акт.stx"_s)));
+    FWindow->FileExit->trigger();
+    EXPECT_FALSE(QFileInfo::exists(Lock(u"Акт.stx"_s)));
+
+    // A document damaged part way: what was read is shown unnamed, and no lock is left behind.
+    QByteArray bytes = FTemp.Read(u"Акт.stx"_s);
+    const QString damaged = FTemp.Write(u"Повреждён.stx"_s, bytes.left(bytes.size() - 7));
+    {
+        Answers answers({MessageButton::Ok});
+        Open(*FWindow, damaged);
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Lock(u"Повреждён.stx"_s)));
+    EXPECT_TRUE(QDir(FTemp.Path()).entryList({u".~lock*"_s}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+TEST_F(SharedDocumentTest, AFolderWhereNoLockCanBeWrittenOpensTheDocumentAsUsual)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 2);
+    // The lock's staging name is taken by a folder, so no lock can be written there.
+    ASSERT_TRUE(QDir().mkpath(Lock(u"Акт.stx"_s) + u".100.tmp"_s));
+    Open(*FWindow, path);
+    EXPECT_EQ(DMCuts->FileName(), path);
+    EXPECT_FALSE(FWindow->Guard().ReadOnly());
+    EXPECT_FALSE(QFileInfo::exists(Lock(u"Акт.stx"_s)));
+    DMCuts->AddCut(Cut(u"Новый"_s));
+    FWindow->FileSave->trigger();
+    EXPECT_EQ(Customers(path).size(), 3);
+}
+
+TEST_F(SharedDocumentTest, RecoveryCopiesAreWrittenWhileChangesWaitAndGoOnSaveOrClose)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 2);
+    Open(*FWindow, path);
+    DocumentRecovery& recovery = FWindow->Recovery();
+    recovery.Tick();
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << "no changes, no copy";
+
+    // A change made outside a command waits for the two minutes.
+    DMCuts->AddCut(Cut(u"Новый"_s));
+    recovery.Tick();
+    FNow = FNow.addSecs(119);
+    recovery.Tick();
+    EXPECT_TRUE(RecoveryFiles().isEmpty());
+    // Two minutes are up, but the user is typing: the copy waits until the keys rest.
+    FNow = FNow.addSecs(1);
+    recovery.UserInput();
+    FNow = FNow.addMSecs(1999);
+    recovery.Tick();
+    EXPECT_TRUE(RecoveryFiles().isEmpty());
+    FNow = FNow.addMSecs(1);
+    recovery.Tick();
+    const QString own = u"lesnik-pc-100"_s;
+    EXPECT_EQ(RecoveryFiles(), QStringList({own + u".ini"_s, own + u".stx"_s}));
+    EXPECT_EQ(Customers(FTemp.Path(u"data/recovery/"_s + own + u".stx"_s)).size(), 3);
+    EXPECT_EQ(DMCuts->FileName(), path) << "the copy does not rename the document";
+    const auto copiedCuts = [&] {
+        recovery.WaitForCopy();
+        return Customers(FTemp.Path(u"data/recovery/"_s + own + u".stx"_s)).size();
+    };
+    EXPECT_TRUE(DMCuts->Changed());
+
+    // After a confirmed command: at once when the last copy is 15 s old, not before.
+    DMCuts->AddCut(Cut(u"Второй"_s));
+    FNow = FNow.addSecs(14);
+    recovery.AfterCommand();
+    EXPECT_EQ(copiedCuts(), 3);
+    FNow = FNow.addSecs(1);
+    recovery.AfterCommand();
+    EXPECT_EQ(copiedCuts(), 4);
+
+    FWindow->FileSave->trigger();
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << "saved: the copy goes";
+
+    DMCuts->AddCut(Cut(u"Третий"_s));
+    FNow = FNow.addSecs(60);
+    recovery.AfterCommand();
+    EXPECT_FALSE(RecoveryFiles().isEmpty());
+    {
+        Answers answers({MessageButton::No});
+        FWindow->FileClose->trigger();
+    }
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << "closed without saving by choice: the copy goes";
+
+    // Cancel keeps both the document and its copy.
+    Open(*FWindow, path);
+    DMCuts->AddCut(Cut(u"Четвёртый"_s));
+    recovery.AfterCommand();
+    {
+        Answers answers({MessageButton::Cancel});
+        FWindow->FileClose->trigger();
+    }
+    EXPECT_TRUE(DMCuts->Opened());
+    EXPECT_FALSE(RecoveryFiles().isEmpty());
+}
+
+TEST_F(SharedDocumentTest, AfterACrashTheCopyIsOfferedRestoredDeclinedOrKept)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 2);
+    Open(*FWindow, path);
+    DMCuts->AddCut(Cut(u"Несохранённый"_s));
+    FWindow->Recovery().AfterCommand();
+    ASSERT_FALSE(RecoveryFiles().isEmpty());
+    // Process 100 dies: its lock and its copy stay where they were.
+    FRunning.erase(100);
+    FNow = FNow.addSecs(3600);
+    const QDateTime written = FNow.addSecs(-3600);
+
+    struct Case
+    {
+        const char* what;
+        MessageButton answer;
+        bool restored;
+        bool copyKept;
+    };
+    const Case cases[] = {
+        {"Позже", MessageButton::Cancel, false, true},
+        {"Да", MessageButton::Yes, true, false},
+    };
+    for (const Case& test : cases) {
+        Program& next = Start(FOthers.size() + 200, u"Иванова Мария"_s);
+        Use(next);
+        Answers answers({test.answer});
+        next.Window->OfferRecovery();
+        ASSERT_EQ(answers.Asked().size(), 1u) << test.what;
+        EXPECT_EQ(answers.Asked()[0].text,
+                  u"После аварийного завершения найдены несохранённые изменения документа «Акт.stx» (%1). "
+                  u"Восстановить?"_s.arg(written.toString(u"HH:mm"_s)))
+            << test.what;
+        EXPECT_EQ(answers.Asked()[0].cancelText, u"Позже"_s);
+        EXPECT_EQ(DMCuts->Opened(), test.restored) << test.what;
+        if (test.restored) {
+            EXPECT_EQ(DMCuts->FileName(), path);
+            EXPECT_TRUE(DMCuts->Changed());
+            EXPECT_FALSE(DMCuts->NoName());
+            EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 3);
+            // The stale lock of the crashed program is this one's now; the copy is its own too.
+            EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(u",%1;"_s.arg(next.Window->Guard().Environment().Self.ProcessId).toUtf8()));
+            EXPECT_FALSE(RecoveryFiles().contains(u"lesnik-pc-100.stx"_s));
+            EXPECT_TRUE(RecoveryFiles().contains(u"lesnik-pc-%1.stx"_s.arg(next.Window->Guard().Environment().Self.ProcessId)));
+        } else {
+            EXPECT_TRUE(RecoveryFiles().contains(u"lesnik-pc-100.stx"_s)) << test.what;
+        }
+    }
+
+    // The original changed on disk meanwhile: saving the restored document asks first.
+    TDMCuts other;
+    other.LoadFromFile(path);
+    other.AddCut(Cut(u"Чужой"_s));
+    other.SaveToFile(path);
+    {
+        Answers answers({MessageButton::Cancel});
+        FOthers.back().Window->FileSave->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked()[0].text.contains(u"изменён другой программой"_s));
+    }
+
+    // "Нет" deletes the copy left by a program that died in its turn.
+    FRunning.erase(FOthers.back().Window->Guard().Environment().Self.ProcessId);
+    Program& last = Start(900, u"Иванова Мария"_s);
+    Use(last);
+    {
+        Answers answers({MessageButton::No});
+        last.Window->OfferRecovery();
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
+    EXPECT_FALSE(DMCuts->Opened());
+    EXPECT_TRUE(RecoveryFiles().isEmpty());
+    // Nothing left to offer.
+    last.Window->OfferRecovery();
+}

@@ -1,0 +1,185 @@
+#include "ui/DocumentRecovery.h"
+
+#include "data/CutItems.h"
+#include "platform/values/Error.h"
+#include "ui/WorkProgressDialog.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <exception>
+
+namespace stumpex {
+
+DocumentRecovery::DocumentRecovery(QObject* AParent, RecoveryStore AStore, std::function<QDateTime()> AClock,
+                                   std::function<DocumentStamp()> AOriginal,
+                                   std::function<void(const QString&)> AReport)
+    : QObject(AParent), FStore(std::move(AStore)), FClock(std::move(AClock)), FOriginal(std::move(AOriginal)),
+      FReport(std::move(AReport)), FTimer(new QTimer(this))
+{
+    FTimer->setInterval(TimerMs);
+    connect(FTimer, &QTimer::timeout, this, [this] {
+        // While a dialog is open the document does not change; its "ОК" brings AfterCommand.
+        if (!QApplication::activeModalWidget())
+            Tick();
+    });
+}
+
+void DocumentRecovery::Start()
+{
+    FTimer->start();
+    qApp->installEventFilter(this);
+}
+
+void DocumentRecovery::UserInput()
+{
+    FLastInput = FClock();
+}
+
+bool DocumentRecovery::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        UserInput();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+DocumentRecovery::~DocumentRecovery()
+{
+    // The copy being written is finished: the program does not end half way through it.
+    if (FPending.valid())
+        FPending.wait();
+}
+
+bool DocumentRecovery::HasUnwrittenChanges() const
+{
+    if (!DMCuts || !DMCuts->Opened() || !DMCuts->Changed())
+        return false;
+    const quint64 change = DMCuts->ChangeCount();
+    if (FPending.valid())
+        return FPendingChange != change;
+    return !(FHasCopy && FWrittenChange == change);
+}
+
+bool DocumentRecovery::ReadyForCopy()
+{
+    if (FPending.valid() && FPending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    Collect();
+    return true;
+}
+
+void DocumentRecovery::Collect()
+{
+    if (!FPending.valid())
+        return;
+    try {
+        FPending.get();
+        FHasCopy = true;
+        FWrittenChange = FPendingChange;
+    } catch (const Error& error) {
+        if (FReport)
+            FReport(QStringLiteral("Копия для восстановления не записана: %1").arg(error.Message()));
+    } catch (const std::exception&) {
+        if (FReport)
+            FReport(QStringLiteral("Копия для восстановления не записана."));
+    }
+}
+
+void DocumentRecovery::WaitForCopy()
+{
+    if (FPending.valid())
+        FPending.wait();
+    Collect();
+}
+
+void DocumentRecovery::Tick()
+{
+    if (!ReadyForCopy())
+        return;
+    if (!HasUnwrittenChanges()) {
+        FWaitingSince = QDateTime();
+        return;
+    }
+    const QDateTime now = FClock();
+    if (!FWaitingSince.isValid())
+        FWaitingSince = now;
+    const bool quiet = !FLastInput.isValid() || FLastInput.msecsTo(now) >= QuietMs;
+    if (FWaitingSince.secsTo(now) >= IntervalSeconds && quiet)
+        Write();
+}
+
+void DocumentRecovery::AfterCommand()
+{
+    if (!ReadyForCopy() || !HasUnwrittenChanges())
+        return;
+    const QDateTime now = FClock();
+    if (!FLastCopy.isValid() || FLastCopy.secsTo(now) >= AfterCommandSeconds)
+        Write();
+    else if (!FWaitingSince.isValid())
+        FWaitingSince = now;
+}
+
+void DocumentRecovery::WriteNow()
+{
+    WaitForCopy();
+    if (DMCuts && DMCuts->Opened())
+        Write();
+    WaitForCopy();
+}
+
+void DocumentRecovery::Write()
+{
+    if (FStore.Folder().isEmpty())
+        return;
+    const QString name = DMCuts->NoName() ? QString() : DMCuts->FileName();
+    const quint64 change = DMCuts->ChangeCount();
+    try {
+        const qint64 rows = qint64(DMCuts->CutsTable().TotalCount()) + DMCuts->DMCutsSpices().Spices().TotalCount();
+        // A large document takes a moment: the progress window's rules hold, as for a save.
+        QWidget* window = qobject_cast<QWidget*>(parent());
+        WorkProgressDialog progress(window, QStringLiteral("Сохранение копии для восстановления..."));
+        if (rows > SnapshotRows) {
+            FStore.Write(*DMCuts, name, FOriginal());
+            FHasCopy = true;
+            FWrittenChange = change;
+        } else {
+            QByteArray bytes = RecoveryStore::Snapshot(*DMCuts);
+            FPending = std::async(std::launch::async, [target = FStore.OwnTarget(), bytes = std::move(bytes), name,
+                                                       original = FOriginal(), written = FClock()] {
+                RecoveryStore::WriteSnapshot(target, bytes, name, original, written);
+            });
+            FPendingChange = change;
+        }
+    } catch (const Error& error) {
+        if (FReport)
+            FReport(QStringLiteral("Копия для восстановления не записана: %1").arg(error.Message()));
+    }
+    // A failed copy is tried again at the next turn, not at every look at the clock.
+    FLastCopy = FClock();
+    FWaitingSince = QDateTime();
+}
+
+void DocumentRecovery::Discard()
+{
+    // A copy still being written would come back after the removal.
+    if (FPending.valid())
+        FPending.wait();
+    FPending = std::future<void>();
+    FStore.Remove();
+    FHasCopy = false;
+    FWrittenChange = 0;
+    FWaitingSince = QDateTime();
+    FLastCopy = QDateTime();
+}
+
+} // namespace stumpex

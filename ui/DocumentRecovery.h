@@ -1,0 +1,93 @@
+#pragma once
+
+#include "data/RecoveryStore.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <future>
+
+class QTimer;
+
+namespace stumpex {
+
+// Recovery copies of the open document while it has changes not saved: every two minutes, and
+// after each command the user confirmed (a dialog, a question) at most every fifteen seconds, the
+// document is written into the user's data folder, so that a crash or a power cut loses at most
+// that much typing. The copy goes when the document is saved or closed without saving by choice.
+//
+// The timer is the window's: it only looks at the clock every few seconds, and Tick is what it
+// runs, so tests drive the clock (the lock environment's Now) and call Tick themselves.
+//
+// Typing is never held up by a copy: the document's bytes are taken on the window's thread (a few
+// milliseconds for a document of a thousand cuts) and written to the disk on a thread of their own.
+// A document too large to hold twice in memory is written straight, under the progress window's
+// rules, as a save is.
+class DocumentRecovery : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 IntervalSeconds = 120;
+    static constexpr qint64 AfterCommandSeconds = 15;
+    static constexpr int TimerMs = 5000;
+    // The timer's copy waits until the keyboard and the mouse have rested this long, so that it
+    // never lands in the middle of typing (a filter typed into the list, say).
+    static constexpr qint64 QuietMs = 2000;
+    // Up to this many rows (cuts and lines) a copy's bytes are taken into memory and written in
+    // the background; beyond it the copy is written straight.
+    static constexpr qint64 SnapshotRows = 200'000;
+
+    // AOriginal gives what the document's file looked like when last read or written; AReport
+    // shows what went wrong with a copy (the status bar: a failed copy must not stop typing).
+    DocumentRecovery(QObject* AParent, RecoveryStore AStore, std::function<QDateTime()> AClock,
+                     std::function<DocumentStamp()> AOriginal, std::function<void(const QString&)> AReport);
+
+    // Runs the timer and watches the keyboard and the mouse (the program does; window tests do
+    // not, they call Tick and UserInput).
+    void Start();
+    // A key or a button was pressed now.
+    void UserInput();
+    // The timer's look at the clock: writes a copy when changes have waited two minutes.
+    void Tick();
+    // After a command: writes a copy of new changes when the last one is fifteen seconds old.
+    void AfterCommand();
+    // Writes a copy now and waits until it is on the disk (a restored copy is taken over at once).
+    void WriteNow();
+    // Waits until the copy being written is on the disk; says what went wrong with it.
+    void WaitForCopy();
+    // The document was saved, or closed without saving: the copy goes.
+    void Discard();
+
+    RecoveryStore& Store() { return FStore; }
+    bool HasCopy() const { return FHasCopy; }
+    QTimer* Timer() const { return FTimer; }
+    ~DocumentRecovery() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool HasUnwrittenChanges() const;
+    // False while a copy is still being written: the next one waits for its turn.
+    bool ReadyForCopy();
+    void Write();
+    void Collect();
+
+    RecoveryStore FStore;
+    std::function<QDateTime()> FClock;
+    std::function<DocumentStamp()> FOriginal;
+    std::function<void(const QString&)> FReport;
+    QTimer* FTimer = nullptr;
+    bool FHasCopy = false;
+    quint64 FWrittenChange = 0;
+    std::future<void> FPending;
+    quint64 FPendingChange = 0;
+    // When the changes not yet in a copy began waiting; when the last copy was written.
+    QDateTime FWaitingSince;
+    QDateTime FLastCopy;
+    QDateTime FLastInput;
+};
+
+} // namespace stumpex
