@@ -2,8 +2,9 @@
 // them valued by assortments) is saved, loaded and walked cut by cut with the lines of each cut
 // presented through the master link. Peak memory is reported with the file size; the peak of a
 // load alone is measured in a fresh process of this program ("--measure-load FILE"), so that the
-// document built for the other benchmarks does not count. "--make-document FILE CUTS" writes such
-// a document of any size for timing whole processes (scripts/bench.sh).
+// document built for the other benchmarks does not count. "--make-document FILE CUTS [VALUED]"
+// writes such a document of any size, with VALUED lines of ten valued (5 unless given), for timing
+// whole processes (scripts/bench.sh).
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/DataStore.h"
@@ -11,7 +12,8 @@
 #include "model/Cut.h"
 #include "platform/sheet/CsvWriter.h"
 #include "platform/sheet/GridColumnsModel.h"
-#include "platform/sheet/GridSheet.h"
+#include "platform/sheet/SheetRows.h"
+#include "platform/sheet/TableSheet.h"
 #include "platform/sheet/XlsWriter.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "platform/table/DataTable.h"
@@ -25,13 +27,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <numeric>
 #include <string>
 
 using namespace stumpex;
@@ -52,7 +54,10 @@ double PeakResidentBytes()
     return 0.0;
 }
 
-TCut MakeCut(int number)
+// Lines of ten that carry a valuation by assortments; the benchmarks value half of them.
+constexpr int ValuedPerTen = 5;
+
+TCut MakeCut(int number, int valuedPerTen = ValuedPerTen)
 {
     static const std::array<const char16_t*, 12> species = {
         u"Сосна", u"Ель",   u"Берёза", u"Осина", u"Ольха черная", u"Дуб",
@@ -76,7 +81,8 @@ TCut MakeCut(int number)
         line->SetAllowed(10.0 + i);
         line->SetActual(12.5 + i + number % 7);
         line->SetPrice(Money::FromReal(1000.0 + number % 1000));
-        if (i % 2 == 0) {
+        // Valued lines spread over the cut: with five of ten every other one.
+        if (i * valuedPerTen % LinesPerCut < valuedPerTen) {
             TCostItem& cost = line->Cost();
             cost.SetHasValue(true);
             cost.Volume().SetBig(1.5 + i);
@@ -213,19 +219,19 @@ void BM_WalkCuts(benchmark::State& state)
     MemoryCounters(state, Shared().FileBytes());
 }
 
-// The list of cuts as an export builds it, cell by cell, from the open document.
+// The list of cuts as an export reads it, cell by cell, from the open document: every cell typed
+// and formatted as the grid shows it.
 void BM_BuildList(benchmark::State& state)
 {
     Fixture& fixture = Shared();
-    const std::vector<GridColumn> columns = CutsListColumns();
-    GridColumnsModel list;
-    list.SetColumns(columns);
-    list.SetSourceModel(&fixture.Document.DSCuts());
-    std::vector<int> all(columns.size());
-    std::iota(all.begin(), all.end(), 0);
+    const TableSheetRows list(fixture.Document.CutsTable().Cursor(), CutsListColumns());
     for (auto _ : state) {
-        const Sheet sheet = GridSheet(list, all);
-        if (sheet.Rows.size() != static_cast<std::size_t>(CutCount))
+        std::size_t rows = 0;
+        list.ForEachRow([&rows](const SheetCellView* cells) {
+            benchmark::DoNotOptimize(cells);
+            ++rows;
+        });
+        if (rows != static_cast<std::size_t>(CutCount))
             state.SkipWithError("the list lacks cuts");
     }
 }
@@ -250,41 +256,54 @@ void BM_LoadPeakMemory(benchmark::State& state)
     state.counters["peak_per_file_byte"] = peak / fixture.FileBytes();
 }
 
-// The list of cuts written as the window's "Экспорт ..." writes it, from the grid's columns to the
+// The first rows of a list: an Excel 97-2003 worksheet holds 65,535 of them.
+class FirstRows final : public SheetRows
+{
+public:
+    FirstRows(const SheetRows& rows, std::size_t count) : FRows(rows), FCount(std::min(count, rows.RowCount())) {}
+    QString Name() const override { return FRows.Name(); }
+    const std::vector<SheetColumn>& Columns() const override { return FRows.Columns(); }
+    std::size_t RowCount() const override { return FCount; }
+    void ForEachRow(const RowWriter& write) const override
+    {
+        std::size_t done = 0;
+        FRows.ForEachRow([&](const SheetCellView* cells) {
+            if (done++ < FCount)
+                write(cells);
+        });
+    }
+
+private:
+    const SheetRows& FRows;
+    std::size_t FCount;
+};
+
+// The list of cuts written as the window's "Экспорт ..." writes it, from the table's rows to the
 // file. CSV and the Excel 2007 workbook take all 100,000 cuts; an Excel 97-2003 workbook holds
 // 65,535 rows, so it gets the first 65,535 of them.
 void BM_ExportList(benchmark::State& state)
 {
     Fixture& fixture = Shared();
     const auto format = static_cast<ListFormat>(state.range(0));
-    const std::vector<GridColumn> columns = CutsListColumns();
-    GridColumnsModel list;
-    list.SetColumns(columns);
-    list.SetSourceModel(&fixture.Document.DSCuts());
-    std::vector<int> all(columns.size());
-    std::iota(all.begin(), all.end(), 0);
     const QString target = fixture.Folder.filePath(format == ListFormat::Csv   ? QStringLiteral("list.csv")
                                                    : format == ListFormat::Xls ? QStringLiteral("list.xls")
                                                                                : QStringLiteral("list.xlsx"));
-    std::size_t rows = 0;
+    const TableSheetRows list(fixture.Document.CutsTable().Cursor(), CutsListColumns());
+    const FirstRows xlsRows(list, MaxXlsRows - 1);
     for (auto _ : state) {
-        Sheet sheet = GridSheet(list, all);
-        if (format == ListFormat::Xls)
-            sheet.Rows.resize(MaxXlsRows - 1);
-        rows = sheet.Rows.size();
         switch (format) {
         case ListFormat::Csv:
-            WriteCsv(sheet, target);
+            WriteCsv(list, target);
             break;
         case ListFormat::Xls:
-            WriteXls(sheet, target);
+            WriteXls(xlsRows, target);
             break;
         case ListFormat::Xlsx:
-            WriteXlsx(sheet, target);
+            WriteXlsx(list, target);
             break;
         }
     }
-    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["rows"] = static_cast<double>(format == ListFormat::Xls ? xlsRows.RowCount() : list.RowCount());
     state.counters["file_MB"] = static_cast<double>(QFileInfo(target).size()) / 1e6;
     state.counters["process_peak_MB"] = PeakResidentBytes() / 1e6;
 }
@@ -304,14 +323,14 @@ BENCHMARK(BM_ExportList)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Writes a document of that many cuts, made as the benchmarks make theirs, for timing whole
-// processes (scripts/bench.sh).
-int MakeDocument(const QString& fileName, int cuts)
+// Writes a document of that many cuts, made as the benchmarks make theirs (with that many lines of
+// ten valued), for timing whole processes (scripts/bench.sh).
+int MakeDocument(const QString& fileName, int cuts, int valuedPerTen)
 {
     TDMCuts document;
     document.NewFile();
     for (int number = 0; number < cuts; ++number)
-        document.AddCut(MakeCut(number));
+        document.AddCut(MakeCut(number, valuedPerTen));
     document.SaveToFile(fileName);
     return 0;
 }
@@ -333,8 +352,9 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     if (argc == 3 && std::strcmp(argv[1], "--measure-load") == 0)
         return MeasureLoad(QString::fromLocal8Bit(argv[2]));
-    if (argc == 4 && std::strcmp(argv[1], "--make-document") == 0)
-        return MakeDocument(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--make-document") == 0)
+        return MakeDocument(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                            argc == 5 ? std::clamp(std::atoi(argv[4]), 0, LinesPerCut) : ValuedPerTen);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

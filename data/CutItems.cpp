@@ -282,6 +282,13 @@ void TDMCuts::NewFile()
     FNoName = true;
 }
 
+void TDMCuts::ReleaseRows()
+{
+    FDMCutsSpices->EmptyTable();
+    FCutsTable->RemoveAll();
+    UpdateMaxID();
+}
+
 void TDMCuts::LoadFromFile(const QString& AFileName)
 {
     // A file of another kind is refused before the open document is given up: opened as an empty

@@ -105,6 +105,9 @@ public:
     bool IsEmpty() const;
 
     void NewFile();
+    // Empties both tables and hands their memory back, leaving the document's state as it is: a
+    // closed document keeps nothing in memory.
+    void ReleaseRows();
     // Throws Error when the file cannot be read; the document is then open, unnamed and holds
     // what was read before the damage. A file that is not a document (nor empty) is refused
     // before anything changes: the open document stays as it was. An empty file opens as an

@@ -2,9 +2,13 @@
 
 #include "platform/sheet/CsvWriter.h"
 #include "platform/sheet/GridSheet.h"
+#include "platform/sheet/SheetRows.h"
+#include "platform/sheet/TableSheet.h"
 #include "platform/sheet/XlsWriter.h"
 #include "platform/sheet/XlsxWriter.h"
+#include "platform/table/DataSource.h"
 
+#include <memory>
 #include <numeric>
 
 namespace stumpex {
@@ -39,24 +43,35 @@ std::vector<GridColumn> CutsListColumns()
 void ExportList(QAbstractItemModel& model, const std::vector<GridColumn>& columns, const QString& fileName,
                 ListFormat format)
 {
-    GridColumnsModel list;
-    list.SetColumns(columns);
-    list.SetSourceModel(&model);
-    // A list too long for a worksheet is refused before a single cell is made.
-    if (format == ListFormat::Xls)
-        CheckXlsSize(static_cast<std::size_t>(list.rowCount()), columns.size());
-    std::vector<int> all(columns.size());
-    std::iota(all.begin(), all.end(), 0);
-    const Sheet sheet = GridSheet(list, all);
+    // The rows of a data source are read straight from its table, as they come; a list of any other
+    // model, or one whose table has a row in edit (which the model shows as edited), goes through
+    // the grid's columns model and a sheet of its cells.
+    std::unique_ptr<SheetRows> rows;
+    Sheet sheet;
+    const auto* source = qobject_cast<const DataSource*>(&model);
+    if (source != nullptr && !source->Table().Editing()) {
+        rows = std::make_unique<TableSheetRows>(source->Cursor(), columns);
+    } else {
+        GridColumnsModel list;
+        list.SetColumns(columns);
+        list.SetSourceModel(&model);
+        // A list too long for a worksheet is refused before a single cell is made.
+        if (format == ListFormat::Xls)
+            CheckXlsSize(static_cast<std::size_t>(list.rowCount()), columns.size());
+        std::vector<int> all(columns.size());
+        std::iota(all.begin(), all.end(), 0);
+        sheet = GridSheet(list, all);
+        rows = std::make_unique<SheetCellRows>(sheet);
+    }
     switch (format) {
     case ListFormat::Csv:
-        WriteCsv(sheet, fileName);
+        WriteCsv(*rows, fileName);
         break;
     case ListFormat::Xls:
-        WriteXls(sheet, fileName);
+        WriteXls(*rows, fileName);
         break;
     case ListFormat::Xlsx:
-        WriteXlsx(sheet, fileName);
+        WriteXlsx(*rows, fileName);
         break;
     }
 }

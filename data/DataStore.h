@@ -15,8 +15,8 @@ namespace stumpex {
 
 class DataTable;
 
-// Every record passes through one of these buffers between a table row and the file. They
-// mirror the file records; dates are kept as the file keeps them, days since 1899-12-30 as a
+// Every record read from a file passes through one of these buffers on its way to a table row
+// (records written go straight from the rows to the file). They mirror the file records; dates are kept as the file keeps them, days since 1899-12-30 as a
 // double. Init gives the defaults that a version-1 record, which lacks the characteristics and
 // the valuation, is read with.
 

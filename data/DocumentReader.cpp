@@ -19,10 +19,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace stumpex {
 
@@ -41,56 +37,26 @@ QString TruncatedText()
     return QStringLiteral("файл обрывается");
 }
 
-// Texts repeat a lot in a document (species names above all): one shared string per distinct
-// short text saves both the decoding and the memory of a million copies. One interner serves one
-// field; a field whose texts hardly repeat (notes, permit numbers) soon stops being looked up.
-class TextInterner
+// A text as the table keeps it, decoded into the string of the record buffer, whose room is used
+// again for the next record: most texts are Windows-1251 and cost no allocation at all. A text
+// stored with a byte-order mark may hold characters Windows-1251 lacks; the table keeps only what
+// the document can carry, as for texts typed in, so that the rows, their order and the next save
+// agree. Equal texts are shared by the table itself.
+void DecodeInto(QByteArrayView raw, QString& into)
 {
-public:
-    QString Get(QByteArrayView raw)
-    {
-        if (raw.isEmpty())
-            return {};
-        if (!FActive || raw.size() > MaxInternedSize)
-            return Decode(raw);
-        const std::string_view key(raw.data(), static_cast<std::size_t>(raw.size()));
-        if (const auto found = FTexts.find(key); found != FTexts.end()) {
-            ++FHits;
-            return found->second;
-        }
-        QString text = Decode(raw);
-        if (FTexts.size() < MaxInterned)
-            FTexts.emplace(std::string(key), text);
-        else if (FHits < FTexts.size())
-            FActive = false;
-        return text;
+    if (raw.isEmpty()) {
+        if (!into.isEmpty())
+            into.resize(0);
+        return;
     }
-
-private:
-    // A text stored with a byte-order mark may hold characters Windows-1251 lacks; the table
-    // keeps only what the document can carry, as for texts typed in, so that the rows, their
-    // order and the next save agree.
-    static QString Decode(QByteArrayView raw)
-    {
-        DecodedText decoded = DecodeText(raw);
-        if (decoded.encoding != TextEncoding::Windows1251)
-            return TableText(decoded.text);
-        return std::move(decoded.text);
+    const char first = raw.front();
+    if (first != '\xEF' && first != '\xFF' && first != '\xFE') {
+        DecodeWindows1251(raw, into);
+        return;
     }
-
-    static constexpr qsizetype MaxInternedSize = 64;
-    static constexpr std::size_t MaxInterned = 4096;
-    // Keys of their own, since a file read piece by piece reuses its buffer; found by a view of
-    // the bytes without making a key first.
-    struct KeyHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-    };
-    std::unordered_map<std::string, QString, KeyHash, std::equal_to<>> FTexts;
-    std::size_t FHits = 0;
-    bool FActive = true;
-};
+    DecodedText decoded = DecodeText(raw);
+    into = decoded.encoding != TextEncoding::Windows1251 ? TableText(decoded.text) : std::move(decoded.text);
+}
 
 // Little-endian values from the bytes of a document; every read checks what is left first. The
 // bytes are either all there (a view) or pulled from an open file piece by piece, so that a large
@@ -132,7 +98,7 @@ public:
 
     // A count of bytes, then the bytes. The count is checked against what is left before a
     // single character is made, so a damaged count never asks for more than the file holds.
-    QString Text(TextInterner& texts)
+    void Text(QString& into)
     {
         const std::int32_t size = Int32();
         if (size < 0)
@@ -144,7 +110,7 @@ public:
         Need(size);
         const QByteArrayView raw(reinterpret_cast<const char*>(FPos), size);
         FPos += size;
-        return texts.Get(raw);
+        DecodeInto(raw, into);
     }
 
 private:
@@ -343,26 +309,26 @@ private:
         location.GPLHOID = FIn.Int32();
         location.ForestryID = FIn.Int32();
         location.SubForestryID = FIn.Int32();
-        location.Compartment = FIn.Text(FTexts[Compartment]);
-        location.Stand = FIn.Text(FTexts[Stand]);
-        location.Cut = FIn.Text(FTexts[Cut]);
-        ticket.Number = FIn.Text(FTexts[Number]);
+        FIn.Text(location.Compartment);
+        FIn.Text(location.Stand);
+        FIn.Text(location.Cut);
+        FIn.Text(ticket.Number);
         ticket.IssueDate = FIn.Double();
         ticket.Year = FIn.Int32();
         cut.CalcDate = FIn.Double();
-        ticket.Customer = FIn.Text(FTexts[Customer]);
+        FIn.Text(ticket.Customer);
         cut.Allowed = FIn.Double();
         cut.Actual = FIn.Double();
         cut.Over = FIn.Double();
         cut.Price = FIn.Currency();
         cut.PriceAverage = FIn.Currency();
         cut.ToPay = FIn.Currency();
-        location.GPLHO = FIn.Text(FTexts[GPLHO]);
-        location.Forestry = FIn.Text(FTexts[Forestry]);
-        location.SubForestry = FIn.Text(FTexts[SubForestry]);
-        cut.PersonPosition = FIn.Text(FTexts[PersonPosition]);
-        cut.PersonName = FIn.Text(FTexts[PersonName]);
-        cut.Note = FIn.Text(FTexts[Note]);
+        FIn.Text(location.GPLHO);
+        FIn.Text(location.Forestry);
+        FIn.Text(location.SubForestry);
+        FIn.Text(cut.PersonPosition);
+        FIn.Text(cut.PersonName);
+        FIn.Text(cut.Note);
 
         TInfoBuffer& info = cut.Info;
         if (FLayout == 1) {
@@ -392,7 +358,7 @@ private:
         if (FLayout == 1)
             line.Init();
         line.ID = FIn.Int32();
-        line.Spices = FIn.Text(FTexts[Spices]);
+        FIn.Text(line.Spices);
         line.SpicesID = FIn.Int32();
         line.Allowed = FIn.Double();
         line.Actual = FIn.Double();
@@ -432,24 +398,6 @@ private:
     double FToday;
     std::int32_t FVersion = 0;
     int FLayout = 2;
-    // One interner per text field of the records.
-    enum TextField
-    {
-        Compartment,
-        Stand,
-        Cut,
-        Number,
-        Customer,
-        GPLHO,
-        Forestry,
-        SubForestry,
-        PersonPosition,
-        PersonName,
-        Note,
-        Spices,
-        TextFieldCount
-    };
-    std::array<TextInterner, TextFieldCount> FTexts;
 };
 
 } // namespace

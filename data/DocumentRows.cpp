@@ -68,53 +68,6 @@ void AppendCutRow(const TCutBuffer& buffer, TableAppender& rows)
     rows.EndRow();
 }
 
-void CutBufferFromRow(const TableCursor& row, TCutBuffer& buffer)
-{
-    namespace C = CutsColumn;
-    TLocationBuffer& location = buffer.Location;
-    TTicketBuffer& ticket = buffer.Ticket;
-    TInfoBuffer& info = buffer.Info;
-    buffer.ID = row.AsInteger(C::ID);
-    location.GPLHOID = row.AsInteger(C::GPLHOID);
-    location.ForestryID = row.AsInteger(C::ForestryID);
-    location.SubForestryID = row.AsInteger(C::SubForestryID);
-    location.Compartment = row.AsText(C::Compartment);
-    location.Stand = row.AsText(C::Stand);
-    location.Cut = row.AsText(C::Cut);
-    ticket.Number = row.AsText(C::TicketNumber);
-    ticket.IssueDate = DaysFromDate(row.AsDate(C::TicketDate));
-    ticket.Year = row.AsInteger(C::Year);
-    buffer.CalcDate = DaysFromDate(row.AsDate(C::CalcDate));
-    ticket.Customer = row.AsText(C::Customer);
-    buffer.Allowed = row.AsDouble(C::Allowed);
-    buffer.Actual = row.AsDouble(C::Actual);
-    buffer.Over = row.AsDouble(C::Over);
-    buffer.Price = row.AsMoney(C::Cost);
-    buffer.PriceAverage = row.AsMoney(C::AverageCost);
-    buffer.ToPay = row.AsMoney(C::ToPay);
-    location.GPLHO = row.AsText(C::GPLHO);
-    location.Forestry = row.AsText(C::Forestry);
-    location.SubForestry = row.AsText(C::SubForestry);
-    buffer.PersonPosition = row.AsText(C::Position);
-    buffer.PersonName = row.AsText(C::Person);
-    buffer.Note = row.AsText(C::Note);
-    // The file keeps these in one or two bytes; the program's values always fit, anything else
-    // keeps its lowest bits.
-    info.CutKind = static_cast<std::uint8_t>(row.AsInteger(C::CutKind));
-    info.ForestCategory = static_cast<std::uint8_t>(row.AsInteger(C::ForestCategory));
-    info.ForestType = static_cast<std::uint8_t>(row.AsInteger(C::ForestType));
-    info.Age = static_cast<std::uint16_t>(row.AsInteger(C::Age));
-    info.TaxesRank = static_cast<std::uint8_t>(row.AsInteger(C::TaxesRank));
-    info.HardAccessed = row.AsBoolean(C::HardAccessed);
-    info.Polluted = row.AsBoolean(C::Polluted);
-    info.InspectionDate = DaysFromDate(row.AsDate(C::InspectionDate));
-    info.Building = row.AsBoolean(C::Building);
-    info.Discount = row.AsDouble(C::Discount);
-    info.UserCoefficient = row.AsDouble(C::UserCoefficient);
-    info.MainSpices = row.AsInteger(C::MainSpices);
-    info.AutoDiscount = true;
-}
-
 void AppendSpicesRow(const TSpicesBuffer& buffer, TableAppender& rows)
 {
     namespace C = SpicesColumn;
@@ -141,34 +94,6 @@ void AppendSpicesRow(const TSpicesBuffer& buffer, TableAppender& rows)
     rows.SetMoney(C::TaxesCrown, cost.Taxes.Crown);
     rows.SetBoolean(C::HasValue, cost.HasValue);
     rows.EndRow();
-}
-
-void SpicesBufferFromRow(const TableCursor& row, TSpicesBuffer& buffer)
-{
-    namespace C = SpicesColumn;
-    TCostBuffer& cost = buffer.Cost;
-    buffer.ID = row.AsInteger(C::ID);
-    buffer.Spices = row.AsText(C::Spices);
-    buffer.SpicesID = row.AsInteger(C::SpicesID);
-    buffer.Allowed = row.AsDouble(C::VolumeAllowed);
-    buffer.Actual = row.AsDouble(C::VolumeActual);
-    buffer.Over = row.AsDouble(C::VolumeOver);
-    buffer.Price = row.AsMoney(C::Cost);
-    buffer.PriceAverage = row.AsMoney(C::CostAverage);
-    buffer.ToPay = row.AsMoney(C::CostToPay);
-    cost.HasValue = row.AsBoolean(C::HasValue);
-    cost.Volume.HasValue = cost.HasValue;
-    cost.Taxes.HasValue = cost.HasValue;
-    cost.Volume.Big = row.AsDouble(C::VolumeBig);
-    cost.Volume.Med = row.AsDouble(C::VolumeMed);
-    cost.Volume.Sml = row.AsDouble(C::VolumeSml);
-    cost.Volume.FireWood = row.AsDouble(C::VolumeFireWood);
-    cost.Volume.Crown = row.AsDouble(C::VolumeCrown);
-    cost.Taxes.Big = row.AsMoney(C::TaxesBig);
-    cost.Taxes.Med = row.AsMoney(C::TaxesMed);
-    cost.Taxes.Sml = row.AsMoney(C::TaxesSml);
-    cost.Taxes.FireWood = row.AsMoney(C::TaxesFireWood);
-    cost.Taxes.Crown = row.AsMoney(C::TaxesCrown);
 }
 
 } // namespace stumpex

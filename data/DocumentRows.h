@@ -8,8 +8,8 @@
 
 namespace stumpex {
 
-// What the document file and the tables exchange, one record at a time: a row of the cuts or
-// species lines table to its buffer and back, each value under its own field.
+// What a document file being read gives the tables, one record at a time: the buffer of a record
+// appended as a row, each value under its own field. (The writer reads the rows straight.)
 
 // A date as the file keeps it: days since 1899-12-30, the time of day (the fraction) dropped.
 // A value no date can be made of (not a number, beyond the days a 32-bit count holds) is an
@@ -20,9 +20,6 @@ double DaysFromDate(const QDate& date);
 
 // Appends the record as a new row.
 void AppendCutRow(const TCutBuffer& buffer, TableAppender& rows);
-void CutBufferFromRow(const TableCursor& row, TCutBuffer& buffer);
-
 void AppendSpicesRow(const TSpicesBuffer& buffer, TableAppender& rows);
-void SpicesBufferFromRow(const TableCursor& row, TSpicesBuffer& buffer);
 
 } // namespace stumpex

@@ -1,12 +1,15 @@
 #include "DocumentWriter.h"
 
+#include "data/CutItems.h"
 #include "data/DataStore.h"
 #include "data/DocumentFormat.h"
-#include "data/DocumentRows.h"
-#include "platform/text/WorkProgress.h"
+#include "data/SpicesItems.h"
 #include "platform/table/DataTable.h"
-#include "platform/values/Error.h"
+#include "platform/table/TableScan.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/WorkProgress.h"
+#include "platform/values/DayDate.h"
+#include "platform/values/Error.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -60,7 +63,7 @@ public:
 
     // Windows-1251 without a mark. Latin and Cyrillic letters, nearly every text there is, are
     // encoded right into the buffer; any other text goes through the full code page table.
-    void Text(const QString& text)
+    void Text(QStringView text)
     {
         const qsizetype size = text.size();
         if (size <= ChunkSize - 4 && EncodeCommon(text))
@@ -90,6 +93,9 @@ private:
 
     static bool LooksLikeMark(QByteArrayView bytes)
     {
+        // Nearly every text starts with another byte; only those that could are looked at closer.
+        if (bytes.isEmpty() || (bytes.front() != '\xEF' && bytes.front() != '\xFF' && bytes.front() != '\xFE'))
+            return false;
         return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
                bytes.startsWith("\xFE\xFF");
     }
@@ -97,14 +103,14 @@ private:
     // Writes the text when every character lies below U+2200, where a table made once from the
     // code page gives its byte (or "?"), exactly as the full conversion would; false, writing
     // nothing, for any other text.
-    bool EncodeCommon(const QString& text)
+    bool EncodeCommon(QStringView text)
     {
         static const CommonCodePage codePage;
         const qsizetype size = text.size();
         if (4 + size > Room())
             Flush();
         char* out = FBuffer.data() + FUsed + 4;
-        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* in = text.utf16();
         for (qsizetype i = 0; i < size; ++i) {
             if (in[i] >= CommonCodePage::Size)
                 return false;
@@ -156,75 +162,84 @@ private:
     qsizetype FUsed = 0;
 };
 
-void WriteCut(ByteWriter& out, const TCutBuffer& cut)
+// A date as the file keeps it: a whole day number as a real, day 0 for an empty date.
+double FileDay(const TableScan& row, int field)
 {
-    const TLocationBuffer& location = cut.Location;
-    const TTicketBuffer& ticket = cut.Ticket;
-    const TInfoBuffer& info = cut.Info;
-    out.Int32(cut.ID);
-    out.Int32(location.GPLHOID);
-    out.Int32(location.ForestryID);
-    out.Int32(location.SubForestryID);
-    out.Text(location.Compartment);
-    out.Text(location.Stand);
-    out.Text(location.Cut);
-    out.Text(ticket.Number);
-    out.Double(ticket.IssueDate);
-    out.Int32(ticket.Year);
-    out.Double(cut.CalcDate);
-    out.Text(ticket.Customer);
-    out.Double(cut.Allowed);
-    out.Double(cut.Actual);
-    out.Double(cut.Over);
-    out.Currency(cut.Price);
-    out.Currency(cut.PriceAverage);
-    out.Currency(cut.ToPay);
-    out.Text(location.GPLHO);
-    out.Text(location.Forestry);
-    out.Text(location.SubForestry);
-    out.Text(cut.PersonPosition);
-    out.Text(cut.PersonName);
-    out.Text(cut.Note);
-    out.UInt8(info.CutKind);
-    out.UInt8(info.ForestCategory);
-    out.UInt8(info.ForestType);
-    out.UInt16(info.Age);
-    out.UInt8(info.TaxesRank);
-    out.Bool(info.HardAccessed);
-    out.Bool(info.Polluted);
-    out.Double(info.InspectionDate);
-    out.Bool(info.Building);
-    out.Double(info.Discount);
-    out.Double(info.UserCoefficient);
-    out.Int32(info.MainSpices);
-    out.Bool(info.AutoDiscount);
+    return static_cast<double>(static_cast<DayNumber>(row.Day(field)));
+}
+
+// A cut record straight from its row, the values in the order of the file. The file keeps the
+// characteristics in one or two bytes; the program's values always fit, anything else keeps its
+// lowest bits. The automatic discount has no field and is always written as set.
+void WriteCut(ByteWriter& out, const TableScan& row)
+{
+    namespace C = CutsColumn;
+    out.Int32(row.Integer(C::ID));
+    out.Int32(row.Integer(C::GPLHOID));
+    out.Int32(row.Integer(C::ForestryID));
+    out.Int32(row.Integer(C::SubForestryID));
+    out.Text(row.Text(C::Compartment));
+    out.Text(row.Text(C::Stand));
+    out.Text(row.Text(C::Cut));
+    out.Text(row.Text(C::TicketNumber));
+    out.Double(FileDay(row, C::TicketDate));
+    out.Int32(row.Integer(C::Year));
+    out.Double(FileDay(row, C::CalcDate));
+    out.Text(row.Text(C::Customer));
+    out.Double(row.Real(C::Allowed));
+    out.Double(row.Real(C::Actual));
+    out.Double(row.Real(C::Over));
+    out.Currency(row.MoneyValue(C::Cost));
+    out.Currency(row.MoneyValue(C::AverageCost));
+    out.Currency(row.MoneyValue(C::ToPay));
+    out.Text(row.Text(C::GPLHO));
+    out.Text(row.Text(C::Forestry));
+    out.Text(row.Text(C::SubForestry));
+    out.Text(row.Text(C::Position));
+    out.Text(row.Text(C::Person));
+    out.Text(row.Text(C::Note));
+    out.UInt8(static_cast<std::uint8_t>(row.Integer(C::CutKind)));
+    out.UInt8(static_cast<std::uint8_t>(row.Integer(C::ForestCategory)));
+    out.UInt8(static_cast<std::uint8_t>(row.Integer(C::ForestType)));
+    out.UInt16(static_cast<std::uint16_t>(row.Integer(C::Age)));
+    out.UInt8(static_cast<std::uint8_t>(row.Integer(C::TaxesRank)));
+    out.Bool(row.Boolean(C::HardAccessed));
+    out.Bool(row.Boolean(C::Polluted));
+    out.Double(FileDay(row, C::InspectionDate));
+    out.Bool(row.Boolean(C::Building));
+    out.Double(row.Real(C::Discount));
+    out.Double(row.Real(C::UserCoefficient));
+    out.Int32(row.Integer(C::MainSpices));
+    out.Bool(true);
     out.Zeros(RecordReserved);
 }
 
-void WriteLine(ByteWriter& out, const TSpicesBuffer& line)
+// A species line record straight from its row; the valuation follows only its flag.
+void WriteLine(ByteWriter& out, const TableScan& row)
 {
-    out.Int32(line.ID);
-    out.Text(line.Spices);
-    out.Int32(line.SpicesID);
-    out.Double(line.Allowed);
-    out.Double(line.Actual);
-    out.Double(line.Over);
-    out.Currency(line.Price);
-    out.Currency(line.PriceAverage);
-    out.Currency(line.ToPay);
-    const TCostBuffer& cost = line.Cost;
-    out.Bool(cost.HasValue);
-    if (cost.HasValue) {
-        out.Double(cost.Volume.Big);
-        out.Double(cost.Volume.Med);
-        out.Double(cost.Volume.Sml);
-        out.Double(cost.Volume.FireWood);
-        out.Double(cost.Volume.Crown);
-        out.Currency(cost.Taxes.Big);
-        out.Currency(cost.Taxes.Med);
-        out.Currency(cost.Taxes.Sml);
-        out.Currency(cost.Taxes.FireWood);
-        out.Currency(cost.Taxes.Crown);
+    namespace C = SpicesColumn;
+    out.Int32(row.Integer(C::ID));
+    out.Text(row.Text(C::Spices));
+    out.Int32(row.Integer(C::SpicesID));
+    out.Double(row.Real(C::VolumeAllowed));
+    out.Double(row.Real(C::VolumeActual));
+    out.Double(row.Real(C::VolumeOver));
+    out.Currency(row.MoneyValue(C::Cost));
+    out.Currency(row.MoneyValue(C::CostAverage));
+    out.Currency(row.MoneyValue(C::CostToPay));
+    const bool valued = row.Boolean(C::HasValue);
+    out.Bool(valued);
+    if (valued) {
+        out.Double(row.Real(C::VolumeBig));
+        out.Double(row.Real(C::VolumeMed));
+        out.Double(row.Real(C::VolumeSml));
+        out.Double(row.Real(C::VolumeFireWood));
+        out.Double(row.Real(C::VolumeCrown));
+        out.Currency(row.MoneyValue(C::TaxesBig));
+        out.Currency(row.MoneyValue(C::TaxesMed));
+        out.Currency(row.MoneyValue(C::TaxesSml));
+        out.Currency(row.MoneyValue(C::TaxesFireWood));
+        out.Currency(row.MoneyValue(C::TaxesCrown));
     }
     out.Zeros(RecordReserved);
 }
@@ -242,34 +257,28 @@ void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cut
     out.Int32(TStreamCutFile::WrittenVersion);
     out.Zeros(HeaderReserved);
 
-    // Cursors of our own walk the rows, so the cursors the views follow never move.
+    // The rows are read where they are stored; the cursors the views follow never move.
     TableCursor cutRows(cuts);
     TableCursor lineRows(lines);
-    const qint64 total = qint64(cutRows.RecordCount()) + lineRows.RecordCount();
+    TableScan cutScan(cutRows);
+    TableScan lineScan(lineRows);
+    const qint64 total = qint64(cutScan.Count()) + lineScan.Count();
     qint64 done = 0;
     const auto step = [&] {
         if (++done % ProgressStep == 0)
             ReportProgress(done, total);
     };
-    {
-        out.Bytes(QByteArrayView(CutsMarker, 4));
-        out.Int32(cutRows.RecordCount());
-        TCutBuffer buffer;
-        for (cutRows.First(); !cutRows.Eof(); cutRows.Next()) {
-            CutBufferFromRow(cutRows, buffer);
-            WriteCut(out, buffer);
-            step();
-        }
+    out.Bytes(QByteArrayView(CutsMarker, 4));
+    out.Int32(cutScan.Count());
+    while (cutScan.Next()) {
+        WriteCut(out, cutScan);
+        step();
     }
-    {
-        out.Bytes(QByteArrayView(SpicesMarker, 4));
-        out.Int32(lineRows.RecordCount());
-        TSpicesBuffer buffer;
-        for (lineRows.First(); !lineRows.Eof(); lineRows.Next()) {
-            SpicesBufferFromRow(lineRows, buffer);
-            WriteLine(out, buffer);
-            step();
-        }
+    out.Bytes(QByteArrayView(SpicesMarker, 4));
+    out.Int32(lineScan.Count());
+    while (lineScan.Next()) {
+        WriteLine(out, lineScan);
+        step();
     }
     out.Flush();
 }

@@ -152,17 +152,10 @@ void TDMSpices::DeleteSpices()
 void TDMSpices::DeleteSpices(std::int32_t AID)
 {
     ControlsFreeze freeze(*FSpices);
-    TableCursor& cursor = FSpices->Cursor();
-    // One pass over the presented rows: after a delete the next row takes the same position.
-    int position = 0;
-    while (position < cursor.RecordCount()) {
-        cursor.MoveTo(position);
-        if (cursor.AsInteger(SpicesColumn::ID) == AID)
-            FSpices->Delete();
-        else
-            ++position;
-    }
-    cursor.First();
+    // Every presented line of the cut in one go: the lines of a cut lie together among the lines of
+    // every cut, and taking them out one by one would move the rest of the order each time.
+    FSpices->DeleteWhere(SpicesColumn::ID, AID);
+    FSpices->Cursor().First();
 }
 
 void TDMSpices::ClearSpices()

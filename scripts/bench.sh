@@ -1,40 +1,53 @@
 #!/usr/bin/env bash
-# Times what the user waits for, each beside the time of reading or writing the same bytes, and
-# prints the table with the ratios. Every figure is the median of RUNS runs, page cache warm.
+# Times what the user waits for, each beside what reading or writing the same bytes (or another
+# program doing the same job) costs, and prints the table with the ratios and the aims. Every time
+# is the median of RUNS runs, page cache warm; processor time beside wall time, since on a machine
+# shared with others the wall time also holds the waits for a processor.
 #
 #   scripts/bench.sh [BUILD_DIR] [CUTS] [RUNS]
 #
 # BUILD_DIR is a Release build with benchmarks (cmake -DCMAKE_BUILD_TYPE=Release
-# -DSTUMPEX_BENCHMARKS=ON, targets stumpex-cli and stumpex-bench); CUTS the cuts of the document
-# (ten species lines each, 100000 by default); RUNS at least 5. The .xls export is timed on a
-# document of 60 % of the cuts (60000 by default), since a worksheet holds at most 65535 rows.
+# -DSTUMPEX_BENCHMARKS=ON; targets stumpex-cli, stumpex-cli-report, stumpex-bench and
+# stumpex-window-bench); CUTS the cuts of the document (ten species lines each, 100000 by default);
+# RUNS at least 5. The documents: CUTS cuts with half the lines valued by assortments, the same with
+# one line of ten valued, three times CUTS cuts, 60 % of CUTS for the .xls export (a worksheet holds
+# at most 65535 rows) and 1000 cuts for the report. The spreadsheet conversion is timed when a
+# spreadsheet program (LibreOffice's soffice) is installed, else its rows show no ratio.
 set -euo pipefail
 build=${1:-build-rel}
 cuts=${2:-100000}
 runs=${3:-5}
 cli=$build/bin/stumpex-cli
 bench=$build/bin/stumpex-bench
-for tool in "$cli" "$bench"; do
-  [[ -x $tool ]] || { echo "Нет программы $tool: соберите stumpex-cli и stumpex-bench в $build." >&2; exit 2; }
+window=$build/bin/stumpex-window-bench
+for tool in "$cli" "$bench" "$window" "$build/bin/stumpex-cli-report"; do
+  [[ -x $tool ]] || { echo "Нет программы $tool: соберите её в $build." >&2; exit 2; }
 done
 (( runs >= 5 )) || { echo "Нужно не меньше 5 запусков." >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
+mkdir -p "$XDG_RUNTIME_DIR"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 doc=$work/document.stx
+few=$work/few.stx
+large=$work/large.stx
 xlsdoc=$work/xls.stx
+reportdoc=$work/report.stx
 xlscuts=$(( cuts * 6 / 10 ))
 (( xlscuts <= 65535 )) || xlscuts=60000
 "$bench" --make-document "$doc" "$cuts"
+"$bench" --make-document "$few" "$cuts" 1
+"$bench" --make-document "$large" $(( cuts * 3 ))
 "$bench" --make-document "$xlsdoc" "$xlscuts"
+"$bench" --make-document "$reportdoc" 1000
 
 # Medians of RUNS runs of a command: "WALL CPU" in seconds. The processor time (user and system,
-# from perf stat when it can count, else from /usr/bin/time) is what the command itself costs; the
-# wall time also holds the waits for a processor, which on a machine shared with others can be
-# many times longer. A failing command counts when EXPECT_FAIL=1 (the refused export); any other
-# failure stops the script.
+# from perf stat when it can count, else from /usr/bin/time) is what the command itself costs. A
+# failing command counts when EXPECT_FAIL=1 (the refused export); any other failure stops the
+# script.
 measure() {
   local walls=() cpus=() start end status cpu
   for ((i = 0; i < runs; ++i)); do
@@ -71,59 +84,98 @@ if command -v perf > /dev/null && perf stat -x, -e task-clock -o /dev/null true 
   use_perf=1
 fi
 
-# Peak resident memory of one run, in bytes.
+# Peak resident memory of a command in bytes, the median of RUNS runs.
 peak() {
-  /usr/bin/time -f '%M' "$@" 2>&1 > /dev/null | tail -n 1 | awk '{ printf "%.0f\n", $1 * 1024 }'
+  for ((i = 0; i < runs; ++i)); do
+    /usr/bin/time -f '%M' -o "$work/peak" "$@" > /dev/null 2>&1 || true
+    awk '{ printf "%.0f\n", $1 * 1024 }' "$work/peak"
+  done | middle
 }
 
+mib() { awk -v b="$1" 'BEGIN { printf "%.0f МиБ", b / 1048576 }'; }
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 ratio() { echo "$1 $2" | awk '{ if ($2 > 0) printf "%.1f×", $1 / $2; else print "—" }'; }
+wall() { echo "${1% *}"; }
+cpu() { echo "${1#* }"; }
+seconds() { printf '%s с (%s с)' "$(cpu "$1")" "$(wall "$1")"; }
+size() { stat -c %s "$1"; }
 
-cat "$doc" "$xlsdoc" > /dev/null # warm the page cache
+cat "$doc" "$few" "$large" "$xlsdoc" > /dev/null # the page cache warm
 read_doc=$(measure cat "$doc")
 open_doc=$(measure "$cli" info "$doc")
+write_doc=$(measure dd if="$doc" of="$work/copy.stx" bs=1M conv=fsync status=none)
+convert=$(measure "$cli" convert "$doc" "$work/converted.stx")
+cmp -s "$doc" "$work/converted.stx" || { echo "convert changed the document's bytes" >&2; exit 1; }
 
 "$cli" export "$doc" "$work/list.csv"
 csv=$(measure "$cli" export "$doc" "$work/list.csv")
-write_csv=$(measure cp "$work/list.csv" "$work/copy.csv")
-
+xlsx=$(measure "$cli" export "$doc" "$work/list.xlsx")
 "$cli" export "$xlsdoc" "$work/list.xls"
 xls=$(measure "$cli" export "$xlsdoc" "$work/list.xls")
-open_xlsdoc=$(measure "$cli" info "$xlsdoc")
 write_xls=$(measure cp "$work/list.xls" "$work/copy.xls")
-
 refuse=""
 if (( cuts > 65535 )); then
   refuse=$(EXPECT_FAIL=1 measure "$cli" export "$doc" "$work/refused.xls")
 fi
 
-file_bytes=$(stat -c %s "$doc")
-open_peak=$(peak "$cli" info "$doc")
-
-# The list building alone, in a warm process (median of the benchmark's repetitions, processor time).
-build_list=$("$bench" --benchmark_filter='BM_BuildList' --benchmark_repetitions="$runs" \
-  --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null |
-  awk -F, '/BM_BuildList_median/ { printf "%.3f\n", $4 / 1000 }')
-
-wall() { echo "${1% *}"; }
-cpu() { echo "${1#* }"; }
-row() { # what, measured, anchor text, anchor
-  printf '| %s | %s с (%s с) | %s %s с (%s с) | %s (%s) |\n' "$1" "$(cpu "$2")" "$(wall "$2")" "$3" \
-    "$(cpu "$4")" "$(wall "$4")" "$(ratio "$(cpu "$2")" "$(cpu "$4")")" "$(ratio "$(wall "$2")" "$(wall "$4")")"
-}
-
-printf '\nДокумент: %s лесосек, %s строк пород, %s МБ; медианы %s запусков, кэш страниц прогрет.\n' \
-  "$cuts" "$(( cuts * 10 ))" "$(mb "$file_bytes")" "$runs"
-printf 'Машина: %s ядер, средняя нагрузка %s. Время процессора (в скобках: по часам).\n\n' \
-  "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '| что | сейчас | опора | отношение |\n|---|---|---|---|\n'
-row "открыть документ в новом процессе (stumpex-cli info)" "$open_doc" "cat ФАЙЛ > /dev/null" "$read_doc"
-row "экспорт списка $cuts лесосек в CSV (stumpex-cli export)" "$csv" "запись тех же байтов (cp)" "$write_csv"
-row "экспорт списка $xlscuts лесосек в .xls" "$xls" "запись тех же байтов (cp)" "$write_xls"
-row "  то же: открытие документа $xlscuts лесосек" "$open_xlsdoc" "запись .xls (cp)" "$write_xls"
-if [[ -n $refuse ]]; then
-  row "отказ в экспорте $cuts строк в .xls" "$refuse" "открытие документа" "$open_doc"
+# The anchor of the exports: a spreadsheet program reading the same list and writing it as .xlsx.
+convert_sheet=""
+if command -v soffice > /dev/null; then
+  convert_sheet=$(measure soffice -env:UserInstallation="file://$work/office" --headless \
+    --infilter=CSV:59,34,76,1 --convert-to xlsx --outdir "$work/office-out" "$work/list.csv")
 fi
-printf '| построение списка 100000 лесосек (в процессе, stumpex-bench) | %s с | — | — |\n' "${build_list:-?}"
-printf '| пиковая память открытия | %s МБ | файл %s МБ | %s |\n' "$(mb "$open_peak")" "$(mb "$file_bytes")" \
-  "$(ratio "$open_peak" "$file_bytes")"
+
+peak_open=$(peak "$cli" info "$doc")
+peak_few=$(peak "$cli" info "$few")
+peak_large=$(peak "$cli" info "$large")
+peak_csv=$(peak "$cli" export "$doc" "$work/list.csv")
+
+report=$(measure "$cli" report "$reportdoc" "$work/report.pdf")
+pages=$(pdfinfo "$work/report.pdf" 2> /dev/null | awk '/^Pages:/ { print $2 }')
+peak_report=$(peak "$cli" report "$reportdoc" "$work/report.pdf")
+peak_report_open=$(peak "$cli" info "$reportdoc")
+
+delete_doc=$("$window" "$doc" 9 2> /dev/null | awk '/^median/ { print $2 }')
+delete_large=$("$window" "$large" 9 2> /dev/null | awk '/^median/ { print $2 }')
+
+printf '\nДокумент: %s лесосек, %s строк пород, %s МБ (%s МБ при одной оценке из десяти строк; %s лесосек: %s МБ).\n' \
+  "$cuts" "$(( cuts * 10 ))" "$(mb "$(size "$doc")")" "$(mb "$(size "$few")")" "$(( cuts * 3 ))" "$(mb "$(size "$large")")"
+printf 'Медианы %s запусков, кэш страниц прогрет. Машина: %s ядер, средняя нагрузка %s в начале, %s в конце.\n' \
+  "$runs" "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'Время процессора (в скобках: по часам).\n\n'
+printf '| что | сейчас | опора | отношение | цель |\n|---|---|---|---|---|\n'
+printf '| открыть документ в новом процессе (stumpex-cli info) | %s | cat %s | %s процессора (%s по часам) | ≤ 4× процессора |\n' \
+  "$(seconds "$open_doc")" "$(seconds "$read_doc")" "$(ratio "$(cpu "$open_doc")" "$(cpu "$read_doc")")" \
+  "$(ratio "$(wall "$open_doc")" "$(wall "$read_doc")")"
+printf '| пиковая память открытия | %s; %s; %s | файл %s МБ; %s МБ; %s МБ | %s; %s; %s | ≤ 1.25× |\n' \
+  "$(mib "$peak_open")" "$(mib "$peak_few")" "$(mib "$peak_large")" \
+  "$(mb "$(size "$doc")")" "$(mb "$(size "$few")")" "$(mb "$(size "$large")")" \
+  "$(ratio "$peak_open" "$(size "$doc")")" "$(ratio "$peak_few" "$(size "$few")")" "$(ratio "$peak_large" "$(size "$large")")"
+limit=$(awk -v o="$(cpu "$open_doc")" -v w="$(cpu "$write_doc")" 'BEGIN { printf "%.3f", o + 3 * w }')
+printf '| convert (открыть и сохранить) | %s | dd conv=fsync тех же байтов %s | %s процессора | ≤ открытие + 3× запись = %s с |\n' \
+  "$(seconds "$convert")" "$(seconds "$write_doc")" "$(ratio "$(cpu "$convert")" "$(cpu "$write_doc")")" "$limit"
+if [[ -n $convert_sheet ]]; then
+  printf '| экспорт %s лесосек в CSV | %s | программа электронных таблиц переводит этот CSV в .xlsx без окна: %s | в %s быстрее по часам (%s процессора) | ≥ 20× быстрее |\n' \
+    "$cuts" "$(seconds "$csv")" "$(seconds "$convert_sheet")" "$(ratio "$(wall "$convert_sheet")" "$(wall "$csv")")" \
+    "$(ratio "$(cpu "$convert_sheet")" "$(cpu "$csv")")"
+  printf '| экспорт %s лесосек в .xlsx | %s | то же преобразование %s | в %s быстрее по часам (%s процессора) | ≥ 15× быстрее |\n' \
+    "$cuts" "$(seconds "$xlsx")" "$(seconds "$convert_sheet")" "$(ratio "$(wall "$convert_sheet")" "$(wall "$xlsx")")" \
+    "$(ratio "$(cpu "$convert_sheet")" "$(cpu "$xlsx")")"
+else
+  printf '| экспорт %s лесосек в CSV | %s | (нет программы электронных таблиц) | — | ≥ 20× быстрее |\n' "$cuts" "$(seconds "$csv")"
+  printf '| экспорт %s лесосек в .xlsx | %s | (нет программы электронных таблиц) | — | ≥ 15× быстрее |\n' "$cuts" "$(seconds "$xlsx")"
+fi
+printf '| пиковая память экспорта в CSV | %s | открытие %s | %s | ≤ 1.1× открытия |\n' \
+  "$(mib "$peak_csv")" "$(mib "$peak_open")" "$(ratio "$peak_csv" "$peak_open")"
+printf '| отчёт по всем 1000 лесосекам в PDF (stumpex-cli report) | %s, %s страниц, пик %s | открытие того же документа, пик %s | %s страниц/с по часам; память сверх открытия %s | ≤ 100 МиБ сверх открытия; ≥ 1000 страниц/с |\n' \
+  "$(seconds "$report")" "${pages:-?}" "$(mib "$peak_report")" "$(mib "$peak_report_open")" \
+  "$(awk -v p="${pages:-0}" -v t="$(wall "$report")" 'BEGIN { if (t > 0) printf "%.0f", p / t; else print "—" }')" \
+  "$(mib "$(awk -v a="$peak_report" -v b="$peak_report_open" 'BEGIN { print a - b }')")"
+printf '| удалить одну лесосеку в окне, %s / %s лесосек (stumpex-window-bench) | %s / %s мс процессора | — | — | ≤ 20 мс при любом размере |\n' \
+  "$cuts" "$(( cuts * 3 ))" "${delete_doc:-?}" "${delete_large:-?}"
+printf '| экспорт %s лесосек в .xls | %s | запись тех же байтов (cp) %s | %s процессора | — |\n' \
+  "$xlscuts" "$(seconds "$xls")" "$(seconds "$write_xls")" "$(ratio "$(cpu "$xls")" "$(cpu "$write_xls")")"
+if [[ -n $refuse ]]; then
+  printf '| отказ в экспорте %s строк в .xls | %s | открытие документа %s | %s процессора | до построения списка |\n' \
+    "$cuts" "$(seconds "$refuse")" "$(seconds "$open_doc")" "$(ratio "$(cpu "$refuse")" "$(cpu "$open_doc")")"
+fi

@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-translations-l10n libgl-dev
   libgtest-dev libbenchmark-dev
-  libxlsxwriter-dev
+  zlib1g-dev
   clang libclang-rt-14-dev
   fonts-liberation2
   xvfb xauth

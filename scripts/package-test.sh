@@ -36,7 +36,7 @@ fi
 echo "== package $(basename "$deb")"
 dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libxlsxwriter4 libhyphen0; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 zlib1g libhyphen0; do
   grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
 done
 # The report hyphenates by the Russian patterns of the hyphen dictionaries.

@@ -281,6 +281,8 @@ bool TFormMain::CloseDocument()
     }
     DMCuts->SetOpened(false);
     FGuard->Closed();
+    // The rows of a closed document are never shown again: their memory goes back at once.
+    DMCuts->ReleaseRows();
     UpdateView();
     return true;
 }
@@ -387,10 +389,13 @@ void TFormMain::OpenDocument(const QString& AFileName, bool AShowWhatWasRead)
         WorkProgressDialog progress(this, QStringLiteral("Открытие документа..."));
         DMCuts->LoadFromFile(AFileName);
     } catch (const Error& error) {
-        // What was read is shown unnamed, not as the document: its lock goes.
+        // What was read is shown unnamed, not as the document: its lock goes. Without being shown
+        // it is not kept either.
         FGuard->Closed();
-        if (!AShowWhatWasRead)
+        if (!AShowWhatWasRead) {
             DMCuts->SetOpened(false);
+            DMCuts->ReleaseRows();
+        }
         UpdateView();
         if (!AShowWhatWasRead || !DMCuts->Opened())
             throw;

@@ -66,20 +66,36 @@ Layout PlanLayout(qint64 streamSize)
     }
 }
 
+// Sectors of the file, sector -1 being the header, kept from `first` on (the header alone, or the
+// sectors after the stream).
 class SectorImage
 {
 public:
-    explicit SectorImage(qint64 sectors) : FBytes((sectors + 1) * SectorSize, '\0') {}
+    SectorImage(qint64 first, qint64 count) : FFirst(first), FBytes(count * SectorSize, '\0') {}
 
-    // Sector -1 is the header.
-    char* Sector(qint64 sector) { return FBytes.data() + (sector + 1) * SectorSize; }
+    char* Sector(qint64 sector) { return FBytes.data() + (sector - FFirst) * SectorSize; }
     void U16(char* at, quint16 value) { qToLittleEndian(value, at); }
     void U32(char* at, quint32 value) { qToLittleEndian(value, at); }
     QByteArray Take() { return std::move(FBytes); }
 
 private:
+    qint64 FFirst;
     QByteArray FBytes;
 };
+
+void CheckStream(const QString& streamName, qint64 streamSize)
+{
+    if (streamName.isEmpty() || streamName.size() > 31)
+        throw std::invalid_argument("compound file stream names have 1 to 31 characters");
+    if (streamSize > MaxCompoundStreamSize)
+        throw Error(QStringLiteral("Файл получается слишком большим: допускается не более %1 МБ.")
+                        .arg(MaxCompoundStreamSize / (1024 * 1024)));
+}
+
+qint64 StoredSize(qint64 streamSize)
+{
+    return std::max<qint64>(streamSize, MiniStreamCutoff);
+}
 
 void WriteDirectoryEntry(SectorImage& image, char* entry, const QString& name, quint8 type, quint32 child,
                          quint32 start, quint32 size)
@@ -105,19 +121,11 @@ void WriteUnusedDirectoryEntry(SectorImage& image, char* entry)
 
 } // namespace
 
-QByteArray CompoundFileWithStream(const QString& streamName, const QByteArray& stream)
+QByteArray CompoundFileHead(const QString& streamName, qint64 streamSize)
 {
-    if (streamName.isEmpty() || streamName.size() > 31)
-        throw std::invalid_argument("compound file stream names have 1 to 31 characters");
-    if (stream.size() > MaxCompoundStreamSize)
-        throw Error(QStringLiteral("Файл получается слишком большим: допускается не более %1 МБ.")
-                        .arg(MaxCompoundStreamSize / (1024 * 1024)));
-
-    const qint64 storedSize = std::max<qint64>(stream.size(), MiniStreamCutoff);
-    const Layout layout = PlanLayout(storedSize);
-    SectorImage image(layout.TotalSectors());
-
-    std::copy(stream.begin(), stream.end(), image.Sector(0));
+    CheckStream(streamName, streamSize);
+    const Layout layout = PlanLayout(StoredSize(streamSize));
+    SectorImage image(-1, 1);
 
     char* header = image.Sector(-1);
     static constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -141,6 +149,19 @@ QByteArray CompoundFileWithStream(const QString& streamName, const QByteArray& s
             i < layout.FatSectors ? static_cast<quint32>(layout.FirstFatSector() + i) : FreeSect;
         image.U32(header + 0x4C + 4 * i, value);
     }
+    return image.Take();
+}
+
+QByteArray CompoundFileTail(const QString& streamName, qint64 streamSize)
+{
+    CheckStream(streamName, streamSize);
+    const qint64 storedSize = StoredSize(streamSize);
+    const Layout layout = PlanLayout(storedSize);
+    // The stream's last sector filled up with zeros (and a short stream to the cutoff), then the
+    // directory, the allocation table and its DIFAT sectors.
+    QByteArray tail(layout.StreamSectors * SectorSize - streamSize, '\0');
+    SectorImage image(layout.DirectorySector(), layout.TotalSectors() - layout.DirectorySector());
+
     for (qint64 d = 0; d < layout.DifatSectors; ++d) {
         char* sector = image.Sector(layout.FirstDifatSector() + d);
         for (qint64 i = 0; i < DifatEntriesPerSector; ++i) {
@@ -178,7 +199,16 @@ QByteArray CompoundFileWithStream(const QString& streamName, const QByteArray& s
     for (qint64 i = 2; i < SectorSize / DirectoryEntrySize; ++i)
         WriteUnusedDirectoryEntry(image, directory + i * DirectoryEntrySize);
 
-    return image.Take();
+    tail.append(image.Take());
+    return tail;
+}
+
+QByteArray CompoundFileWithStream(const QString& streamName, const QByteArray& stream)
+{
+    QByteArray file = CompoundFileHead(streamName, stream.size());
+    file.append(stream);
+    file.append(CompoundFileTail(streamName, stream.size()));
+    return file;
 }
 
 } // namespace stumpex

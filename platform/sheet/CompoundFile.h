@@ -14,6 +14,11 @@ namespace stumpex {
 // know where their own data ends (a workbook stream does: at its last EOF record).
 QByteArray CompoundFileWithStream(const QString& streamName, const QByteArray& stream);
 
+// The same in three parts, so that a large stream can be written as it is made: the header, then
+// the stream's bytes (exactly streamSize of them), then this tail.
+QByteArray CompoundFileHead(const QString& streamName, qint64 streamSize);
+QByteArray CompoundFileTail(const QString& streamName, qint64 streamSize);
+
 // Version 3 keeps stream sizes in 32 bits and some readers take them as signed.
 inline constexpr qint64 MaxCompoundStreamSize = 0x7FFFFFFF;
 

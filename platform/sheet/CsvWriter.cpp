@@ -1,16 +1,28 @@
 #include "platform/sheet/CsvWriter.h"
 
+#include "platform/sheet/SheetRows.h"
+#include "platform/text/FileWrite.h"
+#include "platform/text/TextCodec.h"
+#include "platform/text/WorkProgress.h"
+#include "platform/values/Error.h"
+
+#include <QBuffer>
 #include <QLocale>
 
 namespace stumpex {
 
 namespace {
 
+// Rows written between two reports of progress.
+constexpr std::size_t ProgressStep = 4096;
+// The text goes to the device in pieces of about this size.
+constexpr qsizetype PieceSize = qsizetype(1) << 20;
+
 enum class CellKind { Text, Number };
 
 // What makes a spreadsheet take a cell for a formula when it comes first: = + - @, and a tab or a
 // carriage return, which a spreadsheet may skip before it looks at the rest.
-bool StartsLikeAFormula(const QString& text)
+bool StartsLikeAFormula(QStringView text)
 {
     if (text.isEmpty())
         return false;
@@ -32,7 +44,7 @@ bool StartsLikeAFormula(const QString& text)
 // apostrophe in front, the mark spreadsheets know for "this is text": the cell shows the text
 // instead of running it, and the mark is seen, so nobody takes the cell for the untouched value.
 // Numbers, negative ones included, go as they are and stay numbers.
-void AppendCell(QString& line, const QString& text, CellKind kind)
+void AppendCell(QString& line, QStringView text, CellKind kind)
 {
     line += u'"';
     if (kind == CellKind::Text && StartsLikeAFormula(text))
@@ -49,64 +61,104 @@ void AppendCell(QString& line, const QString& text, CellKind kind)
     line += u'"';
 }
 
-// One line of cells; `line` is scratch space kept from line to line.
-template <typename Texts> void AppendLine(QByteArray& bytes, QString& line, const Texts& texts)
+// Lines of cells as UTF-8, collected in pieces and handed to the device as each piece fills.
+class CsvOutput
 {
-    line.resize(0);
-    bool first = true;
-    for (const QString& text : texts) {
-        if (!first)
-            line += u';';
-        first = false;
-        AppendCell(line, text, CellKind::Text);
+public:
+    explicit CsvOutput(QIODevice& device) : FDevice(device) { FBytes.reserve(PieceSize + 4096); }
+
+    void Bytes(QByteArrayView bytes) { FBytes.append(bytes); }
+    // One line of cells; each cell is appended by the caller through Cell.
+    void StartLine() { FLine.resize(0); FFirst = true; }
+    void Cell(QStringView text, CellKind kind)
+    {
+        if (!FFirst)
+            FLine += u';';
+        FFirst = false;
+        AppendCell(FLine, text, kind);
     }
-    line += QStringLiteral("\r\n");
-    bytes += line.toUtf8();
-}
+    void EndLine()
+    {
+        FLine += QStringLiteral("\r\n");
+        AppendUtf8(FBytes, FLine);
+        if (FBytes.size() >= PieceSize)
+            Flush();
+    }
+    void Flush()
+    {
+        WriteExportDevice(FDevice, FBytes);
+        FBytes.resize(0);
+    }
+
+private:
+    QIODevice& FDevice;
+    QByteArray FBytes;
+    QString FLine;
+    bool FFirst = true;
+};
 
 } // namespace
 
+void WriteCsv(const SheetRows& rows, QIODevice& device)
+{
+    CsvOutput out(device);
+    out.Bytes("\xEF\xBB\xBF");
+    out.StartLine();
+    for (const SheetColumn& column : rows.Columns())
+        out.Cell(column.Title, CellKind::Text);
+    out.EndLine();
+    // Numbers go without their thousands separators, so that a spreadsheet reads them as numbers;
+    // the decimal comma stays, and texts are written as the grid shows them. Only a number that
+    // shows a separator is copied to drop it.
+    const QString groupSeparator = QLocale().groupSeparator();
+    const std::size_t columns = rows.Columns().size();
+    const std::size_t total = rows.RowCount();
+    std::size_t done = 0;
+    QString number;
+    rows.ForEachRow([&](const SheetCellView* cells) {
+        out.StartLine();
+        for (std::size_t column = 0; column < columns; ++column) {
+            const SheetCellView& cell = cells[column];
+            const CellKind kind = cell.Kind == SheetCellKind::Number ? CellKind::Number : CellKind::Text;
+            if (kind == CellKind::Number && !groupSeparator.isEmpty() && cell.Shown.contains(groupSeparator)) {
+                number = cell.Shown.toString();
+                number.remove(groupSeparator);
+                out.Cell(number, kind);
+            } else {
+                out.Cell(cell.Shown, kind);
+            }
+        }
+        out.EndLine();
+        if (++done % ProgressStep == 0)
+            ReportProgress(static_cast<qint64>(done), static_cast<qint64>(total));
+    });
+    out.Flush();
+}
+
+void WriteCsv(const SheetRows& rows, const QString& fileName)
+{
+    // A failure never leaves half a file where an older one was.
+    WriteFileChecked(fileName, [&](QIODevice& device) { WriteCsv(rows, device); });
+}
+
 QByteArray CsvBytes(const Sheet& sheet)
 {
-    CheckSheetShape(sheet);
-    QByteArray bytes("\xEF\xBB\xBF");
-    QString line;
-    QStringList titles;
-    for (const SheetColumn& column : sheet.Columns)
-        titles += column.Title;
-    AppendLine(bytes, line, titles);
-    // Numbers go without their thousands separators, so that a spreadsheet reads them as numbers;
-    // the decimal comma stays, and texts are written as the grid shows them. A row's texts are
-    // taken where they are; only a number that shows a separator is copied to drop it.
-    const QString groupSeparator = QLocale().groupSeparator();
-    for (const auto& row : sheet.Rows) {
-        line.resize(0);
-        bool first = true;
-        for (const SheetCell& cell : row) {
-            if (!first)
-                line += u';';
-            first = false;
-            const bool number = std::holds_alternative<double>(cell.Value);
-            const CellKind kind = number ? CellKind::Number : CellKind::Text;
-            if (number && !groupSeparator.isEmpty() && cell.Text.contains(groupSeparator))
-                AppendCell(line, QString(cell.Text).remove(groupSeparator), kind);
-            else
-                AppendCell(line, cell.Text, kind);
-        }
-        line += QStringLiteral("\r\n");
-        bytes += line.toUtf8();
-    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteCsv(sheet, buffer);
     return bytes;
 }
 
 void WriteCsv(const Sheet& sheet, QIODevice& device)
 {
-    WriteExportDevice(device, CsvBytes(sheet));
+    WriteCsv(SheetCellRows(sheet), device);
 }
 
 void WriteCsv(const Sheet& sheet, const QString& fileName)
 {
-    SaveExportFile(fileName, CsvBytes(sheet));
+    const SheetCellRows rows(sheet);
+    WriteCsv(rows, fileName);
 }
 
 } // namespace stumpex

@@ -2,13 +2,19 @@
 
 #include "platform/sheet/BiffStream.h"
 #include "platform/sheet/CompoundFile.h"
-#include "platform/values/Error.h"
+#include "platform/sheet/SheetRows.h"
 #include "platform/sheet/XlsSharedStrings.h"
+#include "platform/text/FileWrite.h"
+#include "platform/text/WorkProgress.h"
+#include "platform/values/Error.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QLocale>
+#include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -139,24 +145,26 @@ struct CellContent
         Number,
         Date
     } kind = Empty;
-    const QString* text = nullptr;
+    QStringView text;
     double number = 0;
 };
 
-CellContent ContentOf(const SheetCell& cell)
+CellContent ContentOf(const SheetCellView& cell)
 {
-    const auto asText = [](const QString& text) {
-        return text.isEmpty() ? CellContent{} : CellContent{CellContent::Text, &text, 0};
+    const auto asText = [](QStringView text) {
+        return text.isEmpty() ? CellContent{} : CellContent{CellContent::Text, text, 0};
     };
-    if (const auto* text = std::get_if<QString>(&cell.Value))
-        return asText(*text);
-    if (const auto* number = std::get_if<double>(&cell.Value))
-        return std::isfinite(*number) ? CellContent{CellContent::Number, nullptr, *number}
-                                      : asText(cell.Text);
-    if (const auto* date = std::get_if<QDate>(&cell.Value)) {
-        if (const auto serial = ExcelDateSerial(*date))
-            return {CellContent::Date, nullptr, *serial};
+    switch (cell.Kind) {
+    case SheetCellKind::Text:
         return asText(cell.Text);
+    case SheetCellKind::Number:
+        return std::isfinite(cell.Number) ? CellContent{CellContent::Number, {}, cell.Number} : asText(cell.Shown);
+    case SheetCellKind::Date:
+        if (const auto serial = ExcelDateSerial(cell.Date))
+            return {CellContent::Date, {}, *serial};
+        return asText(cell.Shown);
+    case SheetCellKind::Empty:
+        break;
     }
     return {};
 }
@@ -225,51 +233,122 @@ BiffStream Xf(quint16 font, quint16 format, bool style, quint8 usedAttributes)
     return xf;
 }
 
+// Rows handled between two reports of progress.
+constexpr std::size_t ProgressStep = 4096;
+// Cell records go to the device in pieces of about this size.
+constexpr qsizetype PieceSize = qsizetype(1) << 20;
+constexpr qint64 TextCellRecord = 4 + 10;
+constexpr qint64 NumberCellRecord = 4 + 14;
+
+// The workbook stream in two passes over the rows: the first checks the limits and gathers what
+// the records before the cells need (the strings, the number formats, the column widths) and the
+// size of the stream; the second writes the stream, the cells as they come.
 class WorkbookBuilder
 {
 public:
-    explicit WorkbookBuilder(const Sheet& sheet) : FSheet(sheet) {}
+    explicit WorkbookBuilder(const SheetRows& rows);
 
-    QByteArray Build();
+    // Throws Error for a list the format can't hold, before anything is written.
+    void Plan();
+    qint64 StreamSize() const { return FGlobals.Size() + FSheetHead.Size() + FCellBytes + FSheetTail.Size(); }
+    void Write(QIODevice& device);
 
 private:
-    void CheckLimits() const;
-    BiffStream WorksheetRecords();
+    void Progress();
+    void PlanCells();
+    // Returns the bytes written.
+    qint64 WriteCells(QIODevice& device);
+    BiffStream WorksheetHead();
+    BiffStream WorksheetTail() const;
     BiffStream GlobalRecords(qsizetype& sheetOffsetAt);
-    void WriteText(BiffStream& out, quint16 row, quint16 column, const QString& text, quint16 xf);
-    void WriteNumber(BiffStream& out, quint16 row, quint16 column, double value, quint16 xf);
-    void WriteCell(BiffStream& out, quint16 row, quint16 column, const SheetCell& cell);
     quint16 XfForFormat(const QString& excelFormat);
     quint16 ColumnWidth(std::size_t column) const;
 
-    const Sheet& FSheet;
+    const SheetRows& FRows;
+    std::size_t FDone = 0; // rows handled in both passes, for the progress
     XlsSharedStrings FStrings;
+    std::vector<quint32> FTitleStrings; // the string of every title
+    std::vector<quint32> FCellStrings;  // the string of every text cell, in the order of the cells
     std::vector<QString> FFormats; // format k is number FirstCustomFormat + k, its XF FirstFormatXf + k
     QHash<QString, quint16> FFormatXfs;
     std::vector<quint16> FColumnNumberXfs;
+    quint16 FDateXf = 0; // 0: no date met yet
+    std::vector<qsizetype> FLongest; // per column: the longest text shown
+    qint64 FCellBytes = 0;
+    BiffStream FGlobals;
+    BiffStream FSheetHead;
+    BiffStream FSheetTail;
 };
 
-void WorkbookBuilder::CheckLimits() const
+WorkbookBuilder::WorkbookBuilder(const SheetRows& rows) : FRows(rows) {}
+
+void WorkbookBuilder::Progress()
 {
-    CheckSheetShape(FSheet);
-    CheckXlsSize(FSheet.Rows.size(), FSheet.Columns.size());
-    const auto tooLong = [](const QString& text) { return text.size() > MaxXlsTextLength; };
-    for (std::size_t column = 0; column < FSheet.Columns.size(); ++column) {
-        if (tooLong(FSheet.Columns[column].Title))
+    if (++FDone % ProgressStep == 0)
+        ReportProgress(static_cast<qint64>(FDone), 2 * static_cast<qint64>(FRows.RowCount()));
+}
+
+void WorkbookBuilder::Plan()
+{
+    const std::vector<SheetColumn>& columns = FRows.Columns();
+    CheckXlsSize(FRows.RowCount(), columns.size());
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (columns[column].Title.size() > MaxXlsTextLength)
             throw Error(QStringLiteral("Заголовок столбца %1 длиннее %2 знаков: ячейка Excel его не вместит.")
                             .arg(column + 1)
                             .arg(ShortNumber(MaxXlsTextLength)));
     }
-    for (std::size_t row = 0; row < FSheet.Rows.size(); ++row) {
-        for (std::size_t column = 0; column < FSheet.Columns.size(); ++column) {
-            const CellContent content = ContentOf(FSheet.Rows[row][column]);
-            if (content.kind == CellContent::Text && tooLong(*content.text))
-                throw Error(QStringLiteral("Текст в строке %1, столбце «%2» длиннее %3 знаков: "
-                                           "ячейка Excel его не вместит.")
-                                .arg(row + 1)
-                                .arg(FSheet.Columns[column].Title, ShortNumber(MaxXlsTextLength)));
-        }
+    // The titles come first among the strings, each column's number format among the formats.
+    for (const SheetColumn& column : columns) {
+        FTitleStrings.push_back(column.Title.isEmpty() ? 0 : FStrings.Add(column.Title));
+        FColumnNumberXfs.push_back(XfForFormat(ExcelNumberFormat(column.Format)));
+        FLongest.push_back(column.Title.size() + 1);
     }
+    PlanCells();
+    FSheetHead = WorksheetHead();
+    FSheetTail = WorksheetTail();
+    qsizetype sheetOffsetAt = 0;
+    FGlobals = GlobalRecords(sheetOffsetAt);
+    FGlobals.PatchU32(sheetOffsetAt, static_cast<quint32>(FGlobals.Size()));
+}
+
+void WorkbookBuilder::PlanCells()
+{
+    const std::vector<SheetColumn>& columns = FRows.Columns();
+    std::size_t row = 0;
+    FRows.ForEachRow([&](const SheetCellView* cells) {
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            const SheetCellView& cell = cells[column];
+            const CellContent content = ContentOf(cell);
+            switch (content.kind) {
+            case CellContent::Empty:
+                break;
+            case CellContent::Text:
+                if (content.text.size() > MaxXlsTextLength)
+                    throw Error(QStringLiteral("Текст в строке %1, столбце «%2» длиннее %3 знаков: "
+                                               "ячейка Excel его не вместит.")
+                                    .arg(row + 1)
+                                    .arg(columns[column].Title, ShortNumber(MaxXlsTextLength)));
+                FCellStrings.push_back(FStrings.Add(content.text.toString()));
+                FCellBytes += TextCellRecord;
+                break;
+            case CellContent::Date:
+                if (FDateXf == 0)
+                    FDateXf = XfForFormat(DateFormat);
+                FCellBytes += NumberCellRecord;
+                break;
+            case CellContent::Number:
+                FCellBytes += NumberCellRecord;
+                break;
+            }
+            // The widths follow the texts shown; a text cell without one by its own text.
+            const qsizetype shown =
+                cell.Shown.isEmpty() && cell.Kind == SheetCellKind::Text ? cell.Text.size() : cell.Shown.size();
+            FLongest[column] = std::max(FLongest[column], shown);
+        }
+        ++row;
+        Progress();
+    });
 }
 
 quint16 WorkbookBuilder::XfForFormat(const QString& excelFormat)
@@ -289,60 +368,14 @@ quint16 WorkbookBuilder::ColumnWidth(std::size_t column) const
 {
     // In 1/256 of a character's width: the longest text with a little margin, the title
     // counting a bit wider for its bold face, within bounds that keep the sheet readable.
-    qsizetype longest = FSheet.Columns[column].Title.size() + 1;
-    for (const auto& row : FSheet.Rows) {
-        const SheetCell& cell = row[column];
-        const QString* text = std::get_if<QString>(&cell.Value);
-        longest = std::max(longest, cell.Text.isEmpty() && text != nullptr ? text->size() : cell.Text.size());
-    }
-    const qsizetype characters = std::clamp<qsizetype>(longest + 2, 8, 60);
+    const qsizetype characters = std::clamp<qsizetype>(FLongest[column] + 2, 8, 60);
     return static_cast<quint16>(characters * 256);
 }
 
-void WorkbookBuilder::WriteText(BiffStream& out, quint16 row, quint16 column, const QString& text, quint16 xf)
+BiffStream WorkbookBuilder::WorksheetHead()
 {
-    // An empty text is an empty cell in a workbook.
-    if (text.isEmpty())
-        return;
-    BiffStream cell;
-    cell.U16(row);
-    cell.U16(column);
-    cell.U16(xf);
-    cell.U32(FStrings.Add(text));
-    out.Record(LabelSstRecord, cell);
-}
-
-void WorkbookBuilder::WriteNumber(BiffStream& out, quint16 row, quint16 column, double value, quint16 xf)
-{
-    BiffStream cell;
-    cell.U16(row);
-    cell.U16(column);
-    cell.U16(xf);
-    cell.F64(value);
-    out.Record(NumberRecord, cell);
-}
-
-void WorkbookBuilder::WriteCell(BiffStream& out, quint16 row, quint16 column, const SheetCell& cell)
-{
-    const CellContent content = ContentOf(cell);
-    switch (content.kind) {
-    case CellContent::Empty:
-        break;
-    case CellContent::Text:
-        WriteText(out, row, column, *content.text, DefaultCellXf);
-        break;
-    case CellContent::Number:
-        WriteNumber(out, row, column, content.number, FColumnNumberXfs[column]);
-        break;
-    case CellContent::Date:
-        WriteNumber(out, row, column, content.number, XfForFormat(DateFormat));
-        break;
-    }
-}
-
-BiffStream WorkbookBuilder::WorksheetRecords()
-{
-    const auto columns = static_cast<quint16>(FSheet.Columns.size());
+    const std::vector<SheetColumn>& columns = FRows.Columns();
+    const auto count = static_cast<quint16>(columns.size());
     BiffStream out;
 
     out.Record(BofRecord, Bof(WorksheetKind));
@@ -350,7 +383,7 @@ BiffStream WorkbookBuilder::WorksheetRecords()
     BiffStream defaultWidth;
     defaultWidth.U16(8);
     out.Record(DefColWidthRecord, defaultWidth);
-    for (quint16 column = 0; column < columns; ++column) {
+    for (quint16 column = 0; column < count; ++column) {
         BiffStream info;
         info.U16(column);
         info.U16(column);
@@ -362,23 +395,31 @@ BiffStream WorkbookBuilder::WorksheetRecords()
     }
 
     BiffStream dimensions;
-    const bool empty = columns == 0;
+    const bool empty = count == 0;
     dimensions.U32(0);
-    dimensions.U32(empty ? 0 : static_cast<quint32>(FSheet.Rows.size() + 1));
+    dimensions.U32(empty ? 0 : static_cast<quint32>(FRows.RowCount() + 1));
     dimensions.U16(0);
-    dimensions.U16(columns);
+    dimensions.U16(count);
     dimensions.U16(0);
     out.Record(DimensionsRecord, dimensions);
 
-    for (quint16 column = 0; column < columns; ++column) {
-        WriteText(out, 0, column, FSheet.Columns[column].Title, TitleXf);
-        FColumnNumberXfs.push_back(XfForFormat(ExcelNumberFormat(FSheet.Columns[column].Format)));
+    for (quint16 column = 0; column < count; ++column) {
+        // An empty title is an empty cell.
+        if (columns[column].Title.isEmpty())
+            continue;
+        BiffStream cell;
+        cell.U16(0);
+        cell.U16(column);
+        cell.U16(TitleXf);
+        cell.U32(FTitleStrings[column]);
+        out.Record(LabelSstRecord, cell);
     }
-    for (std::size_t row = 0; row < FSheet.Rows.size(); ++row) {
-        for (quint16 column = 0; column < columns; ++column)
-            WriteCell(out, static_cast<quint16>(row + 1), column, FSheet.Rows[row][column]);
-    }
+    return out;
+}
 
+BiffStream WorkbookBuilder::WorksheetTail() const
+{
+    BiffStream out;
     BiffStream window;
     // Grid lines, headers, zeros, outline symbols shown; the sheet selected and active.
     window.U16(0x06B6);
@@ -392,6 +433,69 @@ BiffStream WorkbookBuilder::WorksheetRecords()
 
     out.Record(EofRecord, BiffStream());
     return out;
+}
+
+qint64 WorkbookBuilder::WriteCells(QIODevice& device)
+{
+    const std::size_t columns = FRows.Columns().size();
+    qint64 written = 0;
+    QByteArray piece;
+    piece.reserve(PieceSize + 64);
+    const auto record = [&piece](quint16 type, quint16 row, quint16 column, quint16 xf) {
+        const qsizetype at = piece.size();
+        const qsizetype payload = type == LabelSstRecord ? 10 : 14;
+        piece.resize(at + 4 + payload);
+        char* out = piece.data() + at;
+        qToLittleEndian(type, out);
+        qToLittleEndian(static_cast<quint16>(payload), out + 2);
+        qToLittleEndian(row, out + 4);
+        qToLittleEndian(column, out + 6);
+        qToLittleEndian(xf, out + 8);
+        return out + 10;
+    };
+    std::size_t nextString = 0;
+    std::size_t row = 0;
+    FRows.ForEachRow([&](const SheetCellView* cells) {
+        const auto r = static_cast<quint16>(row + 1);
+        for (std::size_t column = 0; column < columns; ++column) {
+            const auto c = static_cast<quint16>(column);
+            const CellContent content = ContentOf(cells[column]);
+            switch (content.kind) {
+            case CellContent::Empty:
+                break;
+            case CellContent::Text:
+                qToLittleEndian(FCellStrings.at(nextString++), record(LabelSstRecord, r, c, DefaultCellXf));
+                break;
+            case CellContent::Number:
+                qToLittleEndian(std::bit_cast<quint64>(content.number),
+                                record(NumberRecord, r, c, FColumnNumberXfs[column]));
+                break;
+            case CellContent::Date:
+                qToLittleEndian(std::bit_cast<quint64>(content.number), record(NumberRecord, r, c, FDateXf));
+                break;
+            }
+        }
+        if (piece.size() >= PieceSize) {
+            written += piece.size();
+            WriteExportDevice(device, piece);
+            piece.resize(0);
+        }
+        ++row;
+        Progress();
+    });
+    written += piece.size();
+    WriteExportDevice(device, piece);
+    return written;
+}
+
+void WorkbookBuilder::Write(QIODevice& device)
+{
+    WriteExportDevice(device, FGlobals.Bytes());
+    WriteExportDevice(device, FSheetHead.Bytes());
+    // The rows must come back as they were planned, or the sizes written before would be wrong.
+    if (WriteCells(device) != FCellBytes)
+        throw Error(QStringLiteral("Список изменился во время экспорта."));
+    WriteExportDevice(device, FSheetTail.Bytes());
 }
 
 BiffStream WorkbookBuilder::GlobalRecords(qsizetype& sheetOffsetAt)
@@ -451,7 +555,7 @@ BiffStream WorkbookBuilder::GlobalRecords(qsizetype& sheetOffsetAt)
     style.U8(0xFF);
     out.Record(StyleRecord, style);
 
-    const QString name = SheetName(FSheet.Name);
+    const QString name = SheetName(FRows.Name());
     BiffStream sheet;
     sheet.U32(0); // the sheet's position in the stream, filled in when known
     sheet.U8(0);  // visible
@@ -467,16 +571,16 @@ BiffStream WorkbookBuilder::GlobalRecords(qsizetype& sheetOffsetAt)
     return out;
 }
 
-QByteArray WorkbookBuilder::Build()
+// The workbook stream of a planned builder alone, or in its compound document.
+void WriteWorkbook(WorkbookBuilder& builder, QIODevice& device, bool compound)
 {
-    CheckLimits();
-    // The worksheet comes first: writing it collects the strings and formats the globals list.
-    const BiffStream sheet = WorksheetRecords();
-    qsizetype sheetOffsetAt = 0;
-    BiffStream workbook = GlobalRecords(sheetOffsetAt);
-    workbook.PatchU32(sheetOffsetAt, static_cast<quint32>(workbook.Size()));
-    workbook.Bytes(sheet.Bytes());
-    return workbook.Bytes();
+    const qint64 size = builder.StreamSize();
+    const QString streamName = QStringLiteral("Workbook");
+    if (compound)
+        WriteExportDevice(device, CompoundFileHead(streamName, size));
+    builder.Write(device);
+    if (compound)
+        WriteExportDevice(device, CompoundFileTail(streamName, size));
 }
 
 } // namespace
@@ -505,7 +609,14 @@ QString ExcelNumberFormat(const QString& gridFormat)
 
 QByteArray XlsWorkbookStream(const Sheet& sheet)
 {
-    return WorkbookBuilder(sheet).Build();
+    const SheetCellRows rows(sheet);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WorkbookBuilder builder(rows);
+    builder.Plan();
+    WriteWorkbook(builder, buffer, false);
+    return bytes;
 }
 
 void CheckXlsSize(std::size_t rows, std::size_t columns)
@@ -519,14 +630,35 @@ void CheckXlsSize(std::size_t rows, std::size_t columns)
                         .arg(ShortNumber(rows), ShortNumber(MaxXlsRows - 1)));
 }
 
+void WriteXls(const SheetRows& rows, QIODevice& device)
+{
+    WorkbookBuilder builder(rows);
+    builder.Plan();
+    WriteWorkbook(builder, device, true);
+}
+
+void WriteXls(const SheetRows& rows, const QString& fileName)
+{
+    // A list the format can't hold is refused before the file is touched.
+    WorkbookBuilder builder(rows);
+    builder.Plan();
+    WriteFileChecked(fileName, [&](QIODevice& device) { WriteWorkbook(builder, device, true); });
+}
+
 QByteArray XlsBytes(const Sheet& sheet)
 {
-    return CompoundFileWithStream(QStringLiteral("Workbook"), XlsWorkbookStream(sheet));
+    const SheetCellRows rows(sheet);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteXls(rows, buffer);
+    return bytes;
 }
 
 void WriteXls(const Sheet& sheet, QIODevice& device)
 {
-    WriteExportDevice(device, XlsBytes(sheet));
+    const SheetCellRows rows(sheet);
+    WriteXls(rows, device);
 }
 
 std::optional<double> ExcelDaySerial(const QDate& date)
@@ -541,7 +673,8 @@ QString ExcelSheetName(const QString& name)
 
 void WriteXls(const Sheet& sheet, const QString& fileName)
 {
-    SaveExportFile(fileName, XlsBytes(sheet));
+    const SheetCellRows rows(sheet);
+    WriteXls(rows, fileName);
 }
 
 } // namespace stumpex

@@ -12,6 +12,8 @@
 
 namespace stumpex {
 
+class SheetRows;
+
 // A sheet as an Excel 97-2003 workbook (".xls") of one worksheet: the column titles in bold in
 // the first row, then the rows. Cells keep their types: texts are texts, numbers are numbers in
 // their column's number format, dates are numbers in the format "DD.MM.YYYY". Column widths
@@ -19,6 +21,14 @@ namespace stumpex {
 //
 // Throws stumpex::Error, before anything is written, for a sheet the format can't hold: more
 // rows or columns than Excel 97-2003 has, or a text longer than a cell takes.
+//
+// The rows are read twice: once to check them and gather what comes before the cells (the strings,
+// the formats, the widths), then to write the cells as they come; no sheet of cells is built.
+void WriteXls(const SheetRows& rows, QIODevice& device);
+// Through the checked write: a failure leaves an older file as it was.
+void WriteXls(const SheetRows& rows, const QString& fileName);
+
+// The same for a sheet of cells made already.
 QByteArray XlsBytes(const Sheet& sheet);
 void WriteXls(const Sheet& sheet, QIODevice& device);
 void WriteXls(const Sheet& sheet, const QString& fileName);

@@ -62,6 +62,15 @@ DataSource::DataSource(TableCursor& cursor, QObject* parent) : QAbstractTableMod
         FInsertRowShown = CanEdit() && Table().State() == TableState::Insert;
         endResetModel();
     });
+    // One row going: views keep what they know of the others (a footer's sums, a sorted order).
+    connect(&table, &DataTable::RowAboutToBeRemoved, this, [this](int row) {
+        FRemoving = true;
+        beginRemoveRows(QModelIndex(), row, row);
+    });
+    connect(&table, &DataTable::RowRemoved, this, [this] {
+        endRemoveRows();
+        FRemoving = false;
+    });
     connect(&table, &DataTable::StateChanged, this, &DataSource::OnStateChanged);
     connect(&table, &DataTable::RowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && columnCount() > 0)
@@ -252,7 +261,9 @@ int DataSource::CurrentRow() const
 
 void DataSource::SetCurrentRow(int row)
 {
-    if (row == CurrentRow())
+    // While a row goes, a view may move its selection away from it; the table puts the cursor on
+    // the row that followed once the row is gone, and the views follow that.
+    if (FRemoving || row == CurrentRow())
         return;
     // The row the user picked, remembered by a second cursor: posting may reorder the rows.
     std::optional<Bookmark> target;

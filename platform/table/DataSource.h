@@ -8,8 +8,9 @@
 namespace stumpex {
 
 // What views attach to: a table model over the rows a cursor presents, one column per field.
-// It follows the table's changes (reset on RowsChanged, dataChanged on RowChanged, nothing
-// while the table's controls are disabled) and its current row, and lets a view move it.
+// It follows the table's changes (reset on RowsChanged, dataChanged on RowChanged, one row removed
+// on RowRemoved, nothing while the table's controls are disabled) and its current row, and lets a
+// view move it.
 //
 // Editing: over the table's own cursor cells are editable. A value set into a cell starts
 // editing that row (DataTable::Edit) and goes into the table's buffer, read from a string typed
@@ -80,6 +81,7 @@ private:
     // views see the row come and go through rowsInserted and rowsRemoved.
     bool FInsertRowShown = false;
     bool FTelling = false;
+    bool FRemoving = false; // between a row's RowAboutToBeRemoved and RowRemoved
 };
 
 } // namespace stumpex

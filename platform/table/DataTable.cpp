@@ -1,7 +1,8 @@
 #include "platform/table/DataTable.h"
 
-#include "platform/values/Error.h"
+#include "platform/table/FreedMemory.h"
 #include "platform/table/TableStorage.h"
+#include "platform/values/Error.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,7 +16,9 @@ constexpr std::size_t FewPending = 8;
 // Appended rows this many are checked for their order by ranks of their texts.
 constexpr std::size_t ManyPending = 64;
 
-constexpr int MaxFields = 64; // one bit per field in a row's null mask
+constexpr int MaxFields = 64; // one bit per field in a row's masks
+// Emptying a table of this many bytes hands the memory back to the system.
+constexpr std::size_t LargeTable = std::size_t{16} << 20;
 
 } // namespace
 
@@ -27,18 +30,54 @@ void RowValues::Clear()
 
 // ---- Storage ----
 
+void DataTable::Storage::Pend(std::uint32_t slot, const std::uint64_t* words, std::uint64_t nulls)
+{
+    keyWords.resize(key.size());
+    std::uint64_t keyNulls = 0;
+    for (std::size_t k = 0; k < key.size(); ++k) {
+        const int field = key[k];
+        bool null = false;
+        if (words != nullptr) {
+            null = (nulls >> field & 1U) != 0;
+            keyWords[k] = words[field];
+        } else {
+            keyWords[k] = rows.WordOrNull(slot, field, null);
+        }
+        if (null)
+            keyNulls |= std::uint64_t{1} << k;
+    }
+    // Rows often arrive in order already (a file saved in order, appends by increasing key): each
+    // new row is compared with the one before it, texts through a cache of their order, so that
+    // the collator sees each pair of distinct texts about once.
+    if (!pending.empty() && pendingInOrder) {
+        for (std::size_t k = 0; k < key.size(); ++k) {
+            const bool nullBefore = (lastKeyNulls >> k & 1U) != 0;
+            const bool nullNow = (keyNulls >> k & 1U) != 0;
+            const int byField = nullBefore || nullNow
+                                  ? static_cast<int>(nullNow) - static_cast<int>(nullBefore)
+                                  : rows.CompareWords(key[k], lastKeyWords[k], keyWords[k], collator);
+            if (byField != 0) {
+                pendingInOrder = byField < 0;
+                break;
+            }
+        }
+    }
+    pending.push_back(slot);
+    lastKeyWords.swap(keyWords);
+    lastKeyNulls = keyNulls;
+}
+
 void DataTable::Storage::PlacePending()
 {
     if (pending.empty())
         return;
     const auto less = [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); };
-    // Rows often arrive in order already (a file saved in order, appends by increasing key). A few
-    // are checked directly; many by the ranks of their texts, which spares the collator.
-    const bool sorted = pending.size() <= ManyPending ? std::is_sorted(pending.begin(), pending.end(), less)
-                                                      : rows.IsSorted(pending, key, collator);
-    if (!sorted)
+    if (!pendingInOrder)
         rows.Sort(pending, key, collator);
-    if (order.empty() || Less(order.back(), pending.front())) {
+    if (order.empty()) {
+        // A bulk load into an empty table: the placed rows are the order, without a copy.
+        order.swap(pending);
+    } else if (Less(order.back(), pending.front())) {
         order.insert(order.end(), pending.begin(), pending.end());
     } else if (pending.size() <= FewPending) {
         for (const std::uint32_t slot : pending)
@@ -48,7 +87,12 @@ void DataTable::Storage::PlacePending()
         order.insert(order.end(), pending.begin(), pending.end());
         std::inplace_merge(order.begin(), order.begin() + middle, order.end(), less);
     }
-    pending.clear();
+    // The room a bulk load took for its rows goes back; a few appends keep theirs.
+    if (pending.capacity() > ManyPending)
+        std::vector<std::uint32_t>().swap(pending);
+    else
+        pending.clear();
+    pendingInOrder = true;
     ++orderVersion;
 }
 
@@ -56,6 +100,7 @@ void DataTable::Storage::Resort()
 {
     order.insert(order.end(), pending.begin(), pending.end());
     pending.clear();
+    pendingInOrder = true;
     rows.Sort(order, key, collator);
     ++orderVersion;
     rangeOrderVersion = 0;
@@ -141,27 +186,37 @@ std::size_t DataTable::Storage::PositionOf(std::uint32_t slot) const
     return static_cast<std::size_t>(std::find(order.begin(), order.end(), slot) - order.begin());
 }
 
-void DataTable::Storage::NoteAdded(std::uint32_t slot, const std::vector<FieldDef>& fields)
+void DataTable::Storage::NoteAdded(std::uint32_t slot)
 {
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        MaxValue& m = max[field];
-        if (fields[field].Type != FieldType::Integer || !m.known ||
-            rows.IsNull(slot, static_cast<int>(field)))
+    for (const int field : integerFields) {
+        MaxValue& m = max[static_cast<std::size_t>(field)];
+        if (!m.known || rows.IsNull(slot, field))
             continue;
-        const auto value = static_cast<std::int32_t>(rows.Word(slot, static_cast<int>(field)));
+        const auto value = static_cast<std::int32_t>(rows.Word(slot, field));
         if (!m.value || value > *m.value)
             m.value = value;
     }
 }
 
-void DataTable::Storage::NoteRemoved(std::uint32_t slot, const std::vector<FieldDef>& fields)
+void DataTable::Storage::NoteAdded(const std::uint64_t* words, std::uint64_t nulls)
 {
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        MaxValue& m = max[field];
-        if (fields[field].Type != FieldType::Integer || !m.known ||
-            rows.IsNull(slot, static_cast<int>(field)))
+    for (const int field : integerFields) {
+        MaxValue& m = max[static_cast<std::size_t>(field)];
+        if (!m.known || (nulls >> field & 1U) != 0)
             continue;
-        if (m.value && static_cast<std::int32_t>(rows.Word(slot, static_cast<int>(field))) == *m.value)
+        const auto value = static_cast<std::int32_t>(words[field]);
+        if (!m.value || value > *m.value)
+            m.value = value;
+    }
+}
+
+void DataTable::Storage::NoteRemoved(std::uint32_t slot)
+{
+    for (const int field : integerFields) {
+        MaxValue& m = max[static_cast<std::size_t>(field)];
+        if (!m.known || rows.IsNull(slot, field))
+            continue;
+        if (m.value && static_cast<std::int32_t>(rows.Word(slot, field)) == *m.value)
             m.known = false;
     }
 }
@@ -242,9 +297,9 @@ void DataTable::Append(const RowValues& values)
     // take the new row's cursor back to the first row.
     s.SyncLink(*this);
     const std::uint32_t slot = s.rows.Add(values);
-    s.pending.push_back(slot);
+    s.Pend(slot);
     ++s.dataVersion;
-    s.NoteAdded(slot, FFields);
+    s.NoteAdded(slot);
     Appended(slot);
 }
 
@@ -342,7 +397,13 @@ void DataTable::Delete()
     else if (position > s.rangeBegin)
         next = s.order[position - 1];
 
-    s.NoteRemoved(slot, FFields);
+    // Views hear of the one row, before it goes and after; with their notifications suspended,
+    // they read everything again once they resume.
+    const bool tell = FDisableCount == 0;
+    const auto presented = static_cast<int>(position - s.rangeBegin);
+    if (tell)
+        emit RowAboutToBeRemoved(presented);
+    s.NoteRemoved(slot);
     s.rows.Remove(slot);
     s.order.erase(s.order.begin() + static_cast<std::ptrdiff_t>(position));
     ++s.orderVersion;
@@ -360,23 +421,64 @@ void DataTable::Delete()
             other->Forget();
         }
     }
+    if (tell)
+        emit RowRemoved(presented);
+    else
+        s.rowsPending = true;
+    NotifyCurrent();
+}
+
+int DataTable::DeleteWhere(int field, std::int32_t value)
+{
+    if (field < 0 || field >= FieldCount() || FFields[static_cast<std::size_t>(field)].Type != FieldType::Integer)
+        throw Error(QStringLiteral("Строки удаляются только по значению целого поля."));
+    DropEdit();
+    Storage& s = *FStorage;
+    s.Sync(*this);
+    const auto begin = s.order.begin() + static_cast<std::ptrdiff_t>(s.rangeBegin);
+    const auto end = s.order.begin() + static_cast<std::ptrdiff_t>(s.rangeEnd);
+    const auto deleted = [&](std::uint32_t slot) {
+        bool null = false;
+        const auto word = s.rows.WordOrNull(slot, field, null);
+        return !null && static_cast<std::int32_t>(word) == value;
+    };
+    // The rows kept move together within the presented range; the deleted ones go from its end.
+    const auto kept = std::stable_partition(begin, end, [&](std::uint32_t slot) { return !deleted(slot); });
+    const auto count = static_cast<int>(end - kept);
+    if (count == 0)
+        return 0;
+    for (auto it = kept; it != end; ++it) {
+        s.NoteRemoved(*it);
+        s.rows.Remove(*it);
+    }
+    s.order.erase(kept, end);
+    ++s.orderVersion;
+    ++s.dataVersion;
+    // A cursor on a deleted row finds it gone and starts again at the first presented row.
+    FCursor->First();
     NotifyRows();
     NotifyCurrent();
+    return count;
 }
 
 void DataTable::RemoveAll()
 {
     DropEdit();
     Storage& s = *FStorage;
+    // A large table's memory goes back to the system, not only to the C library's free lists.
+    const bool large = s.rows.MemoryBytes() >= LargeTable;
     s.rows.Clear();
     std::vector<std::uint32_t>().swap(s.order);
     std::vector<std::uint32_t>().swap(s.pending);
+    s.pendingInOrder = true;
     ++s.orderVersion;
     ++s.dataVersion;
     for (Storage::MaxValue& m : s.max)
         m = Storage::MaxValue{};
     for (const TableCursor* cursor : s.cursors)
         cursor->Forget();
+    if (large)
+        ReturnFreedMemory();
     NotifyRows();
     NotifyCurrent();
 }
@@ -384,6 +486,12 @@ void DataTable::RemoveAll()
 int DataTable::TotalCount() const
 {
     return FStorage->rows.LiveCount();
+}
+
+std::size_t DataTable::MemoryBytes() const
+{
+    const Storage& s = *FStorage;
+    return s.rows.MemoryBytes() + (s.order.capacity() + s.pending.capacity()) * sizeof(std::uint32_t);
 }
 
 void DataTable::SetIndexFieldNames(const QString& names)
@@ -467,6 +575,8 @@ void DataTable::SetMaster(TableCursor* master, const QString& masterFields)
         connect(&source, &DataTable::RowsChanged, this, [this] { OnMasterChanged(); }));
     s.masterConnections.push_back(
         connect(&source, &DataTable::RowChanged, this, [this] { OnMasterChanged(); }));
+    s.masterConnections.push_back(
+        connect(&source, &DataTable::RowRemoved, this, [this] { OnMasterChanged(); }));
     s.masterConnections.push_back(
         connect(&source, &DataTable::CurrentChanged, this, [this] { OnMasterChanged(); }));
     s.masterConnections.push_back(connect(&source, &QObject::destroyed, this, [this] { DropMaster(); }));

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -195,8 +196,14 @@ public:
     // cursor goes to the first presented row.
     void Overwrite(const RowValues& values);
     // Deletes the current row; the cursor goes to the row that followed it, or to the new last
-    // row. Does nothing when there is no current row.
+    // row. Does nothing when there is no current row. Views hear of the one row going
+    // (RowAboutToBeRemoved, RowRemoved), so that they need not read every row again.
     void Delete();
+    // Deletes every presented row whose integer field holds the value, in one go (the cost is the
+    // rows presented and one move of the order, whatever their number); the cursor goes to the
+    // first presented row, and so does every other cursor that stood on a deleted row. Returns
+    // the number of rows deleted.
+    int DeleteWhere(int field, std::int32_t value);
     // Removes every row, presented or not.
     void RemoveAll();
     // Append, Overwrite, RemoveAll and a TableAppender drop an edit in progress first; Delete
@@ -235,6 +242,9 @@ public:
 
     // Number of rows held, whatever the master link presents.
     int TotalCount() const;
+    // The memory that grows with the rows: the rows, their texts and their order, room reserved
+    // included.
+    std::size_t MemoryBytes() const;
 
     // Order by a list of field names separated by ";" ("ID;Spices"); empty for the order of
     // appending. An unknown field throws Error and keeps the order as it was. Texts compare
@@ -265,6 +275,10 @@ signals:
     // The presented rows changed as a whole (rows added, removed, reordered, relinked): views
     // reset.
     void RowsChanged();
+    // The presented row at that index is about to go (Delete), and is gone. Between the two the
+    // table still presents it; a view must not move the cursor then.
+    void RowAboutToBeRemoved(int presentedIndex);
+    void RowRemoved(int presentedIndex);
     // One presented row changed its values in place.
     void RowChanged(int presentedIndex);
     // The current row of the table's own cursor moved.
@@ -276,6 +290,7 @@ signals:
 private:
     friend class TableCursor;
     friend class TableAppender;
+    friend class TableScan;
     struct Storage;
 
     std::vector<int> ParseFieldNames(const QString& names) const;

@@ -24,9 +24,7 @@ TableAppender::TableAppender(DataTable& table, std::size_t expectedRows)
 
 TableAppender::~TableAppender()
 {
-    DataTable::Storage& s = *FTable.FStorage;
-    if (FOpen)
-        s.rows.Remove(FSlot);
+    // A row left unfinished was never stored.
     if (!FAppended)
         return;
     FTable.Appended(FLast);
@@ -39,7 +37,7 @@ void TableAppender::BeginRow()
         throw Error(QStringLiteral("Предыдущая строка таблицы не завершена."));
     if (s.rows.SlotCount() >= static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
         throw Error(QStringLiteral("В таблице нет места для новой строки."));
-    FSlot = s.rows.AddEmpty();
+    s.rows.StartRow();
     FOpen = true;
 }
 
@@ -58,12 +56,13 @@ void TableAppender::EndRow()
     if (!FOpen)
         throw Error(QStringLiteral("Строка таблицы не начата."));
     DataTable::Storage& s = *FTable.FStorage;
-    s.pending.push_back(FSlot);
+    const std::uint32_t slot = s.rows.FinishRow();
+    s.Pend(slot, s.rows.StagedWords(), s.rows.StagedNulls());
     ++s.dataVersion;
-    s.NoteAdded(FSlot, FTable.FFields);
+    s.NoteAdded(s.rows.StagedWords(), s.rows.StagedNulls());
     FOpen = false;
     FAppended = true;
-    FLast = FSlot;
+    FLast = slot;
 }
 
 } // namespace stumpex

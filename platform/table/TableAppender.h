@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringView>
 
 #include <bit>
 #include <cstddef>
@@ -33,33 +34,33 @@ public:
     void SetInteger(int field, std::int32_t value)
     {
         CheckType(field, FieldType::Integer);
-        FRows.SetWord(FSlot, field, static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+        FRows.SetWord(field, static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
     }
     void SetDouble(int field, double value)
     {
         CheckType(field, FieldType::Double);
-        FRows.SetWord(FSlot, field, std::bit_cast<std::uint64_t>(value));
+        FRows.SetWord(field, std::bit_cast<std::uint64_t>(value));
     }
     void SetMoney(int field, Money value)
     {
         CheckType(field, FieldType::Money);
-        FRows.SetWord(FSlot, field, static_cast<std::uint64_t>(value.Units()));
+        FRows.SetWord(field, static_cast<std::uint64_t>(value.Units()));
     }
     void SetDate(int field, const QDate& value)
     {
         CheckType(field, FieldType::Date);
         if (value.isValid())
-            FRows.SetWord(FSlot, field, TableRows::DateWord(value));
+            FRows.SetWord(field, TableRows::DateWord(value));
     }
     void SetBoolean(int field, bool value)
     {
         CheckType(field, FieldType::Boolean);
-        FRows.SetWord(FSlot, field, value ? 1 : 0);
+        FRows.SetWord(field, value ? 1 : 0);
     }
-    void SetText(int field, const QString& value)
+    void SetText(int field, QStringView value)
     {
         CheckType(field, FieldType::Text);
-        FRows.SetText(FSlot, field, value);
+        FRows.SetText(field, value);
     }
     void EndRow();
 
@@ -76,7 +77,6 @@ private:
     TableRows& FRows;
     std::vector<FieldType> FTypes; // of the table's fields
     bool FOpen = false;       // a row is being filled
-    std::uint32_t FSlot = 0;  // its slot
     bool FAppended = false;   // at least one row was appended
     std::uint32_t FLast = 0;  // slot of the last row appended
 };

@@ -3,17 +3,16 @@
 #include "platform/values/Error.h"
 
 #include <QCollator>
-#include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <compare>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <optional>
-#include <utility>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 namespace stumpex {
 
@@ -41,7 +40,7 @@ int Sign(int value)
     return (value > 0) - (value < 0);
 }
 
-QString CutToSize(const QString& text, int size)
+QStringView CutToSize(QStringView text, int size)
 {
     if (text.size() <= size)
         return text;
@@ -50,6 +49,15 @@ QString CutToSize(const QString& text, int size)
     if (length > 0 && text.at(length - 1).isHighSurrogate())
         --length;
     return text.first(length);
+}
+
+// Two texts in the user's order; only equal texts compare equal.
+int CompareTexts(QStringView x, QStringView y, const QCollator& collator)
+{
+    if (x == y)
+        return 0;
+    const int order = collator.compare(x, y);
+    return order != 0 ? Sign(order) : Sign(x.compare(y));
 }
 
 // A double as a signed number in the same order: -0 and 0 alike, NaN after every number.
@@ -66,6 +74,11 @@ std::int64_t OrderedDouble(std::uint64_t word)
 }
 
 constexpr std::size_t MostSortFields = 4;
+// Rows go into blocks of growing size, the largest this large; a row takes at most 528 bytes.
+constexpr std::size_t SmallestBlock = 1024;
+constexpr std::size_t LargestBlock = std::size_t{4} << 20;
+// Every block ends in this many spare bytes, so that a row's masks can be read as one word.
+constexpr std::size_t BlockSlack = 16;
 
 constexpr std::size_t IntegerKind = 1;
 static_assert(
@@ -82,89 +95,99 @@ static_assert(std::is_same_v<
 static_assert(std::is_same_v<
               std::variant_alternative_t<static_cast<std::size_t>(FieldType::Text), FieldValue>, QString>);
 
+std::size_t WidthOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::Text:
+        return 4;
+    // A day number takes 8 bytes: a table keeps any date QDate holds, whatever a file can carry.
+    case FieldType::Date:
+    case FieldType::Double:
+    case FieldType::Money:
+        return 8;
+    case FieldType::Boolean:
+        return 0;
+    }
+    return 8;
+}
+
 // Ranks of the texts of one field in the collator's order, equal texts alike. Texts are found by
-// their storage first: the equal texts of a table mostly share one string, so most rows cost a
-// lookup of a pointer, and only each distinct string is hashed by its characters once.
+// their reference first: the equal texts of a table mostly share one, so most rows cost a look
+// into a small array, and only each distinct reference is looked up in the hash.
 class TextRanks
 {
 public:
     TextRanks(const TableRows& rows, const std::vector<std::uint32_t>& chosen, int field,
               const QCollator& collator)
     {
-        std::vector<QString> distinct;
-        QHash<QString, std::size_t> byText;
+        std::vector<std::uint32_t> distinct;
         for (const std::uint32_t slot : chosen) {
-            if (rows.IsNull(slot, field))
+            bool null = false;
+            const auto reference = static_cast<std::uint32_t>(rows.WordOrNull(slot, field, null));
+            if (null)
                 continue;
-            const QString& text = rows.Text(slot, field);
-            if (Cached(text) || FByStorage.contains(StorageOf(text))) {
-                Remember(text, 0);
+            if (Cached(reference) != nullptr)
                 continue;
-            }
-            auto found = byText.constFind(text);
-            if (found == byText.cend()) {
-                found = byText.insert(text, distinct.size());
-                distinct.push_back(text);
-            }
-            FByStorage.insert(StorageOf(text), static_cast<std::int64_t>(found.value()));
+            if (FByReference.emplace(reference, distinct.size()).second)
+                distinct.push_back(reference);
+            Remember(reference, 0);
         }
+        // The distinct references in the collator's order; references of equal texts share a rank.
         std::vector<std::size_t> byOrder(distinct.size());
         for (std::size_t i = 0; i < byOrder.size(); ++i)
             byOrder[i] = i;
+        const auto text = [&](std::size_t i) { return rows.TextOf(distinct[i]); };
         std::sort(byOrder.begin(), byOrder.end(), [&](std::size_t a, std::size_t b) {
-            const int order = collator.compare(distinct[a], distinct[b]);
-            return order != 0 ? order < 0 : distinct[a].compare(distinct[b]) < 0;
+            const int order = CompareTexts(text(a), text(b), collator);
+            return order != 0 ? order < 0 : distinct[a] < distinct[b];
         });
         std::vector<std::int64_t> rank(distinct.size());
-        for (std::size_t i = 0; i < byOrder.size(); ++i)
-            rank[byOrder[i]] = static_cast<std::int64_t>(i);
-        for (auto it = FByStorage.begin(); it != FByStorage.end(); ++it)
-            it.value() = rank[static_cast<std::size_t>(it.value())];
+        std::int64_t next = -1;
+        for (std::size_t i = 0; i < byOrder.size(); ++i) {
+            if (i == 0 || text(byOrder[i]) != text(byOrder[i - 1]))
+                ++next;
+            rank[byOrder[i]] = next;
+        }
+        for (auto& [reference, index] : FByReference)
+            index = static_cast<std::size_t>(rank[index]);
         FRecent.fill(Recent{});
     }
 
-    // The rank of a text that was among the chosen rows' texts.
-    std::int64_t Of(const QString& text)
+    // The rank of a text (by its reference) that was among the chosen rows' texts.
+    std::int64_t Of(std::uint64_t word)
     {
-        if (const Recent* recent = Cached(text))
+        const auto reference = static_cast<std::uint32_t>(word);
+        if (const Recent* recent = Cached(reference))
             return recent->rank;
-        const std::int64_t rank = FByStorage.value(StorageOf(text));
-        Remember(text, rank);
+        const auto found = FByReference.find(reference);
+        const auto rank = found == FByReference.end() ? 0 : static_cast<std::int64_t>(found->second);
+        Remember(reference, rank);
         return rank;
     }
 
 private:
-    // A string's characters: two strings with the same pointer and length hold the same text.
-    static QPair<const void*, qsizetype> StorageOf(const QString& text)
-    {
-        return {static_cast<const void*>(text.constData()), text.size()};
-    }
-
-    // The strings met lately, by their pointer: rows of one table repeat a few strings over and
-    // over, and these are found here without hashing.
+    // The references met lately: rows of one table repeat a few texts over and over.
     struct Recent
     {
-        const void* data = nullptr;
-        qsizetype size = -1;
+        std::uint32_t reference = 0;
+        bool known = false;
         std::int64_t rank = 0;
     };
-    static std::size_t Place(const QString& text)
+    static std::size_t Place(std::uint32_t reference) { return (reference * 2654435761U >> 16) % RecentCount; }
+    const Recent* Cached(std::uint32_t reference) const
     {
-        return (reinterpret_cast<std::uintptr_t>(text.constData()) >> 4) % RecentCount;
+        const Recent& recent = FRecent[Place(reference)];
+        return recent.known && recent.reference == reference ? &recent : nullptr;
     }
-    const Recent* Cached(const QString& text) const
+    void Remember(std::uint32_t reference, std::int64_t rank)
     {
-        const Recent& recent = FRecent[Place(text)];
-        return recent.data == text.constData() && recent.size == text.size() ? &recent : nullptr;
-    }
-    void Remember(const QString& text, std::int64_t rank)
-    {
-        FRecent[Place(text)] = Recent{text.constData(), text.size(), rank};
+        FRecent[Place(reference)] = Recent{reference, true, rank};
     }
 
     static constexpr std::size_t RecentCount = 61;
     std::array<Recent, RecentCount> FRecent{};
-    QHash<QPair<const void*, qsizetype>, std::int64_t> FByStorage;
+    std::unordered_map<std::uint32_t, std::size_t> FByReference;
 };
 
 struct SortEntry
@@ -176,16 +199,23 @@ struct SortEntry
 
 } // namespace
 
-TableRows::TableRows(const std::vector<FieldDef>& fields) : FFields(fields)
+TableRows::TableRows(const std::vector<FieldDef>& fields) : FFields(fields), FTexts(fields.size())
 {
-    FColumn.reserve(fields.size());
-    for (const FieldDef& field : fields) {
-        if (field.Type == FieldType::Text)
-            FColumn.push_back(static_cast<int>(FTextCount++));
-        else
-            FColumn.push_back(static_cast<int>(FWordCount++));
+    FMaskBytes = std::max<std::size_t>(1, (fields.size() + 7) / 8);
+    FAllFields = fields.size() >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << fields.size()) - 1;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t width = WidthOf(fields[i].Type);
+        if (width == 4)
+            FWide4 |= std::uint64_t{1} << i;
+        else if (width == 8)
+            FWide8 |= std::uint64_t{1} << i;
+        if (fields[i].Type == FieldType::Text)
+            FTextFields |= std::uint64_t{1} << i;
     }
+    FStageNulls = FAllFields;
 }
+
+TableRows::~TableRows() = default;
 
 void TableRows::Check(const RowValues& values) const
 {
@@ -195,7 +225,8 @@ void TableRows::Check(const RowValues& values) const
                         .arg(FFields.size()));
     for (std::size_t i = 0; i < FFields.size(); ++i) {
         // The alternatives of a value are numbered as the field types are; 0 is empty.
-        const std::size_t kind = values.Value(static_cast<int>(i)).index();
+        const FieldValue& value = values.Value(static_cast<int>(i));
+        const std::size_t kind = value.index();
         const auto type = static_cast<std::size_t>(FFields[i].Type);
         const bool fits =
             kind == 0 || kind == type || (FFields[i].Type == FieldType::Double && kind == IntegerKind);
@@ -204,132 +235,220 @@ void TableRows::Check(const RowValues& values) const
     }
 }
 
+std::uint64_t TableRows::Fill(const RowValues& values, std::uint64_t* words)
+{
+    // A row of values has its own words, so that a row being made field by field is not touched.
+    std::fill(words, words + FFields.size(), 0);
+    std::uint64_t nulls = 0;
+    for (std::size_t i = 0; i < FFields.size(); ++i) {
+        const int field = static_cast<int>(i);
+        const FieldValue& value = values.Value(field);
+        std::uint64_t& word = words[i];
+        if (value.index() == 0) {
+            nulls |= std::uint64_t{1} << i;
+            continue;
+        }
+        switch (FFields[i].Type) {
+        case FieldType::Integer:
+            word = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::get<std::int32_t>(value)));
+            break;
+        case FieldType::Double:
+            word = std::bit_cast<std::uint64_t>(value.index() == IntegerKind
+                                                    ? static_cast<double>(*std::get_if<std::int32_t>(&value))
+                                                    : *std::get_if<double>(&value));
+            break;
+        case FieldType::Money:
+            word = static_cast<std::uint64_t>(std::get<Money>(value).Units());
+            break;
+        case FieldType::Date:
+            if (std::get<QDate>(value).isValid())
+                word = DateWord(std::get<QDate>(value));
+            else
+                nulls |= std::uint64_t{1} << i;
+            break;
+        case FieldType::Boolean:
+            word = std::get<bool>(value) ? 1 : 0;
+            break;
+        case FieldType::Text:
+            word = FTexts.Store(field, CutToSize(std::get<QString>(value), FFields[i].Size));
+            break;
+        }
+    }
+    return nulls;
+}
+
 std::uint32_t TableRows::Add(const RowValues& values)
 {
-    const auto slot = static_cast<std::uint32_t>(FSerials.size());
-    FWords.resize(FWords.size() + FWordCount);
-    FTexts.resize(FTexts.size() + FTextCount);
-    FNulls.push_back(0);
-    FSerials.push_back(FNextSerial++);
-    ++FLiveCount;
-    Store(slot, values);
-    return slot;
-}
-
-void TableRows::Reserve(std::size_t rows)
-{
-    const std::size_t total = FSerials.size() + rows;
-    FWords.reserve(total * FWordCount);
-    FTexts.reserve(total * FTextCount);
-    FNulls.reserve(total);
-    FSerials.reserve(total);
-}
-
-std::uint32_t TableRows::AddEmpty()
-{
-    const auto slot = static_cast<std::uint32_t>(FSerials.size());
-    FWords.resize(FWords.size() + FWordCount);
-    FTexts.resize(FTexts.size() + FTextCount);
-    FNulls.push_back(FFields.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << FFields.size()) - 1);
-    FSerials.push_back(FNextSerial++);
-    ++FLiveCount;
-    return slot;
-}
-
-void TableRows::SetText(std::uint32_t slot, int field, const QString& text)
-{
-    const auto i = static_cast<std::size_t>(field);
-    FTexts[slot * FTextCount + static_cast<std::size_t>(FColumn[i])] = CutToSize(text, FFields[i].Size);
-    FNulls[slot] &= ~(std::uint64_t{1} << field);
+    std::array<std::uint64_t, 64> words{};
+    const std::uint64_t nulls = Fill(values, words.data());
+    return NewSlot(Pack(words.data(), nulls, PresentOf(words.data(), nulls)));
 }
 
 void TableRows::Overwrite(std::uint32_t slot, const RowValues& values)
 {
-    Store(slot, values);
+    std::array<std::uint64_t, 64> words{};
+    const std::uint64_t nulls = Fill(values, words.data());
+    // The row is written anew; its old bytes are not used again.
+    FPlaces[slot] = Pack(words.data(), nulls, PresentOf(words.data(), nulls));
+}
+
+void TableRows::Reserve(std::size_t rows)
+{
+    const std::size_t total = FPlaces.size() + rows;
+    FPlaces.reserve(total);
+    FLive.reserve((total + 63) / 64);
+}
+
+void TableRows::StartRow()
+{
+    // The words of fields left empty are never read: Pack takes the present fields only, and
+    // whoever reads the staged words looks at the null mask first.
+    FStageNulls = FAllFields;
+    FStagePresent = 0;
+}
+
+void TableRows::SetText(int field, QStringView text)
+{
+    const std::uint32_t reference =
+        FTexts.Store(field, CutToSize(text, FFields[static_cast<std::size_t>(field)].Size));
+    SetWord(field, reference);
+}
+
+std::uint32_t TableRows::FinishRow()
+{
+    return NewSlot(Pack(FStage.data(), FStageNulls, FStagePresent));
+}
+
+std::uint32_t TableRows::NewSlot(std::uint64_t place)
+{
+    const auto slot = static_cast<std::uint32_t>(FPlaces.size());
+    FPlaces.push_back(place);
+    if ((slot & 63) == 0)
+        FLive.push_back(0);
+    FLive[slot >> 6] |= std::uint64_t{1} << (slot & 63);
+    ++FLiveCount;
+    return slot;
+}
+
+unsigned char* TableRows::Allocate(std::size_t bytes, std::uint64_t& place)
+{
+    if (FBlocks.empty() || FBlockUsed + bytes > FBlockSize) {
+        const std::size_t size = FBlocks.empty() ? SmallestBlock : std::min(FBlockSize * 2, LargestBlock);
+        // Zeroed: the spare bytes at the end are read (and masked off) with the last row's masks.
+        FBlocks.emplace_back(size + BlockSlack);
+        FBlockSize = size;
+        FBlockUsed = 0;
+        FBlockBytes += size + BlockSlack;
+    }
+    place = static_cast<std::uint64_t>(FBlocks.size() - 1) << 32 | FBlockUsed;
+    unsigned char* at = FBlocks.back().As<unsigned char>() + FBlockUsed;
+    FBlockUsed += bytes;
+    return at;
+}
+
+std::uint64_t TableRows::PresentOf(const std::uint64_t* words, std::uint64_t nulls) const
+{
+    std::uint64_t present = 0;
+    for (std::size_t i = 0; i < FFields.size(); ++i) {
+        if (words[i] != 0)
+            present |= std::uint64_t{1} << i;
+    }
+    return present & ~nulls;
+}
+
+std::uint64_t TableRows::Pack(const std::uint64_t* words, std::uint64_t nulls, std::uint64_t present)
+{
+    const std::size_t bytes = 2 * FMaskBytes + 4 * Ones(present & FWide4) + 8 * Ones(present & FWide8);
+    std::uint64_t place = 0;
+    unsigned char* at = Allocate(bytes, place);
+    std::memcpy(at, &present, FMaskBytes);
+    std::memcpy(at + FMaskBytes, &nulls, FMaskBytes);
+    at += 2 * FMaskBytes;
+    for (std::uint64_t rest = present & (FWide4 | FWide8); rest != 0; rest &= rest - 1) {
+        const int field = std::countr_zero(rest);
+        if ((FWide4 >> field & 1U) != 0) {
+            const auto half = static_cast<std::uint32_t>(words[field]);
+            std::memcpy(at, &half, 4);
+            at += 4;
+        } else {
+            std::memcpy(at, &words[field], 8);
+            at += 8;
+        }
+    }
+    return place;
+}
+
+std::uint64_t TableRows::Unpack(std::uint32_t slot, std::uint64_t* words) const
+{
+    const unsigned char* row = Row(slot);
+    const std::uint64_t present = Present(row);
+    std::fill(words, words + FFields.size(), 0);
+    const unsigned char* at = row + 2 * FMaskBytes;
+    for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
+        const int field = std::countr_zero(rest);
+        const std::uint64_t bit = std::uint64_t{1} << field;
+        if ((FWide8 & bit) != 0) {
+            words[field] = Load64(at);
+            at += 8;
+        } else if ((FWide4 & bit) != 0) {
+            const std::uint32_t half = Load32(at);
+            at += 4;
+            words[field] = (FTextFields & bit) != 0
+                               ? half
+                               : static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(half)));
+        } else {
+            words[field] = 1;
+        }
+    }
+    return Nulls(row);
 }
 
 void TableRows::Remove(std::uint32_t slot)
 {
-    if (FSerials[slot] == 0)
+    if (!IsLiveSlot(slot))
         return;
-    FSerials[slot] = 0;
+    FLive[slot >> 6] &= ~(std::uint64_t{1} << (slot & 63));
     --FLiveCount;
-    // The slot stays taken; its texts are let go now so that deleted rows hold no memory.
-    for (std::size_t i = 0; i < FTextCount; ++i)
-        FTexts[slot * FTextCount + i] = QString();
 }
 
 void TableRows::Clear()
 {
-    FWords.clear();
-    FTexts.clear();
-    FNulls.clear();
-    FSerials.clear();
+    // Everything goes back, down to the arrays' own room: a large document leaves nothing behind.
+    std::vector<MemoryBlock>().swap(FBlocks);
+    std::vector<std::uint64_t>().swap(FPlaces);
+    std::vector<std::uint64_t>().swap(FLive);
+    FBlockSize = FBlockUsed = FBlockBytes = 0;
+    FTexts.Clear();
+    FTextOrders.fill(TextOrder{});
     FLiveCount = 0;
+    ++FGeneration;
 }
 
-void TableRows::Store(std::uint32_t slot, const RowValues& values)
+std::size_t TableRows::MemoryBytes() const
 {
-    std::uint64_t nulls = 0;
-    std::uint64_t* words = FWords.data() + slot * FWordCount;
-    QString* texts = FTexts.data() + slot * FTextCount;
-    for (std::size_t i = 0; i < FFields.size(); ++i) {
-        const FieldValue& value = values.Value(static_cast<int>(i));
-        const auto column = static_cast<std::size_t>(FColumn[i]);
-        const FieldType type = FFields[i].Type;
-        bool null = value.index() == 0;
-        std::uint64_t word = 0;
-        if (!null) {
-            switch (type) {
-            case FieldType::Integer:
-                word = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::get<std::int32_t>(value)));
-                break;
-            case FieldType::Double:
-                word = std::bit_cast<std::uint64_t>(
-                    value.index() == IntegerKind ? static_cast<double>(*std::get_if<std::int32_t>(&value))
-                                                 : *std::get_if<double>(&value));
-                break;
-            case FieldType::Money:
-                word = static_cast<std::uint64_t>(std::get<Money>(value).Units());
-                break;
-            case FieldType::Date:
-                null = !std::get<QDate>(value).isValid();
-                word = null ? 0 : DateWord(std::get<QDate>(value));
-                break;
-            case FieldType::Boolean:
-                word = std::get<bool>(value) ? 1 : 0;
-                break;
-            case FieldType::Text:
-                break;
-            }
-        }
-        if (type == FieldType::Text)
-            texts[column] = null ? QString() : CutToSize(std::get<QString>(value), FFields[i].Size);
-        else
-            words[column] = word;
-        if (null)
-            nulls |= std::uint64_t{1} << i;
-    }
-    FNulls[slot] = nulls;
+    return FBlockBytes + FTexts.MemoryBytes() + FPlaces.capacity() * sizeof(std::uint64_t) +
+           FLive.capacity() * sizeof(std::uint64_t);
 }
 
 FieldValue TableRows::Value(std::uint32_t slot, int field) const
 {
-    if (IsNull(slot, field))
+    const unsigned char* row = Row(slot);
+    if ((Nulls(row) >> field & 1U) != 0)
         return std::monostate{};
+    const std::uint64_t word = FieldWord(row, field);
     switch (Type(field)) {
     case FieldType::Integer:
-        return static_cast<std::int32_t>(Signed(Word(slot, field)));
+        return static_cast<std::int32_t>(Signed(word));
     case FieldType::Double:
-        return std::bit_cast<double>(Word(slot, field));
+        return std::bit_cast<double>(word);
     case FieldType::Money:
-        return Money::FromUnits(Signed(Word(slot, field)));
+        return Money::FromUnits(Signed(word));
     case FieldType::Date:
-        return WordDate(Word(slot, field));
+        return WordDate(word);
     case FieldType::Boolean:
-        return Word(slot, field) != 0;
+        return word != 0;
     case FieldType::Text:
-        return Text(slot, field);
+        return TextOf(word).toString();
     }
     return std::monostate{};
 }
@@ -349,42 +468,34 @@ KeyValue TableRows::Key(std::uint32_t slot, int field) const
 
 int TableRows::Compare(std::uint32_t a, std::uint32_t b, int field, const QCollator& collator) const
 {
-    const bool nullA = IsNull(a, field);
-    const bool nullB = IsNull(b, field);
+    const unsigned char* rowA = Row(a);
+    const unsigned char* rowB = Row(b);
+    const bool nullA = (Nulls(rowA) >> field & 1U) != 0;
+    const bool nullB = (Nulls(rowB) >> field & 1U) != 0;
     if (nullA || nullB)
         return static_cast<int>(nullB) - static_cast<int>(nullA);
+    const std::uint64_t x = FieldWord(rowA, field);
+    const std::uint64_t y = FieldWord(rowB, field);
     switch (Type(field)) {
-    case FieldType::Text: {
-        const QString& x = Text(a, field);
-        const QString& y = Text(b, field);
-        if (x == y)
-            return 0;
-        const int order = collator.compare(x, y);
-        return order != 0 ? Sign(order) : Sign(x.compare(y));
-    }
+    case FieldType::Text:
+        return x == y ? 0 : CompareTexts(TextOf(x), TextOf(y), collator);
     case FieldType::Double:
-        return CompareDoubles(std::bit_cast<double>(Word(a, field)), std::bit_cast<double>(Word(b, field)));
-    default: {
-        const std::int64_t x = Signed(Word(a, field));
-        const std::int64_t y = Signed(Word(b, field));
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
+        return CompareDoubles(std::bit_cast<double>(x), std::bit_cast<double>(y));
+    default:
+        return Signed(x) < Signed(y) ? -1 : (Signed(y) < Signed(x) ? 1 : 0);
     }
 }
 
 int TableRows::Compare(std::uint32_t slot, int field, const KeyValue& key, const QCollator& collator) const
 {
+    const bool null = IsNull(slot, field);
     if (Type(field) == FieldType::Text) {
-        if (IsNull(slot, field) || key.null)
-            return static_cast<int>(key.null) - static_cast<int>(IsNull(slot, field));
-        const QString& x = Text(slot, field);
-        if (x == key.text)
-            return 0;
-        const int order = collator.compare(x, key.text);
-        return order != 0 ? Sign(order) : Sign(x.compare(key.text));
+        if (null || key.null)
+            return static_cast<int>(key.null) - static_cast<int>(null);
+        return CompareTexts(TextView(slot, field), key.text, collator);
     }
     KeyValue own;
-    own.null = IsNull(slot, field);
+    own.null = null;
     own.word = own.null ? 0 : Word(slot, field);
     return CompareKeys(Type(field), own, key, collator);
 }
@@ -394,12 +505,8 @@ int TableRows::CompareKeys(FieldType type, const KeyValue& a, const KeyValue& b,
     if (a.null || b.null)
         return static_cast<int>(b.null) - static_cast<int>(a.null);
     switch (type) {
-    case FieldType::Text: {
-        if (a.text == b.text)
-            return 0;
-        const int order = collator.compare(a.text, b.text);
-        return order != 0 ? Sign(order) : Sign(a.text.compare(b.text));
-    }
+    case FieldType::Text:
+        return CompareTexts(a.text, b.text, collator);
     case FieldType::Double:
         return CompareDoubles(std::bit_cast<double>(a.word), std::bit_cast<double>(b.word));
     default: {
@@ -407,6 +514,27 @@ int TableRows::CompareKeys(FieldType type, const KeyValue& a, const KeyValue& b,
         const std::int64_t y = Signed(b.word);
         return x < y ? -1 : (y < x ? 1 : 0);
     }
+    }
+}
+
+int TableRows::CompareWords(int field, std::uint64_t a, std::uint64_t b, const QCollator& collator) const
+{
+    switch (Type(field)) {
+    case FieldType::Text: {
+        if (a == b)
+            return 0;
+        const auto first = static_cast<std::uint32_t>(a);
+        const auto second = static_cast<std::uint32_t>(b);
+        TextOrder& known = FTextOrders[((first * 2654435761U) ^ (second * 2246822519U)) >> 24];
+        if (known.first == first && known.second == second)
+            return known.order;
+        known = TextOrder{first, second, CompareTexts(TextOf(a), TextOf(b), collator)};
+        return known.order;
+    }
+    case FieldType::Double:
+        return CompareDoubles(std::bit_cast<double>(a), std::bit_cast<double>(b));
+    default:
+        return Signed(a) < Signed(b) ? -1 : (Signed(b) < Signed(a) ? 1 : 0);
     }
 }
 
@@ -435,33 +563,22 @@ void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>&
     for (std::size_t k = 0; k < key.size(); ++k) {
         const int field = key[k];
         const FieldType type = Type(field);
-        if (type != FieldType::Text) {
+        if (type == FieldType::Text) {
+            // Texts: each distinct text once through the collator, then its rank stands for it.
+            TextRanks ranks(*this, sorted, field, collator);
             for (SortEntry& entry : entries) {
-                entry.present[k] = !IsNull(entry.slot, field);
-                const std::uint64_t word = entry.present[k] ? Word(entry.slot, field) : 0;
-                entry.values[k] = type == FieldType::Double ? OrderedDouble(word) : Signed(word);
+                bool null = false;
+                const std::uint64_t word = WordOrNull(entry.slot, field, null);
+                entry.present[k] = !null;
+                entry.values[k] = null ? 0 : ranks.Of(word);
             }
             continue;
         }
-        // Texts: each distinct text once through the collator, then its rank stands for it.
-        QHash<QString, std::int64_t> ranks;
-        for (const SortEntry& entry : entries) {
-            if (!IsNull(entry.slot, field))
-                ranks.insert(Text(entry.slot, field), 0);
-        }
-        std::vector<QString> distinct;
-        distinct.reserve(static_cast<std::size_t>(ranks.size()));
-        for (auto it = ranks.cbegin(); it != ranks.cend(); ++it)
-            distinct.push_back(it.key());
-        std::sort(distinct.begin(), distinct.end(), [&](const QString& a, const QString& b) {
-            const int order = collator.compare(a, b);
-            return order != 0 ? order < 0 : a.compare(b) < 0;
-        });
-        for (std::size_t i = 0; i < distinct.size(); ++i)
-            ranks[distinct[i]] = static_cast<std::int64_t>(i);
         for (SortEntry& entry : entries) {
-            entry.present[k] = !IsNull(entry.slot, field);
-            entry.values[k] = entry.present[k] ? ranks.value(Text(entry.slot, field)) : 0;
+            bool null = false;
+            const std::uint64_t word = WordOrNull(entry.slot, field, null);
+            entry.present[k] = !null;
+            entry.values[k] = null ? 0 : type == FieldType::Double ? OrderedDouble(word) : Signed(word);
         }
     }
     const std::size_t count = key.size();
@@ -476,43 +593,6 @@ void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>&
     });
     for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = entries[i].slot;
-}
-
-bool TableRows::IsSorted(const std::vector<std::uint32_t>& chosen, const std::vector<int>& key,
-                         const QCollator& collator) const
-{
-    if (chosen.size() < 2)
-        return true;
-    std::vector<std::optional<TextRanks>> ranks(key.size());
-    for (std::size_t k = 0; k < key.size(); ++k) {
-        if (Type(key[k]) == FieldType::Text)
-            ranks[k].emplace(*this, chosen, key[k], collator);
-    }
-    // The key of one row, field by field: empty first, then by value or rank.
-    const auto keyOf = [&](std::uint32_t slot, std::size_t k) -> std::pair<bool, std::int64_t> {
-        const int field = key[k];
-        if (IsNull(slot, field))
-            return {false, 0};
-        if (ranks[k])
-            return {true, ranks[k]->Of(Text(slot, field))};
-        const std::uint64_t word = Word(slot, field);
-        return {true, Type(field) == FieldType::Double ? OrderedDouble(word) : Signed(word)};
-    };
-    // Each row's key is made once and compared with the one before.
-    std::vector<std::pair<bool, std::int64_t>> before(key.size());
-    std::vector<std::pair<bool, std::int64_t>> current(key.size());
-    for (std::size_t k = 0; k < key.size(); ++k)
-        before[k] = keyOf(chosen[0], k);
-    for (std::size_t i = 1; i < chosen.size(); ++i) {
-        for (std::size_t k = 0; k < key.size(); ++k)
-            current[k] = keyOf(chosen[i], k);
-        const auto order = std::lexicographical_compare_three_way(before.begin(), before.end(), current.begin(),
-                                                                  current.end());
-        if (order > 0 || (order == 0 && chosen[i] < chosen[i - 1]))
-            return false;
-        before.swap(current);
-    }
-    return true;
 }
 
 std::uint64_t TableRows::DateWord(const QDate& date)

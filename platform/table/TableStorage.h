@@ -22,7 +22,13 @@ namespace stumpex {
 // found by binary search in the order, since the master's key fields come first in it.
 struct DataTable::Storage
 {
-    explicit Storage(const std::vector<FieldDef>& fields) : rows(fields), max(fields.size()) {}
+    explicit Storage(const std::vector<FieldDef>& fields) : rows(fields), max(fields.size())
+    {
+        for (std::size_t field = 0; field < fields.size(); ++field) {
+            if (fields[field].Type == FieldType::Integer)
+                integerFields.push_back(static_cast<int>(field));
+        }
+    }
 
     struct MaxValue
     {
@@ -41,6 +47,13 @@ struct DataTable::Storage
 
     std::vector<std::uint32_t> order;   // every placed row, in presented order, whatever the link
     std::vector<std::uint32_t> pending; // appended rows not placed yet
+    // Whether the pending rows came in the order of the key, each not before the one pended before
+    // it; told as they come, from the key of the last one, so that a bulk load sorted already
+    // (a file saved in order) is placed without looking at its rows again.
+    bool pendingInOrder = true;
+    std::vector<std::uint64_t> lastKeyWords; // the key fields of the last pending row
+    std::uint64_t lastKeyNulls = 0;          // bit i: key field i of it is empty
+    std::vector<std::uint64_t> keyWords;     // room for the key of the row being pended
     std::uint64_t orderVersion = 1;     // changes whenever positions in `order` may have moved
     std::uint64_t dataVersion = 1;      // changes with every change of the rows; details watch it
 
@@ -63,6 +76,7 @@ struct DataTable::Storage
     std::uint64_t rangeOrderVersion = 0; // the range is good while this equals orderVersion
 
     std::vector<MaxValue> max; // per field; used for integer fields only
+    std::vector<int> integerFields;
 
     std::vector<TableCursor*> cursors; // the own one and every other cursor on the table
     bool rowsPending = false;          // what the views missed while their controls were disabled
@@ -79,6 +93,9 @@ struct DataTable::Storage
         return a < b;
     }
 
+    // A row appended: it waits in `pending`. Its words are those of its fields when at hand (a row
+    // made field by field), else they are taken from the stored row.
+    void Pend(std::uint32_t slot, const std::uint64_t* words = nullptr, std::uint64_t nulls = 0);
     void PlacePending();
     void Resort();
     void SyncLink(const DataTable& table);
@@ -92,8 +109,11 @@ struct DataTable::Storage
     // Place of a placed row in `order`.
     std::size_t PositionOf(std::uint32_t slot) const;
 
-    void NoteAdded(std::uint32_t slot, const std::vector<FieldDef>& fields);
-    void NoteRemoved(std::uint32_t slot, const std::vector<FieldDef>& fields);
+    // Keep the largest values of the integer fields up to date.
+    void NoteAdded(std::uint32_t slot);
+    // The same for a row whose words (as TableRows::Word gives them) are at hand.
+    void NoteAdded(const std::uint64_t* words, std::uint64_t nulls);
+    void NoteRemoved(std::uint32_t slot);
 };
 
 } // namespace stumpex

@@ -146,6 +146,38 @@ QByteArray EncodeText(QStringView text, TextEncoding encoding)
     return EncodeWindows1251(text);
 }
 
+void AppendUtf8(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + 3 * text.size());
+    auto* to = reinterpret_cast<unsigned char*>(out.data() + at);
+    const char16_t* from = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char32_t unit = from[i];
+        if (unit < 0x80) {
+            *to++ = static_cast<unsigned char>(unit);
+        } else if (unit < 0x800) {
+            *to++ = static_cast<unsigned char>(0xC0 | unit >> 6);
+            *to++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        } else if (unit < 0xD800 || unit > 0xDFFF) {
+            *to++ = static_cast<unsigned char>(0xE0 | unit >> 12);
+            *to++ = static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F));
+            *to++ = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        } else if (unit < 0xDC00 && i + 1 < size && from[i + 1] >= 0xDC00 && from[i + 1] <= 0xDFFF) {
+            // A pair: four bytes where the pair's two units had room for six.
+            const char32_t code = 0x10000 + ((unit - 0xD800) << 10) + (from[++i] - 0xDC00);
+            *to++ = static_cast<unsigned char>(0xF0 | code >> 18);
+            *to++ = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
+            *to++ = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
+            *to++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        } else {
+            *to++ = '?';
+        }
+    }
+    out.resize(reinterpret_cast<char*>(to) - out.data());
+}
+
 QString DecodeWindows1251(QByteArrayView bytes)
 {
     const Windows1251Table& table = Table();
@@ -154,6 +186,15 @@ QString DecodeWindows1251(QByteArrayView bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = table.Decode(static_cast<unsigned char>(bytes[i]));
     return text;
+}
+
+void DecodeWindows1251(QByteArrayView bytes, QString& into)
+{
+    const Windows1251Table& table = Table();
+    into.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(into.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = table.Decode(static_cast<unsigned char>(bytes[i]));
 }
 
 bool Windows1251Holds(QChar ch)

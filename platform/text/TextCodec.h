@@ -24,8 +24,14 @@ DecodedText DecodeText(QByteArrayView bytes);
 // Encodes text in the given encoding; the Unicode encodings get their byte-order mark.
 QByteArray EncodeText(QStringView text, TextEncoding encoding);
 
+// UTF-8 appended to bytes, the same bytes QString::toUtf8 gives (a surrogate without its pair
+// becomes "?"), without a string made for each text.
+void AppendUtf8(QByteArray& out, QStringView text);
+
 // Windows-1251 in both directions. Characters the code page cannot hold become "?".
 QString DecodeWindows1251(QByteArrayView bytes);
+// The same into a string whose room is reused, for a reader that decodes many short texts.
+void DecodeWindows1251(QByteArrayView bytes, QString& into);
 QByteArray EncodeWindows1251(QStringView text);
 // Whether Windows-1251 has the character (a half of a surrogate pair never is).
 bool Windows1251Holds(QChar ch);

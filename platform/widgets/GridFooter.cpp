@@ -36,11 +36,17 @@ GridFooter::GridFooter(QTableView* view, GridColumnsModel* columns, QAbstractPro
     for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(columns),
                                       static_cast<QAbstractItemModel*>(shownRows)}) {
         connect(model, &QAbstractItemModel::modelReset, this, invalidate);
-        connect(model, &QAbstractItemModel::rowsInserted, this, invalidate);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, invalidate);
         connect(model, &QAbstractItemModel::dataChanged, this, invalidate);
         connect(model, &QAbstractItemModel::layoutChanged, this, invalidate);
     }
+    // Rows come and go through the shown rows: a row the filter hides changes no sum.
+    connect(shownRows, &QAbstractItemModel::rowsInserted, this, invalidate);
+    connect(shownRows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& under, int first, int last) {
+                if (!under.isValid())
+                    OnRowsGoing(first, last);
+            });
+    connect(shownRows, &QAbstractItemModel::rowsRemoved, this, [this] { OnRowsGone(); });
 }
 
 void GridFooter::Invalidate()
@@ -59,46 +65,101 @@ QString GridFooter::Text(int column) const
 
 void GridFooter::Recalculate() const
 {
-    if (!FDirty)
-        return;
-    FTexts.assign(static_cast<std::size_t>(FColumns->columnCount()), QString());
-    for (int column = 0; column < FColumns->columnCount(); ++column) {
-        if (FColumns->Column(column).Footer == FooterKind::Sum)
-            FTexts[static_cast<std::size_t>(column)] = SumText(column);
+    const int count = FColumns->columnCount();
+    if (FDirty) {
+        Sum stale;
+        stale.Stale = true;
+        FTexts.assign(static_cast<std::size_t>(count), QString());
+        FSums.assign(static_cast<std::size_t>(count), stale);
+        FDirty = false;
     }
-    FDirty = false;
+    for (int column = 0; column < count; ++column) {
+        Sum& sum = FSums[static_cast<std::size_t>(column)];
+        if (!sum.Stale)
+            continue;
+        sum = FColumns->Column(column).Footer == FooterKind::Sum ? SumOf(column) : Sum{};
+        if (FColumns->Column(column).Footer == FooterKind::Sum)
+            FTexts[static_cast<std::size_t>(column)] = SumText(column, sum);
+    }
 }
 
-QString GridFooter::SumText(int column) const
+GridFooter::Sum GridFooter::SumOf(int column) const
 {
-    Money money;
-    double real = 0;
-    bool anyMoney = false;
-    bool anyOther = false;
+    Sum sum;
     const int rows = FShownRows->rowCount();
-    for (int shown = 0; shown < rows; ++shown) {
+    for (int shown = 0; shown < rows && !sum.Overflow; ++shown) {
         const int row = FShownRows->mapToSource(FShownRows->index(shown, 0)).row();
         const QVariant value = FColumns->Value(row, column);
         if (IsGridMoney(value)) {
             try {
-                money += value.value<Money>();
+                sum.MoneySum += value.value<Money>();
             } catch (const Error&) {
-                return QStringLiteral("переполнение");
+                sum.Overflow = true;
             }
-            anyMoney = true;
+            ++sum.MoneyCount;
         } else if (IsGridNumber(value)) {
-            real += value.toDouble();
-            anyOther = true;
+            sum.Real += value.toDouble();
+            ++sum.OtherCount;
         }
     }
+    return sum;
+}
 
+void GridFooter::OnRowsGoing(int first, int last)
+{
+    if (FDirty)
+        return;
+    for (std::size_t column = 0; column < FSums.size(); ++column) {
+        Sum& sum = FSums[column];
+        if (sum.Stale || FColumns->Column(static_cast<int>(column)).Footer != FooterKind::Sum)
+            continue;
+        // A sum that overflowed may fit again without the rows: only a full sum can tell.
+        sum.Stale = sum.Overflow;
+        for (int shown = first; shown <= last && !sum.Stale; ++shown) {
+            const int row = FShownRows->mapToSource(FShownRows->index(shown, 0)).row();
+            const QVariant value = FColumns->Value(row, static_cast<int>(column));
+            if (IsGridMoney(value)) {
+                try {
+                    sum.MoneySum -= value.value<Money>();
+                } catch (const Error&) {
+                    sum.Stale = true;
+                }
+                --sum.MoneyCount;
+            } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+                // A real number taken away leaves a sum other than adding up the rest would give.
+                sum.Stale = true;
+            } else if (IsGridNumber(value)) {
+                sum.Real -= value.toDouble();
+                --sum.OtherCount;
+            }
+        }
+    }
+}
+
+void GridFooter::OnRowsGone()
+{
+    if (!FDirty) {
+        for (std::size_t column = 0; column < FSums.size(); ++column) {
+            if (!FSums[column].Stale && FColumns->Column(static_cast<int>(column)).Footer == FooterKind::Sum)
+                FTexts[column] = SumText(static_cast<int>(column), FSums[column]);
+        }
+    }
+    update();
+}
+
+QString GridFooter::SumText(int column, const Sum& sum) const
+{
+    if (sum.Overflow)
+        return QStringLiteral("переполнение");
+    const bool anyMoney = sum.MoneyCount > 0;
+    const bool anyOther = sum.OtherCount > 0;
     const GridColumn& definition = FColumns->Column(column);
     const QString& format =
         definition.FooterFormat.isEmpty() ? definition.DisplayFormat : definition.FooterFormat;
     if (anyMoney && !anyOther)
-        return FormatPattern(money, format.isEmpty() ? QStringLiteral("0.####") : format);
-    const double sum = real + money.ToDouble();
-    return format.isEmpty() ? FormatGeneral(sum) : FormatPattern(static_cast<long double>(sum), format);
+        return FormatPattern(sum.MoneySum, format.isEmpty() ? QStringLiteral("0.####") : format);
+    const double total = sum.Real + sum.MoneySum.ToDouble();
+    return format.isEmpty() ? FormatGeneral(total) : FormatPattern(static_cast<long double>(total), format);
 }
 
 int GridFooter::Origin() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/values/Money.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -16,7 +18,9 @@ class GridColumnsModel;
 // columns as they are resized, moved, hidden and scrolled. A column with a sum footer shows the
 // sum of its values over the rows the view shows (a user reads a footer as the total of what
 // is in front of him): money summed exactly, other numbers as doubles. The sums are worked out
-// again when the rows or the filter change.
+// again when the rows or the filter change; a row taken away is taken out of the sums it was in
+// (which is exact for money and whole numbers; a real number sends the column back to a full sum),
+// so that deleting a row does not read every row again.
 class GridFooter : public QWidget
 {
     Q_OBJECT
@@ -44,8 +48,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What a column's footer has added up so far.
+    struct Sum
+    {
+        Money MoneySum;
+        double Real = 0;
+        int MoneyCount = 0; // values that were money
+        int OtherCount = 0; // values that were other numbers
+        bool Overflow = false;
+        bool Stale = false; // to be added up again over every row
+    };
+
     void Recalculate() const;
-    QString SumText(int column) const;
+    Sum SumOf(int column) const;
+    QString SumText(int column, const Sum& sum) const;
+    // Takes rows the view shows out of the sums, before they go.
+    void OnRowsGoing(int first, int last);
+    void OnRowsGone();
     // Where the view's row area starts, in this widget's coordinates.
     int Origin() const;
 
@@ -53,6 +72,7 @@ private:
     GridColumnsModel* FColumns;
     QAbstractProxyModel* FShownRows;
     mutable std::vector<QString> FTexts;
+    mutable std::vector<Sum> FSums;
     mutable bool FDirty = true;
 };
 

@@ -560,7 +560,8 @@ TEST_F(DataStoreTest, ANewerVersionIsRefusedBeforeAnythingIsRead)
 }
 
 // Damaged files: each ends the read with an error that names the file and the damage, keeps the
-// complete records before it, and leaves the tables linked and on their first row.
+// complete records before it, takes no room out of proportion to the file, and leaves the tables
+// linked and on their first row.
 struct DamageCase
 {
     const char* name;
@@ -601,6 +602,8 @@ std::vector<DamageCase> DamageCases()
         {"fewerLines", withCount(whole, linesAt + 4, 3), 2, 2, u"записей пород меньше, чем указано: 2 из 3"},
         {"hugeCount", withCount(whole.left(linesAt), 36, std::numeric_limits<std::int32_t>::max()), 2, 0,
          u"записей лесосек меньше, чем указано: 2 из 2147483647"},
+        {"hugeLineCount", withCount(whole, linesAt + 4, std::numeric_limits<std::int32_t>::max()), 2, 2,
+         u"записей пород меньше, чем указано: 2 из 2147483647"},
         {"negativeCount", withCount(whole, 36, -1), 0, 0, u"отрицательное число записей лесосек (-1)"},
         {"negativeString", withCount(whole, secondAt + 16, -7), 1, 0,
          u"отрицательная длина строки (-7) в записи лесосеки 2 из 2"},
@@ -619,6 +622,10 @@ TEST_F(DataStoreTest, DamagedFilesEndTheReadWithAClearError)
         EXPECT_TRUE(message.contains(QString::fromUtf16(c.says))) << message.toStdString();
         EXPECT_EQ(AllRows(CutsTable()).size(), c.cutsKept);
         EXPECT_EQ(AllRows(Lines()).size(), c.linesKept);
+        // A count in the file takes no room beyond what the file's bytes can hold (a few records
+        // here, where the room of the counts announced would be gigabytes).
+        EXPECT_LT(CutsTable().MemoryBytes() + Lines().MemoryBytes(), std::size_t{64} << 10)
+            << CutsTable().MemoryBytes() << " + " << Lines().MemoryBytes() << " bytes";
         EXPECT_EQ(Lines().Master(), &CutsTable().Cursor());
         EXPECT_FALSE(CutsTable().ControlsDisabled());
         EXPECT_FALSE(Lines().ControlsDisabled());
@@ -706,6 +713,48 @@ TEST_F(DataStoreTest, AFileReadPieceByPieceGivesWhatItsBytesGive)
     }
     // A damage past the first pieces is found where it is.
     EXPECT_TRUE(LoadError(whole.left(whole.size() - 150)).contains(u"в записи породы 11999 из 12000"_s));
+}
+
+// A header that promises 2,147,483,647 cuts before a file of zeros (on disk a hole of a few bytes):
+// every 198 zero bytes read as a cut, as the layout allows, until the file ends with the damage
+// named; the read tells its progress as it goes, and emptying the document takes every row.
+TEST_F(DataStoreTest, AHugeCountBeforeZerosReadsWhatTheZerosHoldAndTellsItsProgress)
+{
+    const QByteArray head = StxBytes().Header(2).Raw("TBL1").Int32(0x7FFFFFFF).Bytes();
+    const QString path = FTemp.Write(u"zeros.stx"_s, head);
+    constexpr qint64 Size = qint64(8) << 20;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(Size));
+    }
+    constexpr qint64 Whole = (Size - 40) / 198;
+    std::vector<std::pair<qint64, qint64>> reports;
+    Doc.NewFile();
+    try {
+        ProgressWatch watch([&](qint64 done, qint64 total) { reports.emplace_back(done, total); });
+        Doc.LoadFromFile(path);
+        ADD_FAILURE() << "a file that ends inside a record was read";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Message(), u"Файл «%1» повреждён: файл обрывается в записи лесосеки %2 из 2147483647."_s
+                                       .arg(QDir::toNativeSeparators(path))
+                                       .arg(Whole + 1));
+    }
+    EXPECT_EQ(CutsTable().TotalCount(), Whole);
+    EXPECT_EQ(Lines().TotalCount(), 0);
+    EXPECT_EQ(CutsTable().Cursor().AsInteger(C::ID), 0);
+    EXPECT_EQ(CutsTable().Cursor().AsText(C::Customer), QString());
+    ASSERT_GE(reports.size(), 4u) << "a counter that moves while the zeros are read";
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_LT(reports[i - 1].first, reports[i].first);
+        EXPECT_EQ(reports[i].second, Size);
+    }
+
+    // The window empties a closed document; a new one starts empty.
+    Doc.SetOpened(false);
+    Doc.ReleaseRows();
+    EXPECT_EQ(CutsTable().TotalCount(), 0);
+    EXPECT_FALSE(Doc.Opened());
+    EXPECT_EQ(Doc.NewID(), 1);
 }
 
 TEST_F(DataStoreTest, AfterAReadTheFirstCutIsCurrentWithItsLines)

@@ -15,6 +15,7 @@ constexpr char ReadScript[] = R"PY(
 import datetime, json, sys, warnings
 import openpyxl
 from openpyxl.utils import get_column_letter
+from openpyxl.utils.escape import unescape
 with warnings.catch_warnings(record=True) as caught:
     warnings.simplefilter("always")
     book = openpyxl.load_workbook(sys.argv[1])
@@ -33,7 +34,9 @@ with warnings.catch_warnings(record=True) as caught:
                 elif isinstance(cell.value, datetime.datetime):
                     out.append(["date", cell.value.date().isoformat(), cell.number_format, bold])
                 elif isinstance(cell.value, str):
-                    out.append(["text", cell.value, cell.number_format, bold])
+                    # As Excel reads a text: "_xHHHH_" is the character of that number, which
+                    # openpyxl leaves as it stands.
+                    out.append(["text", unescape(cell.value), cell.number_format, bold])
                 elif isinstance(cell.value, (int, float)):
                     out.append(["number", cell.value, cell.number_format, bold])
                 else:

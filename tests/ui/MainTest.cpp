@@ -140,7 +140,12 @@ TEST_F(MainWindowTest, CreateAddSaveCloseReopenDeleteAndExit)
         EXPECT_TRUE(none.Asked().empty());
     }
     EXPECT_FALSE(w.GridsSplitter->isVisibleTo(&w));
-    EXPECT_FALSE(w.EditCut->isEnabled()) << "the rows stay, but the document is closed";
+    EXPECT_FALSE(w.EditCut->isEnabled()) << "the document is closed";
+    // A closed document keeps nothing in memory: its rows went with it, and their room too.
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 0);
+    EXPECT_EQ(DMCuts->DMCutsSpices().Spices().TotalCount(), 0);
+    EXPECT_EQ(DMCuts->CutsTable().MemoryBytes(), 0u);
+    EXPECT_EQ(DMCuts->DMCutsSpices().Spices().MemoryBytes(), 0u);
 
     {
         FileDialogRecorder dialogs({FileDialogResult{path, 0}});

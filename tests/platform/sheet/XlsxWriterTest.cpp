@@ -1,6 +1,7 @@
 // Excel 2007 workbooks read back with openpyxl: every cell with its type, number format and
 // weight, the frozen row of titles and the column widths; lists beyond the old row limit; and a
 // failure that leaves the old file as it was.
+#include "platform/sheet/SheetRows.h"
 #include "platform/sheet/XlsWriter.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "platform/values/Error.h"
@@ -169,6 +170,53 @@ TEST(XlsxWriter, AListBeyondTheOldRowLimitIsWrittenWhole)
     }
 }
 
+// Texts the markup must protect come back as they were; several lists make a workbook of several
+// sheets, a repeated name made unique.
+TEST(XlsxWriter, TextsComeBackAsTheyWereAndSeveralListsMakeSeveralSheets)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    const QString pair = u"ель "_s + QChar(0xD83C) + QChar(0xDF32);
+    const QStringList texts{u"a & b < c > d \"e\" 'f'"_s, u"  с пробелами  "_s,
+                            u"строка\nвторая\r\nтретья\rчетвёртая\tтаб"_s, pair, u"_x0041_ и _x00_"_s,
+                            u"]]> <![CDATA["_s, u"управляющий \x01 знак"_s};
+    Sheet first;
+    first.Name = u"Доначисления"_s;
+    first.Columns = {{u"Текст"_s, {}, 0}, {u"Число"_s, u"#,##0.00"_s, 0}};
+    for (const QString& text : texts)
+        first.Rows.push_back({Text(text), Number(texts.indexOf(text) + 0.5, QString())});
+    Sheet second;
+    second.Name = u"Доначисления"_s;
+    second.Columns = {{u"Только числа"_s, u"0.000"_s, 0}};
+    second.Rows = {{Number(1.0 / 3, QString())}, {Number(-2e-9, QString())}};
+    Sheet third;
+    third.Columns = {{u"Пустой лист"_s, {}, 0}};
+
+    TempFolder temp;
+    const QString path = temp.Path(u"книга.xlsx"_s);
+    const SheetCellRows a(first), b(second), c(third);
+    WriteXlsx(std::vector<const SheetRows*>{&a, &b, &c}, path);
+
+    const QJsonArray sheets = RunXlsxReader(path).value(u"sheets"_s).toArray();
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_EQ(sheets[0].toObject().value(u"name"_s).toString(), u"Доначисления"_s);
+    EXPECT_EQ(sheets[1].toObject().value(u"name"_s).toString(), u"Доначисления (2)"_s);
+    EXPECT_EQ(sheets[2].toObject().value(u"name"_s).toString(), u"Лист1"_s);
+    const QJsonArray rows = sheets[0].toObject().value(u"rows"_s).toArray();
+    ASSERT_EQ(rows.size(), texts.size() + 1);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QJsonArray row = rows[i + 1].toArray();
+        EXPECT_EQ(row[0].toArray()[1].toString(), texts[i]) << "text " << i;
+        EXPECT_EQ(row[1].toArray()[1].toDouble(), i + 0.5) << "number " << i;
+        EXPECT_EQ(row[1].toArray()[2].toString(), ExcelNumberFormat(u"#,##0.00"_s)) << "number " << i;
+    }
+    const QJsonArray numbers = sheets[1].toObject().value(u"rows"_s).toArray();
+    ASSERT_EQ(numbers.size(), 3);
+    EXPECT_EQ(numbers[1].toArray()[0].toArray()[1].toDouble(), 1.0 / 3) << "every digit a double has";
+    EXPECT_EQ(numbers[2].toArray()[0].toArray()[1].toDouble(), -2e-9);
+    EXPECT_EQ(numbers[2].toArray()[0].toArray()[2].toString(), u"0.000"_s);
+    EXPECT_EQ(sheets[2].toObject().value(u"rows"_s).toArray().size(), 1) << "the titles alone";
+}
+
 // Numbers that are no numbers of Excel (infinite, not a number) keep the text the grid shows.
 TEST(XlsxWriter, AnInfiniteNumberBecomesTheTextTheGridShows)
 {
@@ -272,4 +320,43 @@ TEST(XlsxWriter, AFailureLeavesTheOldFileAsItWasAndNoTemporaryFile)
     // And a sheet that fits replaces the old file whole.
     WriteXlsx(fine, path);
     EXPECT_TRUE(temp.Read(u"список.xlsx"_s).startsWith("PK\x03\x04"));
+}
+
+// A workbook of sheets made already is checked whole before its file is touched: no sheet at all,
+// or a later sheet the format can't hold, leaves the old file as it was.
+TEST(XlsxWriter, SheetsMadeAlreadyAreCheckedWholeBeforeTheFileIsTouched)
+{
+    Sheet fine;
+    fine.Name = u"Лесосеки"_s;
+    fine.Columns = {{u"А"_s, {}, 0}};
+    fine.Rows = {{Text(u"текст"_s)}};
+    Sheet ragged;
+    ragged.Name = u"Итоги"_s;
+    ragged.Columns = {{u"А"_s, {}, 0}, {u"Б"_s, {}, 0}};
+    ragged.Rows = {{Text(u"одна ячейка"_s)}};
+    Sheet wide;
+    wide.Columns.assign(MaxXlsxColumns + 1, SheetColumn{u"С"_s, {}, 0});
+
+    const struct
+    {
+        const char* what;
+        std::vector<Sheet> sheets;
+        QString message; // a part of the message
+    } cases[] = {
+        {"no sheet", {}, u"хотя бы один лист"_s},
+        {"a ragged second sheet", {fine, ragged}, u"ячеек"_s},
+        {"too many columns on the second sheet", {fine, wide}, u"столбцов"_s},
+    };
+    TempFolder temp;
+    const QByteArray old("the old export");
+    const QString path = temp.Write(u"сводка.xlsx"_s, old);
+    for (const auto& c : cases) {
+        try {
+            WriteXlsx(c.sheets, path);
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.Message().contains(c.message)) << c.what << ": " << error.Message().toStdString();
+        }
+        EXPECT_EQ(temp.Read(u"сводка.xlsx"_s), old) << c.what;
+    }
 }

@@ -91,6 +91,33 @@ TEST(DataSource, FollowsALinkedDetailThroughEveryChangeWithoutModelFaults)
     EXPECT_TRUE(ModelProblems::Seen().isEmpty()) << ModelProblems::Seen().join(u'\n').toStdString();
 }
 
+// A deleted row leaves the model as one row removed, not as a reset, and a view that tries to
+// move the cursor while the row goes does not: the cursor goes to the row that followed.
+TEST(DataSource, ADeletedRowIsRemovedAloneAndTheCursorGoesToTheRowThatFollowed)
+{
+    DataTable table(Fields());
+    for (const QString& name : {u"Бук"_s, u"Граб"_s, u"Дуб"_s})
+        Add(table, 1, name);
+    DataSource source(table.Cursor());
+    QAbstractItemModelTester tester(&source, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&source, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&source, &QAbstractItemModel::rowsRemoved);
+    QObject::connect(&source, &QAbstractItemModel::rowsAboutToBeRemoved, [&source] {
+        source.SetCurrentRow(0); // what a selection model does when its current row goes
+    });
+    source.SetCurrentRow(1);
+    table.Delete();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 1);
+    EXPECT_EQ(source.rowCount(), 2);
+    EXPECT_EQ(source.data(source.index(1, 1)).toString(), u"Дуб"_s);
+    EXPECT_EQ(source.CurrentRow(), 1);
+    EXPECT_EQ(table.Cursor().AsText(1), u"Дуб"_s);
+    EXPECT_TRUE(ModelProblems::Seen().isEmpty()) << ModelProblems::Seen().join(u'\n').toStdString();
+}
+
 TEST(DataSource, ShowsEachTypeAsTextAndAsItsValue)
 {
     DataTable table(Fields());

@@ -858,6 +858,64 @@ TEST_F(CatalogCascade, ViewsOfTheLowestLevelAreToldWhenTheTopMoves)
     EXPECT_GT(districtRows.count(), seen);
 }
 
+TEST_F(MasterLink, DeleteWhereTakesThePresentedLinesOfTheCutInOneGo)
+{
+    AddLine(lines, 1, u"Ель"_s);
+    AddLine(lines, 3, u"Бук"_s);
+    cuts.Cursor().First();
+    TableCursor clone(lines);
+    clone.Last(); // "Сосна" of cut 1, one of the lines that go
+    QSignalSpy rows(&lines, &DataTable::RowsChanged);
+    EXPECT_EQ(lines.DeleteWhere(Id, 2), 0) << "cut 2's line is not presented";
+    EXPECT_EQ(rows.count(), 0) << "nothing deleted, nothing told";
+    EXPECT_EQ(lines.DeleteWhere(Id, 1), 3);
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_TRUE(lines.Cursor().IsEmpty());
+    EXPECT_EQ(lines.TotalCount(), 2);
+    EXPECT_EQ(lines.MaxInteger(Id), 3);
+    cuts.Cursor().Next();
+    EXPECT_EQ(Presented(lines.Cursor(), Name), (Names{"Сосна"}));
+    EXPECT_EQ(CurrentName(clone), "Сосна") << "the clone stood on a deleted line and starts at the first";
+    cuts.Cursor().Next();
+    EXPECT_EQ(Presented(lines.Cursor(), Name), (Names{"Бук"}));
+    EXPECT_THROW(lines.DeleteWhere(Name, 1), Error);
+}
+
+TEST(DataTableDelete, ViewsHearOfTheOneRowBeforeAndAfterItGoes)
+{
+    DataTable table(LineFields());
+    table.SetIndexFieldNames(u"Spices"_s);
+    for (const QString& name : {u"в"_s, u"а"_s, u"б"_s, u"г"_s})
+        AddLine(table, 1, name);
+    std::vector<std::string> heard;
+    QObject::connect(&table, &DataTable::RowAboutToBeRemoved, [&](int row) {
+        // The row is still there while the views are told it will go.
+        heard.push_back("going " + std::to_string(row) + " " +
+                        std::get<QString>(table.Cursor().ValueAt(row, Name)).toStdString());
+        heard.push_back("count " + std::to_string(table.Cursor().RecordCount()));
+    });
+    QObject::connect(&table, &DataTable::RowRemoved, [&](int row) {
+        heard.push_back("gone " + std::to_string(row));
+        heard.push_back("count " + std::to_string(table.Cursor().RecordCount()));
+    });
+    QSignalSpy resets(&table, &DataTable::RowsChanged);
+    table.Cursor().MoveTo(2); // "в"
+    table.Delete();
+    EXPECT_EQ(heard, (std::vector<std::string>{"going 2 в", "count 4", "gone 2", "count 3"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(CurrentName(table.Cursor()), "г");
+
+    // With the views' notifications suspended they hear once, as a whole, when they resume.
+    heard.clear();
+    {
+        ControlsFreeze freeze(table);
+        table.Delete();
+    }
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(Presented(table.Cursor(), Name), (Names{"а", "б"}));
+}
+
 // ---- Second cursors ----
 
 TEST(DataTableClone, HasItsOwnPositionAndSeesAppendsAndDeletes)

@@ -233,3 +233,36 @@ TEST(TextCodecEncodeText, Windows1251TextWithUnencodableCharactersIsWrittenWithQ
 }
 
 } // namespace
+
+// UTF-8 appended without a string of its own is what QString::toUtf8 gives, odd surrogates
+// included (each a "?"), and a reused string decodes Windows-1251 as a new one does.
+TEST(TextCodecUtf8, AppendedBytesAreThoseOfToUtf8)
+{
+    const QChar high(0xD83C);
+    const QChar low(0xDF32);
+    const QString cases[] = {
+        QString(),
+        u"latin ascii ~"_s,
+        u"Кириллица ёЁ №"_s,
+        u"€ — „“ ™ ₽"_s,
+        QString(high) + low + u" пара"_s,
+        u"конец "_s + high,
+        QString(low) + u" начало"_s,
+        QString(high) + high + low + low,
+        QString(QChar(0x7FF)) + QChar(0x800) + QChar(0xFFFF) + QChar(0x80) + QChar(0x7F) + QChar(0),
+    };
+    for (const QString& text : cases) {
+        QByteArray bytes("prefix:");
+        stumpex::AppendUtf8(bytes, text);
+        EXPECT_EQ(bytes, "prefix:" + text.toUtf8()) << text.size() << " characters";
+    }
+}
+
+TEST(TextCodecWindows1251, DecodingIntoAReusedStringGivesTheSameText)
+{
+    QString into = u"a longer text that was there before"_s;
+    for (const QByteArray& bytes : {QByteArray("\xcb\xe5\xf1"), QByteArray(), QByteArray("\x98\xff\x00\x41", 4)}) {
+        stumpex::DecodeWindows1251(bytes, into);
+        EXPECT_EQ(into, DecodeWindows1251(bytes));
+    }
+}

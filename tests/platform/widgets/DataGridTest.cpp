@@ -314,6 +314,58 @@ TEST(DataGridFooterTest, MoneyIsSummedExactly)
     EXPECT_EQ(grid.FooterText(2), u"1,75"_s);
 }
 
+// Rows deleted from the table leave the footer as a sum made afresh over the rows left would: money
+// and whole numbers are taken out of the sums, a real number or a sum that had overflowed makes
+// the column sum again. Under a sort and a filter, and for a row the filter hides.
+TEST(DataGridFooterTest, ARowDeletedLeavesTheSumsAFreshSumGives)
+{
+    DataTable table({{u"Name"_s, FieldType::Text, 20},
+                     {u"Cost"_s, FieldType::Money},
+                     {u"Count"_s, FieldType::Integer},
+                     {u"Volume"_s, FieldType::Double}});
+    const auto add = [&table](const QString& name, Money cost, int count, double volume) {
+        RowValues row = table.NewRow();
+        row.Set(0, name);
+        row.Set(1, cost);
+        row.Set(2, count);
+        row.Set(3, volume);
+        table.Append(row);
+    };
+    for (int i = 0; i < 40; ++i)
+        add(i % 4 == 0 ? u"Бор"_s : u"Лес %1"_s.arg(i), Money::FromUnits(12345 * i + 1), i * 7 - 50, 0.1 * i);
+    // Two charges that overflow together and fit alone.
+    add(u"Лес большой"_s, Money::FromUnits(std::int64_t{6} << 60), 1, 0.5);
+    add(u"Лес большой"_s, Money::FromUnits(std::int64_t{6} << 60), 1, 0.5);
+    const std::vector<GridColumn> columns{
+        Column(u"Name"_s, u"Лесопользователь"_s, 100),
+        Column(u"Cost"_s, u"Доначислено"_s, 80, u"#,##0.00"_s, FooterKind::Sum),
+        Column(u"Count"_s, u"Число"_s, 60, {}, FooterKind::Sum),
+        Column(u"Volume"_s, u"Объем"_s, 60, u"#,##0.###"_s, FooterKind::Sum)};
+    const auto shape = [&columns](DataGrid& grid, DataSource& source) {
+        grid.SetColumns(columns);
+        grid.SetModel(&source);
+        grid.SetSortKeys({{1, Qt::DescendingOrder}});
+        grid.SetFilterText(0, u"лес"_s);
+    };
+    DataSource source(table.Cursor());
+    DataGrid grid;
+    shape(grid, source);
+    ASSERT_EQ(grid.FooterText(1), u"переполнение"_s);
+    // Deleted in turn: one of the large charges, rows the filter shows and one it hides ("Бор").
+    for (const int position : {40, 3, 0, 17, 8, 39, 1, 2}) {
+        table.Cursor().MoveTo(position);
+        const QString name = table.Cursor().AsText(0);
+        table.Delete();
+        DataSource fresh(table.Cursor());
+        DataGrid reference;
+        shape(reference, fresh);
+        for (int column = 1; column <= 3; ++column)
+            EXPECT_EQ(grid.FooterText(column), reference.FooterText(column))
+                << "column " << column << " after deleting " << name.toStdString();
+    }
+    EXPECT_NE(grid.FooterText(1), u"переполнение"_s);
+}
+
 TEST_F(DataGridTest, FooterCellsStayUnderTheirColumns)
 {
     Show(FGrid, QSize(250, 300)); // narrower than the columns: the grid scrolls sideways

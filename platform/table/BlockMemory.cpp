@@ -1,0 +1,48 @@
+#include "platform/table/BlockMemory.h"
+
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace stumpex {
+
+namespace {
+
+constexpr std::size_t MappedBlock = std::size_t{1} << 20;
+
+} // namespace
+
+void* AllocateBlock(std::size_t bytes)
+{
+#if defined(__linux__)
+    if (bytes >= MappedBlock) {
+        // Mapped memory comes zeroed and goes back to the system the moment it is unmapped.
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return block;
+    }
+#endif
+    void* block = std::calloc(bytes, 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void FreeBlock(void* block, std::size_t bytes)
+{
+    if (block == nullptr)
+        return;
+#if defined(__linux__)
+    if (bytes >= MappedBlock) {
+        munmap(block, bytes);
+        return;
+    }
+#endif
+    std::free(block);
+}
+
+} // namespace stumpex
