@@ -1,40 +1,25 @@
 // stumpex-cli files: where the program looks for what ships with it, found through the folder of
 // the executable even when it is started through a link, as an installed program is.
+#include "CliRun.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+using stumpex::test::CliTextRun;
 using stumpex::test::TempFolder;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct FilesRun
+CliTextRun RunFiles(const QString& program, const QString& configHome)
 {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-FilesRun RunFiles(const QString& program, const QString& configHome)
-{
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, configHome);
-    process.setProcessEnvironment(environment);
-    process.start(program, {u"files"_s});
-    FilesRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return stumpex::test::RunProgramForText(program, {u"files"_s}, environment);
 }
 
 } // namespace
@@ -42,7 +27,7 @@ FilesRun RunFiles(const QString& program, const QString& configHome)
 TEST(CliFiles, FindsEveryShippedFileBesideTheProgramAndMakesTheSettingsFromTheDefaults)
 {
     TempFolder temp;
-    const FilesRun run = RunFiles(QStringLiteral(STUMPEX_CLI_PATH), temp.Path(u"config"_s));
+    const CliTextRun run = RunFiles(QStringLiteral(STUMPEX_CLI_PATH), temp.Path(u"config"_s));
     ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QString programDir = QDir::cleanPath(QStringLiteral(STUMPEX_PROGRAM_DIR));
     EXPECT_TRUE(run.out.startsWith(u"Папка программы: "_s + programDir + u'\n')) << run.out.toStdString();
@@ -67,7 +52,7 @@ TEST(CliFiles, StartedThroughALinkItLooksBesideTheProgramAndReportsWhatIsMissing
     const QString link = temp.Path(u"bin/stumpex-cli"_s);
     ASSERT_TRUE(QFile::link(u"../lib/stumpex/stumpex-cli"_s, link));
 
-    const FilesRun run = RunFiles(link, temp.Path(u"config"_s));
+    const CliTextRun run = RunFiles(link, temp.Path(u"config"_s));
     EXPECT_EQ(run.status, 1) << run.out.toStdString();
     EXPECT_TRUE(run.out.startsWith(u"Папка программы: "_s + temp.Path(u"lib/stumpex"_s) + u'\n')) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(u"разряды такс     есть  "_s + temp.Path(u"lib/stumpex/TaxesRanks.txt"_s)))

@@ -1,5 +1,6 @@
 // stumpex-cli taxes check|add, files with the user's data folder, and the manners every command
 // shares: --version, an unknown command named, the same full usage for every wrong command line.
+#include "CliRun.h"
 #include "support/TestSupport.h"
 
 #include "config/StxOptions.h"
@@ -8,45 +9,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+using stumpex::test::CliTextRun;
 using stumpex::test::TempFolder;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CliResult
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 // stumpex-cli with a configuration folder and a user data folder of the test's own.
 class CliTaxesTest : public ::testing::Test
 {
 protected:
-    CliResult Cli(const QStringList& arguments, const QString& program = QStringLiteral(STUMPEX_CLI_PATH)) const
+    CliTextRun Cli(const QStringList& arguments, const QString& program = QStringLiteral(STUMPEX_CLI_PATH)) const
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_CONFIG_HOME"_s, FTemp.Path(u"config"_s));
         environment.insert(u"XDG_DATA_HOME"_s, FTemp.Path(u"data"_s));
         environment.remove(u"XDG_RUNTIME_DIR"_s); // whatever Qt would say about it stays unsaid
-        process.setProcessEnvironment(environment);
-        process.start(program, arguments);
-        CliResult run;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return run;
-        run.status = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return stumpex::test::RunProgramForText(program, arguments, environment);
     }
     QString UserTable(const QString& name) const { return FTemp.Path(u"data/Stumpex/Taxes/"_s + name); }
     QString Choice() const
@@ -65,16 +50,16 @@ protected:
 
 TEST_F(CliTaxesTest, CheckSaysNoErrorsWithTheCountsOrEveryFaultWithItsLine)
 {
-    const CliResult shipped = Cli({u"taxes"_s, u"check"_s, QStringLiteral(STUMPEX_PROGRAM_DIR "/Taxes/Taxes2025.txt")});
+    const CliTextRun shipped = Cli({u"taxes"_s, u"check"_s, QStringLiteral(STUMPEX_PROGRAM_DIR "/Taxes/Taxes2025.txt")});
     EXPECT_EQ(shipped.status, 0) << shipped.err.toStdString();
     EXPECT_TRUE(shipped.out.contains(u"ошибок нет: пород "_s)) << shipped.out.toStdString();
     EXPECT_TRUE(shipped.out.endsWith(u"разрядов такс 5\n"_s)) << shipped.out.toStdString();
 
-    const CliResult good = Cli({u"taxes"_s, u"check"_s, FTemp.Write(u"mail/t.txt"_s, Table)});
+    const CliTextRun good = Cli({u"taxes"_s, u"check"_s, FTemp.Write(u"mail/t.txt"_s, Table)});
     EXPECT_EQ(good.status, 0);
     EXPECT_TRUE(good.out.endsWith(u"t.txt: ошибок нет: пород 2, разрядов такс 2\n"_s)) << good.out.toStdString();
 
-    const CliResult bad = Cli({u"taxes"_s, u"check"_s,
+    const CliTextRun bad = Cli({u"taxes"_s, u"check"_s,
                          FTemp.Write(u"mail/bad.txt"_s, stumpex::test::Cp1251(u"[100100]\r\n1=40,12;25.50;10.00;2.35\r\n[Ель]\r\n2=1;2;3\r\n"_s))});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(bad.out.isEmpty());
@@ -85,7 +70,7 @@ TEST_F(CliTaxesTest, CheckSaysNoErrorsWithTheCountsOrEveryFaultWithItsLine)
     EXPECT_TRUE(lines[2].startsWith(u"строка 3: раздел [Ель] — не код породы"_s));
     EXPECT_TRUE(lines[3].startsWith(u"строка 4: в записи «2=1;2;3» меньше четырех такс"_s));
 
-    const CliResult missing = Cli({u"taxes"_s, u"check"_s, FTemp.Path(u"нет.txt"_s)});
+    const CliTextRun missing = Cli({u"taxes"_s, u"check"_s, FTemp.Path(u"нет.txt"_s)});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains(FTemp.Path(u"нет.txt"_s))) << missing.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u"data"_s))); // checking writes nothing
@@ -94,14 +79,14 @@ TEST_F(CliTaxesTest, CheckSaysNoErrorsWithTheCountsOrEveryFaultWithItsLine)
 TEST_F(CliTaxesTest, AddCopiesIntoTheUsersFolderChoosesItAndFilesShowsIt)
 {
     const QString mail = FTemp.Write(u"mail/Taxes2026.txt"_s, Table);
-    const CliResult added = Cli({u"taxes"_s, u"add"_s, mail});
+    const CliTextRun added = Cli({u"taxes"_s, u"add"_s, mail});
     ASSERT_EQ(added.status, 0) << added.err.toStdString();
     EXPECT_TRUE(added.out.contains(u"Таблица такс добавлена: "_s + UserTable(u"Taxes2026.txt"_s)))
         << added.out.toStdString();
     EXPECT_EQ(FTemp.Read(u"data/Stumpex/Taxes/Taxes2026.txt"_s), Table);
     EXPECT_EQ(Choice(), u"Taxes2026.txt"_s);
 
-    const CliResult files = Cli({u"files"_s});
+    const CliTextRun files = Cli({u"files"_s});
     EXPECT_EQ(files.status, 0) << files.err.toStdString();
     EXPECT_TRUE(files.out.contains(u"Папка пользователя: "_s + FTemp.Path(u"data/Stumpex"_s) + u'\n'))
         << files.out.toStdString();
@@ -114,7 +99,7 @@ TEST_F(CliTaxesTest, AddCopiesIntoTheUsersFolderChoosesItAndFilesShowsIt)
     // The same name again: only with --replace.
     const QByteArray newer = "[100100]\r\n1=50;40;30;20\r\n";
     FTemp.Write(u"mail/Taxes2026.txt"_s, newer);
-    const CliResult again = Cli({u"taxes"_s, u"add"_s, mail});
+    const CliTextRun again = Cli({u"taxes"_s, u"add"_s, mail});
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(again.err.contains(u"--replace"_s)) << again.err.toStdString();
     EXPECT_EQ(FTemp.Read(u"data/Stumpex/Taxes/Taxes2026.txt"_s), Table);
@@ -125,14 +110,14 @@ TEST_F(CliTaxesTest, AddCopiesIntoTheUsersFolderChoosesItAndFilesShowsIt)
 TEST_F(CliTaxesTest, AddingAShippedTablesNameNeedsReplaceAndKeepsItsSettingsName)
 {
     const QString mail = FTemp.Write(u"mail/Taxes2025.txt"_s, Table);
-    const CliResult refused = Cli({u"taxes"_s, u"add"_s, mail});
+    const CliTextRun refused = Cli({u"taxes"_s, u"add"_s, mail});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(u"поставляется таблица такс «Taxes2025.txt»"_s)) << refused.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(UserTable(u"Taxes2025.txt"_s)));
 
     ASSERT_EQ(Cli({u"taxes"_s, u"add"_s, mail, u"--replace"_s}).status, 0);
     EXPECT_EQ(Choice(), u"Таксы 2025"_s); // the name the shipped settings give the file
-    const CliResult files = Cli({u"files"_s});
+    const CliTextRun files = Cli({u"files"_s});
     EXPECT_TRUE(files.out.contains(u"* Таксы 2025  "_s + UserTable(u"Taxes2025.txt"_s))) << files.out.toStdString();
 }
 
@@ -140,7 +125,7 @@ TEST_F(CliTaxesTest, AFaultyTableIsNotAddedAndTheChoiceStays)
 {
     ASSERT_EQ(Cli({u"files"_s}).status, 0); // the first start makes the settings
     const QByteArray settings = FTemp.Read(u"config/Stumpex/Config/Stumpex.ini"_s);
-    const CliResult run = Cli({u"taxes"_s, u"add"_s, FTemp.Write(u"mail/x.txt"_s, "[100100]\r\n1=1;2;3\r\n")});
+    const CliTextRun run = Cli({u"taxes"_s, u"add"_s, FTemp.Write(u"mail/x.txt"_s, "[100100]\r\n1=1;2;3\r\n")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(u"строка 2: "_s)) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u"data"_s)));
@@ -155,7 +140,7 @@ TEST_F(CliTaxesTest, FilesTellsTheUsersCopiesAndAChosenTableThatIsNowhere)
     FTemp.Write(u"config/Stumpex/Config/Stumpex.ini"_s,
                 "[Taxes]\r\nOld=Taxes2019.txt\r\nNew=Taxes2025.txt\r\n[Options]\r\nTaxes=Old\r\n");
 
-    const CliResult run = Cli({u"files"_s});
+    const CliTextRun run = Cli({u"files"_s});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.contains(u"породы           есть  "_s + FTemp.Path(u"data/Stumpex/SpicesTable.cds"_s) +
                                  u"  (копия пользователя)\n"_s))
@@ -172,14 +157,14 @@ TEST_F(CliTaxesTest, FilesTellsTheUsersCopiesAndAChosenTableThatIsNowhere)
 
 TEST_F(CliTaxesTest, EveryWrongCommandLineGivesTheSameFullUsage)
 {
-    const CliResult none = Cli({});
+    const CliTextRun none = Cli({});
     EXPECT_EQ(none.status, 2);
     ASSERT_TRUE(none.err.startsWith(u"Использование:\n"_s)) << none.err.toStdString();
     for (const QString& command : {u"info"_s, u"dump"_s, u"export"_s, u"convert"_s, u"files"_s, u"taxes"_s, u"report"_s})
         EXPECT_TRUE(none.err.contains(u"  stumpex-cli "_s + command)) << command.toStdString();
     EXPECT_TRUE(none.out.isEmpty());
 
-    const CliResult unknown = Cli({u"frob"_s, u"x"_s});
+    const CliTextRun unknown = Cli({u"frob"_s, u"x"_s});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err, u"неизвестная команда: frob\n"_s + none.err);
 
@@ -195,16 +180,16 @@ TEST_F(CliTaxesTest, EveryWrongCommandLineGivesTheSameFullUsage)
         {u"report"_s, u"only-one.stx"_s}, // met by the report program, which prints the same usage
     };
     for (const QStringList& arguments : wrong) {
-        const CliResult run = Cli(arguments);
+        const CliTextRun run = Cli(arguments);
         EXPECT_EQ(run.status, 2) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(run.err.endsWith(none.err)) << arguments.join(u' ').toStdString() << "\n" << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(u"QStandardPaths"_s)) << run.err.toStdString();
     }
 
-    const CliResult help = Cli({u"--help"_s});
+    const CliTextRun help = Cli({u"--help"_s});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, none.err);
-    const CliResult version = Cli({u"--version"_s});
+    const CliTextRun version = Cli({u"--version"_s});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, QStringLiteral("stumpex-cli (Таксомер) " STUMPEX_VERSION "\n"));
 }

@@ -3,6 +3,7 @@
 // unless a byte-order mark says otherwise, damaged sequences included). The species import gives
 // one row per line, each name as the catalog can hold it; the forest-type import either gives one
 // row per line or fails with Error and leaves the catalog as it was.
+#include "FuzzCheck.h"
 #include "data/CatalogText.h"
 #include "data/ForestryItems.h"
 #include "platform/table/TableFile.h"
@@ -21,12 +22,6 @@ using namespace stumpex;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 std::unique_ptr<QTemporaryDir> Empty;
 std::unique_ptr<TDMForestry> Module;

@@ -4,6 +4,7 @@
 // the input replaces; the other six are the shipped ones. Whatever the file holds, the module is
 // made (a catalog that fails to load is told, the others load), every detail shows exactly the rows
 // of its master's current row, and what a catalog holds saves and reads back the same.
+#include "FuzzCheck.h"
 #include "data/CatalogSchemas.h"
 #include "data/CatalogText.h"
 #include "data/ForestryItems.h"
@@ -28,12 +29,6 @@ using namespace stumpex;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 std::unique_ptr<QTemporaryDir> ProgramDir;
 std::unique_ptr<QTemporaryDir> CopiesDir;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the text decoder and the ini-style reader and writer. Besides the
 // sanitizers' own findings it stops on any round trip that does not come back the same: bytes
 // through the decoder and encoder, a document through its text, and a single-key write.
+#include "FuzzCheck.h"
 #include "platform/values/Error.h"
 #include "platform/text/IniFile.h"
 #include "platform/text/TextCodec.h"
@@ -17,12 +18,6 @@ using namespace stumpex;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 bool SameSections(const IniDocument& a, const IniDocument& b)
 {

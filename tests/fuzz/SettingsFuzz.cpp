@@ -4,6 +4,7 @@
 // folders and the recent documents. Each must take what it can and never crash; and what each
 // writes back must read back as it was written, without disturbing another section. Everything
 // goes through one batch in memory, as at the program's start and exit, so no write reaches the disk.
+#include "FuzzCheck.h"
 #include "config/RecentDocuments.h"
 #include "config/StringTable.h"
 #include "config/StxOptions.h"
@@ -32,12 +33,6 @@ using namespace stumpex;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Made once and never destroyed: libFuzzer ends the process with exit(), and a QApplication torn
 // down among the other exit handlers would fall over Qt's own globals, already gone.

@@ -6,6 +6,7 @@
 //
 // The first two bytes steer the device (the lengths of its pieces and how it ends); the rest are
 // the document.
+#include "FuzzCheck.h"
 #include "data/CutItems.h"
 #include "data/DataStore.h"
 #include "platform/values/DayDate.h"
@@ -24,12 +25,6 @@
 using namespace stumpex;
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Hands out the bytes in pieces of 1 to maxPiece bytes, chosen by a small generator of its own;
 // from `endAt` on it gives nothing more (a file cut short), or fails (a disk error).

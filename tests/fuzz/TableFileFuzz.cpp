@@ -2,6 +2,7 @@
 // when a table that was read does not write and read back the same, when the rows under an
 // order by a real number and a text are not in order (NaN, -0 and empty values included), or
 // when a master link presents a row of another master row.
+#include "FuzzCheck.h"
 #include "platform/table/DataTable.h"
 #include "platform/values/Error.h"
 #include "platform/table/TableFile.h"
@@ -19,12 +20,6 @@ using namespace stumpex;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 std::vector<FieldDef> Fields()
 {
