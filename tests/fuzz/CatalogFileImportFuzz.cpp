@@ -50,9 +50,14 @@ void ImportSpices(const QByteArray& bytes)
         Check(cursor.IsNull(0));
         names.append(cursor.AsText(name));
     }
+    // A name cut to the field never ends in the first half of a two-unit character.
     QStringList expected;
-    for (const QString& line : lines)
-        expected.append(line.left(size));
+    for (const QString& line : lines) {
+        QString held = line.left(size);
+        if (line.size() > size && !held.isEmpty() && held.back().isHighSurrogate())
+            held.chop(1);
+        expected.append(held);
+    }
     names.sort();
     expected.sort();
     Check(names == expected);
