@@ -5,6 +5,7 @@
 #include "data/CutItems.h"
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
+#include "platform/text/EndSignals.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/text/QtMessages.h"
 #include "platform/text/SettingsSession.h"
@@ -73,7 +74,11 @@ QString DocumentArgument()
 // window placement, grid layouts); each turn goes to one copy in memory, so the file is read and
 // written once each time, and a file that can't be read is said once, at start, and never
 // written over.
-int RunProgram(SettingsSession& settings)
+//
+// A signal that ends the program (the session ends, `kill`) leaves the event loop and every dialog
+// open in it; what was confirmed and not saved goes into a recovery copy, then the program ends as
+// at any exit: the lock goes with the window, the settings are written.
+int RunProgram(SettingsSession& settings, const EndSignals& ending)
 {
     settings.BeginStart();
     GlobalInstance spices(DMSpices, std::make_unique<TDMSpices>());
@@ -93,7 +98,10 @@ int RunProgram(SettingsSession& settings)
     // Opened from the event loop, once the window is on the screen, as "Открыть ..." would.
     if (const QString document = DocumentArgument(); !document.isEmpty())
         QTimer::singleShot(0, &*formMain, [&formMain, document] { (*formMain).OpenDocumentAtStart(document); });
-    const int result = QApplication::exec();
+    // A signal heard before the loop started (during a message at start) is not lost.
+    const int result = ending.Received() != 0 ? EndSignals::ExitStatus(ending.Received()) : QApplication::exec();
+    if (ending.Received() != 0)
+        (*formMain).EndWithoutAsking();
     settings.BeginExit();
     return result; // the modules write into the batch as they go
 }
@@ -176,6 +184,11 @@ int main(int argc, char* argv[])
     StartingUp = false;
     InstallMessageBoxes();
     SetProgramIdentity();
+    // From here a signal to end is an orderly end: the loop of every open window ends, and the
+    // status is that of a program ended by the signal.
+    EndSignals ending;
+    QObject::connect(&ending, &EndSignals::EndRequested,
+                     [](int signal) { QApplication::exit(EndSignals::ExitStatus(signal)); });
 
     // Numbers, dates and sorting as a Russian user reads them, whatever the system's language.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -196,7 +209,7 @@ int main(int argc, char* argv[])
     int result = 1;
     try {
         SettingsSession settings(PathFinder->IniFile());
-        result = RunProgram(settings);
+        result = RunProgram(settings, ending);
         settings.EndExit();
     } catch (const Error& error) {
         ShowError(error.Message());

@@ -4,6 +4,7 @@
 #include "cli/Command.h"
 #include "cli/CommandList.h"
 #include "cli/Dispatch.h"
+#include "cli/EndOnSignal.h"
 #include "cli/ReportCommand.h"
 #include "platform/text/QtMessages.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallEndOnSignal();
     const std::optional<QStringList> arguments = DecodeArguments(argc, argv);
     if (!arguments)
         return ExitFailed;
@@ -32,5 +34,5 @@ int main(int argc, char** argv)
     QStringList words = *arguments;
     if (words.isEmpty() || words.front() != u"report")
         words.prepend(QStringLiteral("report"));
-    return Dispatch(QStringLiteral("stumpex-cli"), commands, words);
+    return ExitStatusAfterSignal(Dispatch(QStringLiteral("stumpex-cli"), commands, words));
 }

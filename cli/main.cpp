@@ -5,6 +5,7 @@
 #include "cli/CommandList.h"
 #include "cli/ConvertCommand.h"
 #include "cli/Dispatch.h"
+#include "cli/EndOnSignal.h"
 #include "cli/DumpCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/FilesCommand.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     stumpex::HideQtDiagnostics();
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    InstallEndOnSignal();
     const std::optional<QStringList> arguments = DecodeArguments(argc, argv);
     if (!arguments)
         return ExitFailed;
@@ -37,5 +39,5 @@ int main(int argc, char** argv)
                                        .Files = &RunFiles,
                                        .Taxes = &RunTaxes,
                                        .Report = &RunReportProgram});
-    return Dispatch(QStringLiteral("stumpex-cli"), commands, *arguments);
+    return ExitStatusAfterSignal(Dispatch(QStringLiteral("stumpex-cli"), commands, *arguments));
 }

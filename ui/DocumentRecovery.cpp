@@ -137,6 +137,15 @@ void DocumentRecovery::WriteNow()
     WaitForCopy();
 }
 
+void DocumentRecovery::KeepChanges()
+{
+    WaitForCopy();
+    if (!HasUnwrittenChanges())
+        return;
+    Write();
+    WaitForCopy();
+}
+
 void DocumentRecovery::Write()
 {
     if (FStore.Folder().isEmpty())

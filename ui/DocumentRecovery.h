@@ -57,6 +57,9 @@ public:
     void WriteNow();
     // Waits until the copy being written is on the disk; says what went wrong with it.
     void WaitForCopy();
+    // The program ends without anyone to ask (the system told it to): changes not in a copy yet
+    // are written now and waited for, and the copy stays for the next start to offer.
+    void KeepChanges();
     // The document was saved, or closed without saving: the copy goes.
     void Discard();
 

@@ -93,6 +93,10 @@ public:
     // the user's data folder: "Да" opens the copy as the changed document it was, "Нет" deletes
     // it, "Позже" keeps it for the next start.
     void OfferRecovery();
+    // The program is told to end and nobody is there to answer (the session ends, `kill`): nothing
+    // is asked; changes not saved go into a recovery copy now, which the next start offers as after
+    // a crash. The lock goes with the window, as at any end.
+    void EndWithoutAsking();
     // Who this program is to other programs that open the same documents, whether a process
     // runs, and the clock of the recovery copies: the system's unless a test gives its own.
     void SetLockEnvironment(const LockEnvironment& AEnvironment);

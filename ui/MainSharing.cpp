@@ -29,6 +29,12 @@ void TFormMain::SetLockEnvironment(const LockEnvironment& AEnvironment)
         [this](const QString& text) { statusBar()->showMessage(text, 60000); });
 }
 
+void TFormMain::EndWithoutAsking()
+{
+    if (DMCuts && DMCuts->Opened() && DMCuts->Changed())
+        FRecovery->KeepChanges();
+}
+
 void TFormMain::UpdateSharingView()
 {
     const bool readOnly = DMCuts->Opened() && FGuard->ReadOnly();

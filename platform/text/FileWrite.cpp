@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -14,6 +15,21 @@
 namespace stumpex {
 
 namespace {
+
+std::atomic<bool> WritesStopped{false};
+std::atomic<int> WritesInProgress{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "a signal handler reads and sets these");
+
+// Counts a checked write for the signal handler of a program that may be told to end during it.
+class WriteInProgress
+{
+public:
+    WriteInProgress() { ++WritesInProgress; }
+    ~WriteInProgress() { --WritesInProgress; }
+    WriteInProgress(const WriteInProgress&) = delete;
+    WriteInProgress& operator=(const WriteInProgress&) = delete;
+};
 
 // Hands every write straight to the temporary file and remembers the first failure with its
 // errno, taken at once, before anything else can change it. The file is opened unbuffered:
@@ -24,6 +40,7 @@ public:
     explicit CheckedDevice(QSaveFile& file) : FFile(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
 
     bool Failed() const { return FFailed; }
+    bool Stopped() const { return FStopped; }
     int ErrorNumber() const { return FErrorNumber; }
 
     void Fail(int errorNumber)
@@ -40,6 +57,11 @@ protected:
     {
         if (FFailed)
             return -1;
+        // Told to stop: the writer sees a failed write and the rest is refused alike.
+        if (WritesStopped) {
+            FStopped = true;
+            return -1;
+        }
         errno = 0;
         const qint64 written = FFile.write(data, size);
         if (written != size) {
@@ -52,6 +74,7 @@ protected:
 private:
     QSaveFile& FFile;
     bool FFailed = false;
+    bool FStopped = false;
     int FErrorNumber = 0;
 };
 
@@ -78,6 +101,21 @@ bool IsOtherThanRegularFile(const QString& fileName)
 }
 
 } // namespace
+
+void StopCheckedWrites() noexcept
+{
+    WritesStopped = true;
+}
+
+bool CheckedWriteInProgress() noexcept
+{
+    return WritesInProgress > 0;
+}
+
+void ResumeCheckedWritesForTesting() noexcept
+{
+    WritesStopped = false;
+}
 
 QString WriteFailureReason(int errorNumber)
 {
@@ -115,6 +153,9 @@ void WriteFileChecked(const QString& fileName, const std::function<void(QIODevic
 {
     const QString shownName = QDir::toNativeSeparators(fileName);
     const auto failure = [&](const QString& reason) { return Error(failureText.arg(shownName, reason)); };
+    const WriteInProgress counted;
+    if (WritesStopped)
+        throw failure(WriteStoppedReason);
     if (IsOtherThanRegularFile(fileName))
         throw Error(NotRegularFileText.arg(shownName));
 
@@ -129,6 +170,8 @@ void WriteFileChecked(const QString& fileName, const std::function<void(QIODevic
         write(device);
     } catch (const Error&) {
         file.cancelWriting();
+        if (device.Stopped())
+            throw failure(WriteStoppedReason);
         if (device.Failed())
             throw failure(WriteFailureReason(device.ErrorNumber()));
         throw;
@@ -144,6 +187,10 @@ void WriteFileChecked(const QString& fileName, const std::function<void(QIODevic
         const int errorNumber = errno;
         file.cancelWriting();
         throw failure(WriteFailureReason(errorNumber));
+    }
+    if (device.Stopped() || WritesStopped) {
+        file.cancelWriting();
+        throw failure(WriteStoppedReason);
     }
     errno = 0;
     if (!file.commit())

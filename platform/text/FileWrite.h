@@ -25,6 +25,17 @@ void WriteFileChecked(const QString& fileName, const std::function<void(QIODevic
 void WriteFileChecked(const QString& fileName, QByteArrayView bytes,
                       const QString& failureText = DefaultWriteFailureText);
 
+// A program without an event loop (the command line) that is told to end stops a checked write
+// this way: the write in progress throws at its next piece, or before its temporary file would
+// replace the target, with the reason WriteStoppedReason; its temporary file goes, the old file
+// stays; later writes throw before they begin. Both are safe in a signal handler (lock-free
+// atomics only).
+inline const QString WriteStoppedReason = QStringLiteral("запись прервана: программе велено завершиться");
+void StopCheckedWrites() noexcept;
+bool CheckedWriteInProgress() noexcept;
+// Lets writes run again after StopCheckedWrites (tests of the stop).
+void ResumeCheckedWritesForTesting() noexcept;
+
 // The reason shown for a failed system call with this errno ("на диске нет места" for ENOSPC and
 // EDQUOT …), in Russian.
 QString WriteFailureReason(int errorNumber);

@@ -147,8 +147,10 @@ protected:
     QStringList RecoveryFiles()
     {
         FWindow->Recovery().WaitForCopy();
-        for (Program& other : FOthers)
-            other.Window->Recovery().WaitForCopy();
+        for (Program& other : FOthers) {
+            if (other.Window) // a program that ended has waited for its copy
+                other.Window->Recovery().WaitForCopy();
+        }
         return QDir(FTemp.Path(u"data/recovery"_s)).entryList(QDir::Files, QDir::Name);
     }
 
@@ -515,4 +517,63 @@ TEST_F(SharedDocumentTest, AfterACrashTheCopyIsOfferedRestoredDeclinedOrKept)
     EXPECT_TRUE(RecoveryFiles().isEmpty());
     // Nothing left to offer.
     last.Window->OfferRecovery();
+}
+
+// The system tells the program to end (logout, `kill`) and nobody is there to answer: nothing is
+// asked, what was not saved is in a copy that stays for the next start, and the lock goes.
+TEST_F(SharedDocumentTest, AnEndWithoutAskingKeepsUnsavedChangesInACopyAndRemovesTheLock)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 2);
+    const struct
+    {
+        const char* what;
+        QStringList added;     // cuts added after the document was opened
+        bool copiedBefore;     // the timer wrote a copy after the first of them
+        int cutsInCopy;        // 0: no copy at all
+    } cases[] = {
+        {"no change", {}, false, 0},
+        {"a change not in a copy yet", {u"Новый"_s}, false, 3},
+        {"a copy of an older state, then another change", {u"Новый"_s, u"Второй"_s}, true, 4},
+        {"every change in a copy already", {u"Новый"_s}, true, 3},
+    };
+    qint64 pid = 500;
+    for (const auto& test : cases) {
+        ++pid;
+        Program& program = Start(pid, u"Иванова Мария"_s);
+        Use(program);
+        Open(*program.Window, path);
+        ASSERT_TRUE(QFileInfo::exists(Lock(u"Акт.stx"_s))) << test.what;
+        for (qsizetype i = 0; i < test.added.size(); ++i) {
+            DMCuts->AddCut(Cut(test.added[i]));
+            if (i == 0 && test.copiedBefore) {
+                FNow = FNow.addSecs(60);
+                program.Window->Recovery().AfterCommand();
+                program.Window->Recovery().WaitForCopy();
+                ASSERT_TRUE(program.Window->Recovery().HasCopy()) << test.what;
+            }
+        }
+        {
+            Answers nothingAsked;
+            program.Window->EndWithoutAsking();
+            program.Window.reset(); // the window goes as the program ends
+        }
+        UseFirst();
+        EXPECT_FALSE(QFileInfo::exists(Lock(u"Акт.stx"_s))) << test.what;
+        const QString own = u"lesnik-pc-%1"_s.arg(pid);
+        const QString copy = FTemp.Path(u"data/recovery/"_s + own + u".stx"_s);
+        if (test.cutsInCopy == 0) {
+            EXPECT_TRUE(RecoveryFiles().isEmpty()) << test.what;
+            continue;
+        }
+        ASSERT_EQ(RecoveryFiles(), QStringList({own + u".ini"_s, own + u".stx"_s})) << test.what;
+        QStringList expected = Customers(path);
+        expected += test.added;
+        EXPECT_EQ(Customers(copy), expected) << test.what;
+        // The process is gone: the next start offers the copy as after a crash.
+        FRunning.erase(pid);
+        const std::vector<RecoveryCopy> left = FWindow->Recovery().Store().LeftBehind();
+        ASSERT_EQ(left.size(), 1u) << test.what;
+        EXPECT_EQ(left[0].Document, path) << test.what;
+        RecoveryStore::Discard(left[0]);
+    }
 }

@@ -331,3 +331,62 @@ TEST(IniFileBatch, AFailedCommitKeepsTheOldFile)
 }
 
 } // namespace
+
+// The command line told to end in the middle of a write (SIGTERM): wherever the stop comes, the
+// old file stays whole, no temporary file is left beside it, and the failure says why; later
+// writes do not begin.
+TEST(WriteFileChecked, AStopOnTheWayLeavesTheOldFileAndNoTemporaryFile)
+{
+    enum class StopAt { BeforeTheWrite, BetweenPiecesWriterGoesOn, BetweenPiecesWriterThrows, AfterTheLastPiece };
+    const struct
+    {
+        const char* what;
+        StopAt at;
+    } cases[] = {
+        {"before the write", StopAt::BeforeTheWrite},
+        {"between pieces, a writer that does not look at the result", StopAt::BetweenPiecesWriterGoesOn},
+        {"between pieces, a writer that throws on a failed piece", StopAt::BetweenPiecesWriterThrows},
+        {"after the last piece, before the rename", StopAt::AfterTheLastPiece},
+    };
+    struct Resume
+    {
+        ~Resume() { ResumeCheckedWritesForTesting(); }
+    } resume;
+    for (const auto& test : cases) {
+        TempFolder temp;
+        const QString path = temp.Write(u"Список.csv"_s, "old");
+        EXPECT_FALSE(CheckedWriteInProgress()) << test.what;
+        if (test.at == StopAt::BeforeTheWrite)
+            StopCheckedWrites();
+        bool seenInProgress = false;
+        const QString message = ErrorOf([&] {
+            WriteFileChecked(path, [&](QIODevice& device) {
+                seenInProgress = CheckedWriteInProgress();
+                for (int piece = 0; piece < 4; ++piece) {
+                    if (piece == 2 && (test.at == StopAt::BetweenPiecesWriterGoesOn ||
+                                       test.at == StopAt::BetweenPiecesWriterThrows))
+                        StopCheckedWrites();
+                    if (device.write(Pattern(70000)) != 70000 && test.at == StopAt::BetweenPiecesWriterThrows)
+                        throw Error(u"не удалось записать данные"_s);
+                }
+                if (test.at == StopAt::AfterTheLastPiece)
+                    StopCheckedWrites();
+            });
+        });
+        EXPECT_EQ(message, u"Не удается записать файл «%1»: запись прервана: программе велено завершиться."_s.arg(path))
+            << test.what;
+        EXPECT_EQ(seenInProgress, test.at != StopAt::BeforeTheWrite) << test.what;
+        EXPECT_FALSE(CheckedWriteInProgress()) << test.what;
+        EXPECT_EQ(temp.Read(u"Список.csv"_s), "old") << test.what;
+        EXPECT_EQ(FilesIn(temp.Path()), QStringList{u"Список.csv"_s}) << test.what;
+        // Stopped once, stopped for good: the next write does not begin either.
+        EXPECT_FALSE(ErrorOf([&] { WriteFileChecked(temp.Path(u"Другой.csv"_s), QByteArray("x")); }).isEmpty())
+            << test.what;
+        EXPECT_FALSE(QFileInfo::exists(temp.Path(u"Другой.csv"_s))) << test.what;
+        ResumeCheckedWritesForTesting();
+    }
+    // Resumed, a write goes through as usual.
+    TempFolder temp;
+    WriteFileChecked(temp.Path(u"a.txt"_s), QByteArray("new"));
+    EXPECT_EQ(temp.Read(u"a.txt"_s), "new");
+}

@@ -1,0 +1,85 @@
+#include "platform/text/EndSignals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace stumpex {
+
+namespace {
+
+constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
+
+// The pipe's write end, for the handler: a plain int, set before the handlers are installed and
+// cleared after they are gone.
+volatile std::sig_atomic_t WriteEnd = -1;
+
+void SetAction(void (*AHandler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = AHandler;
+    // While the handler runs the other two wait, and then meet the default action it put back.
+    sigemptyset(&action.sa_mask);
+    for (int signal : Handled)
+        sigaddset(&action.sa_mask, signal);
+    // A read or a write of the program interrupted by the signal goes on where it was.
+    action.sa_flags = SA_RESTART;
+    for (int signal : Handled)
+        ::sigaction(signal, &action, nullptr);
+}
+
+// Only async-signal-safe calls: sigaction and write, with errno kept for the code it interrupted.
+extern "C" void OnEndSignal(int ASignal)
+{
+    const int savedErrno = errno;
+    SetAction(SIG_DFL);
+    const unsigned char number = static_cast<unsigned char>(ASignal);
+    if (WriteEnd >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(WriteEnd, &number, 1);
+    }
+    errno = savedErrno;
+}
+
+} // namespace
+
+EndSignals::EndSignals(QObject* AParent) : QObject(AParent)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return; // no pipe: the signals keep their default action, as without this object
+    FReadEnd = ends[0];
+    WriteEnd = ends[1];
+    FNotifier = new QSocketNotifier(FReadEnd, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &EndSignals::OnReadable);
+    SetAction(&OnEndSignal);
+}
+
+EndSignals::~EndSignals()
+{
+    if (FReadEnd < 0)
+        return;
+    SetAction(SIG_DFL);
+    const int writeEnd = WriteEnd;
+    WriteEnd = -1;
+    ::close(writeEnd);
+    delete FNotifier;
+    ::close(FReadEnd);
+}
+
+void EndSignals::OnReadable()
+{
+    unsigned char number = 0;
+    while (::read(FReadEnd, &number, 1) == 1) {
+        // Only the first signal asks; any later one has ended the program by its default action.
+        if (FReceived != 0)
+            continue;
+        FReceived = number;
+        emit EndRequested(FReceived);
+    }
+}
+
+} // namespace stumpex
