@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <new>
 
 // The icons are compiled into this static library; its resources need an explicit start.
@@ -460,21 +461,41 @@ void TFormMain::OnEditDelete()
 {
     if (!HasShownCut())
         return;
+    // Several cuts picked in the list are all deleted, and the question says how many: the user
+    // sees them all highlighted and must never find that only one of them went.
+    std::vector<int> rows = MasterGrid->SelectedRows();
+    if (rows.size() < 2)
+        rows = {MasterGrid->CurrentRow()};
     MessageRequest question;
     question.icon = MessageIcon::Question;
     question.caption = QStringLiteral("Подтверждение");
-    question.text = QStringLiteral("Удалить запись?");
+    question.text = rows.size() > 1 ? QStringLiteral("Удалить выделенные записи (%1)?").arg(rows.size())
+                                    : QStringLiteral("Удалить запись?");
     question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
     question.defaultButton = MessageButton::Cancel;
     if (ShowMessage(question) != MessageButton::Yes)
         return;
-    // The row below in the order shown becomes current (the row above after the last one), not
-    // the next cut in the table's own order, which a sorted view may show far away.
-    const int shownRow = MasterGrid->ShownRow(MasterGrid->CurrentRow());
-    DMCuts->DeleteCut();
+    // The row below the first one deleted, in the order shown, becomes current (the row above
+    // after the last one), not the next cut in the table's own order, which a sorted view may show
+    // far away.
+    int shownRow = MasterGrid->ShownRowCount();
+    for (const int row : rows)
+        shownRow = std::min(shownRow, MasterGrid->ShownRow(row));
+    if (rows.size() == 1) {
+        DMCuts->DeleteCut();
+    } else {
+        // From the last row to the first, so that the rows still to go keep their places.
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        TableCursor& cursor = DMCuts->CutsTable().Cursor();
+        for (const int row : rows) {
+            if (row < 0 || !cursor.MoveTo(row) || cursor.RecNo() != row)
+                continue;
+            DMCuts->DeleteCut();
+        }
+    }
     const int shownRows = MasterGrid->ShownRowCount();
     if (shownRows > 0)
-        MasterGrid->SetCurrentRow(MasterGrid->ModelRow(std::min(shownRow, shownRows - 1)));
+        MasterGrid->SetCurrentRow(MasterGrid->ModelRow(std::clamp(shownRow, 0, shownRows - 1)));
     UpdateView();
 }
 

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QSplitter>
 #include <QStatusBar>
@@ -36,6 +37,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 using namespace stumpex;
 using stumpex::test::TempFolder;
@@ -486,6 +488,58 @@ TEST_F(MainWindowTest, TheListOfCutsTakesDeleteAndTheFilterKeyFromTheKeyboard)
     // Tab goes on to the lines, not through the filter cells.
     QTest::keyClick(cuts, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.DetailsGrid->View());
+}
+
+// Cuts picked together in the list are deleted together, each with its lines; the question says
+// how many go, and only Yes deletes.
+TEST_F(MainWindowTest, DeleteTakesEveryPickedCutWithItsLines)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> picked; // rows of the list, the last one clicked last (current)
+        MessageButton answer;
+        QString question;
+        QStringList left;
+    };
+    const QStringList all{u"А"_s, u"Б"_s, u"В"_s, u"Г"_s};
+    const std::vector<Case> cases{
+        {"three of four", {0, 3, 2}, MessageButton::Yes, u"Удалить выделенные записи (3)?"_s, {u"Б"_s}},
+        {"all four", {3, 1, 0, 2}, MessageButton::Yes, u"Удалить выделенные записи (4)?"_s, {}},
+        {"two, then No", {1, 2}, MessageButton::No, u"Удалить выделенные записи (2)?"_s, all},
+        {"one picked", {2}, MessageButton::Yes, u"Удалить запись?"_s, {u"А"_s, u"Б"_s, u"Г"_s}},
+    };
+    TFormMain& w = *FWindow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.FileCreate->trigger();
+        for (const QString& customer : all)
+            DMCuts->AddCut(*CutFor(customer, 1, 2, 3));
+        w.UpdateView();
+        QItemSelectionModel* selection = w.MasterGrid->View()->selectionModel();
+        selection->clearSelection();
+        for (const int row : c.picked) {
+            const QModelIndex index = w.MasterGrid->View()->model()->index(w.MasterGrid->ShownRow(row), 0);
+            selection->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        ASSERT_EQ(w.MasterGrid->SelectedRows().size(), c.picked.size());
+        {
+            ScriptedMessages answers({c.answer});
+            w.EditDelete->trigger();
+            ASSERT_EQ(answers.Asked().size(), 1u);
+            EXPECT_EQ(answers.Asked()[0].text, c.question);
+            EXPECT_EQ(answers.Asked()[0].defaultButton, MessageButton::Cancel);
+        }
+        QStringList left;
+        TableCursor cuts(DMCuts->CutsTable());
+        for (cuts.First(); !cuts.Eof(); cuts.Next())
+            left << cuts.AsText(CutsColumn::Customer);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(DMCuts->DMCutsSpices().Spices().TotalCount(), c.left.size()) << "one line per cut left";
+        EXPECT_EQ(w.MasterGrid->CurrentRow() >= 0, !c.left.isEmpty()) << "a cut that is left is current";
+        ScriptedMessages closing({MessageButton::No});
+        w.FileClose->trigger();
+    }
 }
 
 TEST_F(MainWindowTest, ClosingANeverSavedDocumentAsksAboutTheUnnamedDocumentAndNoAsksNothingMore)
