@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <limits>
@@ -25,6 +26,33 @@ const QString TimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
 // A lock line is short; anything longer is no lock and is not read whole.
 constexpr qint64 MaxLockBytes = 4096;
 constexpr qint64 StaleAfterSeconds = 24 * 60 * 60;
+// A lock line waits under its staging name for a moment only; one older than this was left by a
+// program that died between the write and the rename.
+constexpr qint64 StagingLeftAfterSeconds = 10 * 60;
+
+// Removes the staging files of this lock (".~lock.Д.stx#.<process id>.tmp") that programs which
+// died half way through taking it left behind. A younger one may belong to a program taking the
+// lock right now, and stays; so does anything else that only looks alike (a folder, another name).
+void RemoveLeftStaging(const QString& ALockFile, const QDateTime& ANow)
+{
+    const QFileInfo lock(ALockFile);
+    const QString prefix = lock.fileName() + u'.';
+    const QString suffix = QStringLiteral(".tmp");
+    QDir folder = lock.absoluteDir();
+    const QStringList names =
+        folder.entryList({QStringLiteral(".~lock.*")}, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix) || !name.endsWith(suffix) || name.size() <= prefix.size() + suffix.size())
+            continue;
+        const QStringView pid = QStringView(name).mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (!std::all_of(pid.begin(), pid.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        const QFileInfo staging(folder.filePath(name));
+        if (staging.isFile() && !staging.isSymLink() &&
+            staging.lastModified().secsTo(ANow) > StagingLeftAfterSeconds)
+            QFile::remove(staging.filePath());
+    }
+}
 
 // Commas and semicolons separate the fields; inside a field they (and the backslash) are escaped
 // with a backslash, as office programs do.
@@ -194,6 +222,7 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
 
     LockOwner self = AEnvironment.Self;
     self.Opened = AEnvironment.Now();
+    RemoveLeftStaging(lockFile, self.Opened);
     const QByteArray content = Format(self);
     // The line is written whole beside the lock under a name of this process's own, then moved
     // into place by a rename that never replaces a file: of two programs taking the lock at once,

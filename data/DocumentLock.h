@@ -71,7 +71,8 @@ public:
     // Takes the lock of the document, releasing the one held before. A stale lock is replaced;
     // a lock of another running program only with AReplaceHeld (the user chose to open the
     // document all the same). False when no lock could be written, or another program took the
-    // lock first; the document may still be opened.
+    // lock first; the document may still be opened. Staging files of this lock older than ten
+    // minutes, left by programs that died while taking it, are removed on the way.
     bool Acquire(const QString& ADocument, const LockEnvironment& AEnvironment, bool AReplaceHeld = false);
     // Removes the lock file, but only while it is still ours: a program that took the lock over
     // keeps it.

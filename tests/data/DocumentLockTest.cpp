@@ -274,3 +274,42 @@ TEST_F(DocumentLockTest, DamagedRecoveryDescriptionsAreRemovedWithTheirCopies)
     // A copy whose description is unreadable can't be told apart from any other: it goes too.
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
+
+// A program that died between writing its lock line and moving it into place left the line under
+// its staging name. Taking the lock removes such files once they are ten minutes old; a younger
+// one may be another program's lock in the making, and anything that only looks alike stays.
+TEST_F(DocumentLockTest, StagingFilesLeftByDeadProgramsGoWhenTheLockIsTaken)
+{
+    const QString document = Document();
+    const struct
+    {
+        const char* what;
+        QString name;
+        qint64 ageSeconds;
+        bool removed;
+    } cases[] = {
+        {"eleven minutes old", u".~lock.Акт 1.stx#.4242.tmp"_s, 11 * 60, true},
+        {"a day old", u".~lock.Акт 1.stx#.7.tmp"_s, 24 * 3600, true},
+        {"nine minutes old: maybe being taken now", u".~lock.Акт 1.stx#.4343.tmp"_s, 9 * 60, false},
+        {"another document's", u".~lock.Акт 2.stx#.4242.tmp"_s, 24 * 3600, false},
+        {"no process id in the name", u".~lock.Акт 1.stx#.abc.tmp"_s, 24 * 3600, false},
+        {"no process id at all", u".~lock.Акт 1.stx#..tmp"_s, 24 * 3600, false},
+        {"not a staging name", u".~lock.Акт 1.stx#.4242.tmp.bak"_s, 24 * 3600, false},
+    };
+    for (const auto& test : cases) {
+        const QString path = FTemp.Write(test.name, LockLine(u"lesnik-pc"_s, 4242, Now.addDays(-1)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << test.what;
+        ASSERT_TRUE(file.setFileTime(Now.addSecs(-test.ageSeconds), QFileDevice::FileModificationTime)) << test.what;
+    }
+    // A folder under a staging name is left alone, however old.
+    const QString folder = FTemp.Path(u".~lock.Акт 1.stx#.99.tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    DocumentLock lock;
+    ASSERT_TRUE(lock.Acquire(document, Program(100)));
+    for (const auto& test : cases)
+        EXPECT_EQ(QFileInfo::exists(FTemp.Path(test.name)), !test.removed) << test.what;
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",100;")) << "the lock itself is taken as usual";
+}
