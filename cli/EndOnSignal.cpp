@@ -2,6 +2,7 @@
 
 #include "platform/text/FileWrite.h"
 
+#include <atomic>
 #include <csignal>
 
 #include <unistd.h>
@@ -12,7 +13,8 @@ namespace {
 
 constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
 
-volatile std::sig_atomic_t Received = 0;
+std::atomic<int> Received{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and set in a signal handler");
 
 void SetAction(void (*AHandler)(int))
 {
@@ -31,7 +33,10 @@ void SetAction(void (*AHandler)(int))
 extern "C" void OnEndSignal(int ASignal)
 {
     SetAction(SIG_DFL);
-    Received = ASignal;
+    // Two signals taken by two threads at once, both before the default action was back: the
+    // second ends the program as its default action would.
+    if (Received.exchange(ASignal) != 0)
+        ::_exit(128 + ASignal);
     StopCheckedWrites();
     // Nothing half done on the disk: the end comes at once, as the default action would bring it.
     if (!CheckedWriteInProgress())
@@ -47,7 +52,8 @@ void InstallEndOnSignal()
 
 int ExitStatusAfterSignal(int ACommandStatus)
 {
-    return Received != 0 ? 128 + Received : ACommandStatus;
+    const int received = Received;
+    return received != 0 ? 128 + received : ACommandStatus;
 }
 
 } // namespace stumpex::cli

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -17,6 +18,10 @@ constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
 // The pipe's write end, for the handler: a plain int, set before the handlers are installed and
 // cleared after they are gone.
 volatile std::sig_atomic_t WriteEnd = -1;
+// Set by the first signal. Two signals that come together may be taken by two threads at once,
+// both before the default action is back: the one that comes second ends the program itself.
+std::atomic<bool> Heard{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read and set in a signal handler");
 
 void SetAction(void (*AHandler)(int))
 {
@@ -32,11 +37,17 @@ void SetAction(void (*AHandler)(int))
         ::sigaction(signal, &action, nullptr);
 }
 
-// Only async-signal-safe calls: sigaction and write, with errno kept for the code it interrupted.
+// Only async-signal-safe calls: sigaction, raise, a lock-free atomic and write, with errno kept for the code it interrupted.
 extern "C" void OnEndSignal(int ASignal)
 {
     const int savedErrno = errno;
     SetAction(SIG_DFL);
+    if (Heard.exchange(true)) {
+        // Blocked while this handler runs, it comes with its default action the moment it ends.
+        ::raise(ASignal);
+        errno = savedErrno;
+        return;
+    }
     const unsigned char number = static_cast<unsigned char>(ASignal);
     if (WriteEnd >= 0) {
         [[maybe_unused]] const ssize_t written = ::write(WriteEnd, &number, 1);
@@ -53,6 +64,7 @@ EndSignals::EndSignals(QObject* AParent) : QObject(AParent)
         return; // no pipe: the signals keep their default action, as without this object
     FReadEnd = ends[0];
     WriteEnd = ends[1];
+    Heard = false;
     FNotifier = new QSocketNotifier(FReadEnd, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &EndSignals::OnReadable);
     SetAction(&OnEndSignal);

@@ -110,6 +110,21 @@ TEST_F(ProgramEndTest, EachSignalEndsTheProgramInOrder)
     }
 }
 
+// An end that hangs can still be killed: the first signal puts the default action back, so a second
+// one ends the program on the spot. Both are sent while the program is stopped, so both wait for it
+// and come the moment it goes on: the first is heard, the second kills it.
+TEST_F(ProgramEndTest, ASecondSignalEndsTheProgramAtOnce)
+{
+    Start(Document());
+    const auto pid = static_cast<pid_t>(FProgram.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(FProgram.waitForFinished(10000)) << "the program did not end within 10 s of two signals";
+    EXPECT_EQ(FProgram.exitStatus(), QProcess::CrashExit) << "ended in order, exit code " << FProgram.exitCode();
+}
+
 // A program that died left a recovery copy: at start the question about it is open, and the
 // document named on the command line is opened while it waits (the question runs first, so the
 // lock appearing shows the question up). The signal ends the program anyway, and the copy stays as
