@@ -1,5 +1,6 @@
 #include "cli/EndOnSignal.h"
 
+#include "platform/text/EndSignals.h"
 #include "platform/text/FileWrite.h"
 
 #include <atomic>
@@ -11,28 +12,13 @@ namespace stumpex::cli {
 
 namespace {
 
-constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
-
 std::atomic<int> Received{0};
 static_assert(std::atomic<int>::is_always_lock_free, "read and set in a signal handler");
 
-void SetAction(void (*AHandler)(int))
-{
-    struct sigaction action = {};
-    action.sa_handler = AHandler;
-    // While the handler runs the other two wait, and then meet the default action it put back.
-    sigemptyset(&action.sa_mask);
-    for (int signal : Handled)
-        sigaddset(&action.sa_mask, signal);
-    action.sa_flags = SA_RESTART;
-    for (int signal : Handled)
-        ::sigaction(signal, &action, nullptr);
-}
-
 // Only async-signal-safe calls: sigaction, lock-free atomics and _exit.
-extern "C" void OnEndSignal(int ASignal)
+extern "C" void OnCommandEndSignal(int ASignal)
 {
-    SetAction(SIG_DFL);
+    SetEndSignalsAction(SIG_DFL);
     // Two signals taken by two threads at once, both before the default action was back: the
     // second ends the program as its default action would.
     if (Received.exchange(ASignal) != 0)
@@ -47,7 +33,7 @@ extern "C" void OnEndSignal(int ASignal)
 
 void InstallEndOnSignal()
 {
-    SetAction(&OnEndSignal);
+    SetEndSignalsAction(&OnCommandEndSignal);
 }
 
 int ExitStatusAfterSignal(int ACommandStatus)

@@ -13,8 +13,6 @@ namespace stumpex {
 
 namespace {
 
-constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
-
 // The pipe's write end, for the handler: a plain int, set before the handlers are installed and
 // cleared after they are gone.
 volatile std::sig_atomic_t WriteEnd = -1;
@@ -23,25 +21,11 @@ volatile std::sig_atomic_t WriteEnd = -1;
 std::atomic<bool> Heard{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "read and set in a signal handler");
 
-void SetAction(void (*AHandler)(int))
-{
-    struct sigaction action = {};
-    action.sa_handler = AHandler;
-    // While the handler runs the other two wait, and then meet the default action it put back.
-    sigemptyset(&action.sa_mask);
-    for (int signal : Handled)
-        sigaddset(&action.sa_mask, signal);
-    // A read or a write of the program interrupted by the signal goes on where it was.
-    action.sa_flags = SA_RESTART;
-    for (int signal : Handled)
-        ::sigaction(signal, &action, nullptr);
-}
-
 // Only async-signal-safe calls: sigaction, raise, a lock-free atomic and write, with errno kept for the code it interrupted.
-extern "C" void OnEndSignal(int ASignal)
+extern "C" void OnProgramEndSignal(int ASignal)
 {
     const int savedErrno = errno;
-    SetAction(SIG_DFL);
+    SetEndSignalsAction(SIG_DFL);
     if (Heard.exchange(true)) {
         // Blocked while this handler runs, it comes with its default action the moment it ends.
         ::raise(ASignal);
@@ -57,6 +41,19 @@ extern "C" void OnEndSignal(int ASignal)
 
 } // namespace
 
+void SetEndSignalsAction(void (*AHandler)(int)) noexcept
+{
+    constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
+    struct sigaction action = {};
+    action.sa_handler = AHandler;
+    sigemptyset(&action.sa_mask);
+    for (int signal : Handled)
+        sigaddset(&action.sa_mask, signal);
+    action.sa_flags = SA_RESTART;
+    for (int signal : Handled)
+        ::sigaction(signal, &action, nullptr);
+}
+
 EndSignals::EndSignals(QObject* AParent) : QObject(AParent)
 {
     int ends[2] = {-1, -1};
@@ -67,14 +64,14 @@ EndSignals::EndSignals(QObject* AParent) : QObject(AParent)
     Heard = false;
     FNotifier = new QSocketNotifier(FReadEnd, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &EndSignals::OnReadable);
-    SetAction(&OnEndSignal);
+    SetEndSignalsAction(&OnProgramEndSignal);
 }
 
 EndSignals::~EndSignals()
 {
     if (FReadEnd < 0)
         return;
-    SetAction(SIG_DFL);
+    SetEndSignalsAction(SIG_DFL);
     const int writeEnd = WriteEnd;
     WriteEnd = -1;
     ::close(writeEnd);

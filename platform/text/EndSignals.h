@@ -6,6 +6,11 @@ class QSocketNotifier;
 
 namespace stumpex {
 
+// Gives SIGTERM, SIGHUP and SIGINT this handler (or SIG_DFL / SIG_IGN), each blocking the other
+// two while it runs, so that a handler which puts the default action back meets no second signal
+// half way; a read or write the signal interrupts goes on where it was. Safe in a signal handler.
+void SetEndSignalsAction(void (*AHandler)(int)) noexcept;
+
 // The system asks the program to end: the desktop session ends (SIGTERM at logout or shutdown),
 // the terminal goes (SIGHUP), Ctrl+C (SIGINT), or someone runs `kill`. The handler itself only
 // writes the signal's number into a pipe, the one thing a signal handler may safely do; the other
