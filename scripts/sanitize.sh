@@ -20,7 +20,12 @@ for fuzzer in build-sanitize/bin/fuzz_*; do
   name=$(basename "$fuzzer")
   corpus=$(mktemp -d)
   cp -r "tests/fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
+  # Inputs up to 4 KiB, or as long as the longest seed, so that no seed is cut short.
+  max_len=4096
+  while IFS= read -r size; do
+    if (( size > max_len )); then max_len=$size; fi
+  done < <(find "$corpus" -type f -printf '%s\n')
   echo "== $name for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -timeout=5 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+  "$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=1024 -timeout=5 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
