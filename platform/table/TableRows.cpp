@@ -77,7 +77,8 @@ constexpr std::size_t MostSortFields = 4;
 // Rows go into blocks of growing size, the largest this large; a row takes at most 528 bytes.
 constexpr std::size_t SmallestBlock = 1024;
 constexpr std::size_t LargestBlock = std::size_t{4} << 20;
-// Every block ends in this many spare bytes, so that a row's masks can be read as one word.
+// Every block ends in this many spare bytes, so that a row's masks can be read and written as
+// whole words, and its last value written as one.
 constexpr std::size_t BlockSlack = 16;
 
 constexpr std::size_t IntegerKind = 1;
@@ -361,19 +362,19 @@ std::uint64_t TableRows::Pack(const std::uint64_t* words, std::uint64_t nulls, s
     const std::size_t bytes = 2 * FMaskBytes + 4 * Ones(present & FWide4) + 8 * Ones(present & FWide8);
     std::uint64_t place = 0;
     unsigned char* at = Allocate(bytes, place);
-    std::memcpy(at, &present, FMaskBytes);
-    std::memcpy(at + FMaskBytes, &nulls, FMaskBytes);
+    // The masks too are written a word at a time, each over the unused high bytes of the one before.
+    std::memcpy(at, &present, sizeof present);
+    std::memcpy(at + FMaskBytes, &nulls, sizeof nulls);
     at += 2 * FMaskBytes;
-    for (std::uint64_t rest = present & (FWide4 | FWide8); rest != 0; rest &= rest - 1) {
+    const std::uint64_t wide8 = FWide8;
+    // Every value is written in 8 bytes and the next one starts after its own width, so that a
+    // narrow value's spare half is overwritten by what follows: the little-endian low half is the
+    // value. The last value may reach 4 bytes past the row, into the next row's room or the spare
+    // bytes at the end of the block, which are never read as part of this row.
+    for (std::uint64_t rest = present & (FWide4 | wide8); rest != 0; rest &= rest - 1) {
         const int field = std::countr_zero(rest);
-        if ((FWide4 >> field & 1U) != 0) {
-            const auto half = static_cast<std::uint32_t>(words[field]);
-            std::memcpy(at, &half, 4);
-            at += 4;
-        } else {
-            std::memcpy(at, &words[field], 8);
-            at += 8;
-        }
+        std::memcpy(at, &words[field], 8);
+        at += 4 + 4 * (wide8 >> field & 1U);
     }
     return place;
 }

@@ -190,8 +190,12 @@ QString DecodeWindows1251(QByteArrayView bytes)
 
 void DecodeWindows1251(QByteArrayView bytes, QString& into)
 {
-    const Windows1251Table& table = Table();
-    into.resize(bytes.size());
+    // Called for every text of a file being read: the table is looked up once, not at each call.
+    static const Windows1251Table& table = Table();
+    // A string used again for texts of one length, as the fields of a file's records often are,
+    // keeps its room as it is.
+    if (into.size() != bytes.size())
+        into.resize(bytes.size());
     char16_t* out = reinterpret_cast<char16_t*>(into.data());
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = table.Decode(static_cast<unsigned char>(bytes[i]));
