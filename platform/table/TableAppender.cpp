@@ -12,8 +12,9 @@ TableAppender::TableAppender(DataTable& table, std::size_t expectedRows)
 {
     // As Append does, an edit in progress is dropped before any row comes in.
     FTable.DropEdit();
-    for (const FieldDef& field : FTable.FFields)
-        FTypes.push_back(field.Type);
+    // A table has at most 64 fields, one bit each in the row masks.
+    for (std::size_t i = 0; i < FTable.FFields.size(); ++i)
+        FFieldsOf[static_cast<std::size_t>(FTable.FFields[i].Type)] |= std::uint64_t{1} << i;
     DataTable::Storage& s = *FTable.FStorage;
     // As for a single append: the link is brought up to date first, so that a move of the master
     // seen later does not take the cursor back to the first row.

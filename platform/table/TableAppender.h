@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -65,17 +66,18 @@ public:
     void EndRow();
 
 private:
+    // One look at the fields of the type, as every value of every row of a file passes here.
     void CheckType(int field, FieldType type) const
     {
-        if (!FOpen || field < 0 || static_cast<std::size_t>(field) >= FTypes.size() ||
-            FTypes[static_cast<std::size_t>(field)] != type)
+        if (!FOpen || static_cast<unsigned>(field) >= 64 ||
+            (FFieldsOf[static_cast<std::size_t>(type)] >> field & 1U) == 0)
             Refuse(field);
     }
     [[noreturn]] void Refuse(int field) const;
 
     DataTable& FTable;
     TableRows& FRows;
-    std::vector<FieldType> FTypes; // of the table's fields
+    std::array<std::uint64_t, 8> FFieldsOf{}; // per field type, a bit for each field of that type
     bool FOpen = false;       // a row is being filled
     bool FAppended = false;   // at least one row was appended
     std::uint32_t FLast = 0;  // slot of the last row appended

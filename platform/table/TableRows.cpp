@@ -331,16 +331,21 @@ std::uint32_t TableRows::NewSlot(std::uint64_t place)
     return slot;
 }
 
+void TableRows::NewBlock()
+{
+    const std::size_t size = FBlocks.empty() ? SmallestBlock : std::min(FBlockSize * 2, LargestBlock);
+    // Zeroed: the spare bytes at the end are read (and masked off) with the last row's masks.
+    FBlocks.emplace_back(size + BlockSlack);
+    FBlockSize = size;
+    FBlockUsed = 0;
+    FBlockBytes += size + BlockSlack;
+}
+
 unsigned char* TableRows::Allocate(std::size_t bytes, std::uint64_t& place)
 {
-    if (FBlocks.empty() || FBlockUsed + bytes > FBlockSize) {
-        const std::size_t size = FBlocks.empty() ? SmallestBlock : std::min(FBlockSize * 2, LargestBlock);
-        // Zeroed: the spare bytes at the end are read (and masked off) with the last row's masks.
-        FBlocks.emplace_back(size + BlockSlack);
-        FBlockSize = size;
-        FBlockUsed = 0;
-        FBlockBytes += size + BlockSlack;
-    }
+    // FBlockSize is 0 while there is no block.
+    if (FBlockUsed + bytes > FBlockSize) [[unlikely]]
+        NewBlock();
     place = static_cast<std::uint64_t>(FBlocks.size() - 1) << 32 | FBlockUsed;
     unsigned char* at = FBlocks.back().As<unsigned char>() + FBlockUsed;
     FBlockUsed += bytes;

@@ -187,7 +187,8 @@ private:
     // Packs the values (words and nulls as Word and IsNull give them; present: the fields whose
     // word is not 0 and that are not empty) into the blocks and returns where the row begins.
     std::uint64_t Pack(const std::uint64_t* words, std::uint64_t nulls, std::uint64_t present);
-    unsigned char* Allocate(std::size_t bytes, std::uint64_t& place);
+    inline unsigned char* Allocate(std::size_t bytes, std::uint64_t& place);
+    void NewBlock();
     // The words and the null mask of a row of values (its texts stored).
     std::uint64_t Fill(const RowValues& values, std::uint64_t* words);
     std::uint64_t PresentOf(const std::uint64_t* words, std::uint64_t nulls) const;
