@@ -245,6 +245,31 @@ TEST(TableAppender, AnUnfinishedRowOrAWrongTypeLeavesNoRow)
     rows.BeginRow();
     EXPECT_THROW(rows.BeginRow(), Error); // the row before is not ended
     EXPECT_THROW(rows.SetText(99, u"x"_s), Error);
+    // Just past the last field, below it, and a field of every other type.
+    EXPECT_THROW(rows.SetInteger(table.FieldCount(), 1), Error);
+    EXPECT_THROW(rows.SetInteger(63, 1), Error);
+    EXPECT_THROW(rows.SetInteger(-1, 1), Error);
+    for (int field = 0; field < table.FieldCount(); ++field) {
+        const FieldType type = table.Fields()[static_cast<std::size_t>(field)].Type;
+        if (type != FieldType::Integer) {
+            EXPECT_THROW(rows.SetInteger(field, 1), Error) << field;
+        }
+        if (type != FieldType::Double) {
+            EXPECT_THROW(rows.SetDouble(field, 1.0), Error) << field;
+        }
+        if (type != FieldType::Money) {
+            EXPECT_THROW(rows.SetMoney(field, Money::FromUnits(1)), Error) << field;
+        }
+        if (type != FieldType::Boolean) {
+            EXPECT_THROW(rows.SetBoolean(field, true), Error) << field;
+        }
+        if (type != FieldType::Text) {
+            EXPECT_THROW(rows.SetText(field, u"x"_s), Error) << field;
+        }
+        if (type != FieldType::Date) {
+            EXPECT_THROW(rows.SetDate(field, QDate(2025, 1, 1)), Error) << field;
+        }
+    }
 }
 
 // Rows that arrive in the table's order are taken as they are; one pair out of place anywhere

@@ -237,6 +237,42 @@ TEST(TableStorage, ClearGivesEverythingBackAndForgetsTheRows)
     EXPECT_EQ(rows.TextView(3, 9), rows.TextView(0, 9));
 }
 
+// Rows that fill their blocks to the last byte: rows of masks alone, then rows whose last value is
+// a narrow one. Each comes back whole, and nothing is written past a block's room (which the
+// sanitizer build would catch, the first blocks being taken from the C library).
+TEST(TableStorage, RowsThatFillTheirBlocksExactlyComeBackWhole)
+{
+    std::vector<FieldDef> fields;
+    for (int i = 0; i < 9; ++i) // nine fields: masks of two bytes each
+        fields.push_back({u"F%1"_s.arg(i), i == 4 ? FieldType::Double : FieldType::Integer});
+    DataTable maker(fields);
+    TableRows rows(fields);
+    // 4 bytes of masks: 256 of them fill the first block of 1 KiB.
+    constexpr std::uint32_t Empty = 256;
+    for (std::uint32_t i = 0; i < Empty; ++i)
+        rows.Add(maker.NewRow());
+    // Masks, a double and an integer: 16 bytes, 128 + 256 + 512 of them the next three blocks.
+    constexpr std::uint32_t Valued = 896;
+    for (std::uint32_t i = 0; i < Valued; ++i) {
+        RowValues row = maker.NewRow();
+        row.Set(4, 0.5 + i);
+        row.Set(8, -static_cast<std::int32_t>(i) - 1);
+        rows.Add(row);
+    }
+    ASSERT_EQ(rows.SlotCount(), Empty + Valued);
+    for (std::uint32_t slot = 0; slot < Empty; ++slot) {
+        for (int field = 0; field < 9; ++field)
+            ASSERT_TRUE(rows.IsNull(slot, field)) << "row " << slot << ", field " << field;
+    }
+    for (std::uint32_t i = 0; i < Valued; ++i) {
+        const std::uint32_t slot = Empty + i;
+        for (int field = 0; field < 9; ++field)
+            ASSERT_EQ(rows.IsNull(slot, field), field != 4 && field != 8) << "row " << slot << ", field " << field;
+        ASSERT_EQ(std::bit_cast<double>(rows.Word(slot, 4)), 0.5 + i) << "row " << slot;
+        ASSERT_EQ(static_cast<std::int64_t>(rows.Word(slot, 8)), -static_cast<std::int64_t>(i) - 1) << "row " << slot;
+    }
+}
+
 TEST(TableScan, ReadsThePresentedRowsAsTheCursorDoesAndLeavesTheCursorAlone)
 {
     DataTable cuts({{u"I1"_s, FieldType::Integer}});
