@@ -140,10 +140,8 @@ void DocumentRecovery::WriteNow()
 void DocumentRecovery::KeepChanges()
 {
     WaitForCopy();
-    if (!HasUnwrittenChanges())
-        return;
-    Write();
-    WaitForCopy();
+    if (HasUnwrittenChanges())
+        WriteNow();
 }
 
 void DocumentRecovery::Write()

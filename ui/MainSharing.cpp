@@ -31,8 +31,7 @@ void TFormMain::SetLockEnvironment(const LockEnvironment& AEnvironment)
 
 void TFormMain::EndWithoutAsking()
 {
-    if (DMCuts && DMCuts->Opened() && DMCuts->Changed())
-        FRecovery->KeepChanges();
+    FRecovery->KeepChanges();
 }
 
 void TFormMain::UpdateSharingView()
