@@ -70,6 +70,13 @@ QString DocumentArgument()
     return {};
 }
 
+void PrintText(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
 // At start and at exit many owners read and write the settings file in turn (name lists, options,
 // window placement, grid layouts); each turn goes to one copy in memory, so the file is read and
 // written once each time, and a file that can't be read is said once, at start, and never
@@ -100,17 +107,13 @@ int RunProgram(SettingsSession& settings, const EndSignals& ending)
         QTimer::singleShot(0, &*formMain, [&formMain, document] { (*formMain).OpenDocumentAtStart(document); });
     // A signal heard before the loop started (during a message at start) is not lost.
     const int result = ending.Received() != 0 ? EndSignals::ExitStatus(ending.Received()) : QApplication::exec();
-    if (ending.Received() != 0)
-        (*formMain).EndWithoutAsking();
+    if (ending.Received() != 0) {
+        const QString said = (*formMain).EndWithoutAsking(ending.Received());
+        if (!said.isEmpty())
+            PrintText(stderr, said);
+    }
     settings.BeginExit();
     return result; // the modules write into the batch as they go
-}
-
-void PrintText(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
 }
 
 // Answers --help and --version before anything needs a display; nothing for any other command line.

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -39,6 +40,16 @@ double ProcessorMs()
 
 int main(int argc, char** argv)
 {
+    // The window writes recovery copies of the changed document (each as large as the document)
+    // into the user's data folder: the benchmark's go to a folder of its own, removed at the end,
+    // never into the home of whoever runs it.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     if (argc < 2) {
@@ -48,7 +59,6 @@ int main(int argc, char** argv)
     const QString document = QString::fromLocal8Bit(argv[1]);
     const int deletes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
 
-    QTemporaryDir folder;
     auto paths = std::make_unique<TPathFinder>(folder.filePath(QStringLiteral("config")),
                                                QCoreApplication::applicationDirPath());
     PathFinder = paths.get();

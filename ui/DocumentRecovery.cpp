@@ -1,6 +1,7 @@
 #include "ui/DocumentRecovery.h"
 
 #include "data/CutItems.h"
+#include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
 #include "ui/WorkProgressDialog.h"
 
@@ -87,12 +88,30 @@ void DocumentRecovery::Collect()
         FHasCopy = true;
         FWrittenChange = FPendingChange;
     } catch (const Error& error) {
-        if (FReport)
-            FReport(QStringLiteral("Копия для восстановления не записана: %1").arg(error.Message()));
+        Failed(error.Message());
     } catch (const std::exception&) {
-        if (FReport)
-            FReport(QStringLiteral("Копия для восстановления не записана."));
+        Failed(QString());
     }
+}
+
+void DocumentRecovery::Failed(const QString& AText)
+{
+    FLastFailure = AText;
+    if (FReport)
+        FReport(AText.isEmpty() ? QStringLiteral("Копия для восстановления не записана.")
+                                : QStringLiteral("Копия для восстановления не записана: %1").arg(AText));
+    if (FFailureSaid || FEnding)
+        return;
+    FFailureSaid = true;
+    MessageRequest message;
+    message.icon = MessageIcon::Warning;
+    message.caption = QStringLiteral("Копия для восстановления");
+    message.text = QStringLiteral("Копию несохранённых изменений для восстановления после сбоя записать не удалось%1\n\n"
+                                  "Пока это так, при сбое или завершении сеанса изменения, не сохранённые в документе, "
+                                  "могут пропасть: сохраняйте документ. Об этом больше не будет сообщаться, "
+                                  "следующие неудачи видны в строке состояния.")
+                       .arg(AText.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + AText);
+    ShowMessage(message);
 }
 
 void DocumentRecovery::WaitForCopy()
@@ -137,11 +156,47 @@ void DocumentRecovery::WriteNow()
     WaitForCopy();
 }
 
-void DocumentRecovery::KeepChanges()
+QString DocumentRecovery::KeepChanges(int ASignal)
 {
+    FEnding = true;
+    FStore.SetEndSignal(ASignal);
     WaitForCopy();
-    if (HasUnwrittenChanges())
-        WriteNow();
+    if (!HasUnwrittenChanges()) {
+        // The copy of the last changes is there already: it is told as left at an end by the system.
+        if (FHasCopy && DMCuts && DMCuts->Opened() && DMCuts->Changed()) {
+            try {
+                FStore.MarkEndSignal();
+            } catch (const Error&) {
+                // The copy stays as it is, offered as after a crash.
+            }
+        }
+        return {};
+    }
+    WriteNow();
+    if (!HasUnwrittenChanges())
+        return {};
+
+    const QString name = DMCuts->NoName() ? QString() : DMCuts->FileName();
+    const QString document = name.isEmpty() ? QStringLiteral("Без имени") : name;
+    QStringList reasons;
+    if (FStore.Folder().isEmpty())
+        reasons << QStringLiteral("в папку данных пользователя: ее нет, не задана домашняя папка");
+    else
+        reasons << QStringLiteral("в папку «%1»: %2").arg(FStore.Folder(), FLastFailure);
+    for (const RecoveryStore::Target& target : FStore.FallbackTargets(name)) {
+        try {
+            FStore.WriteTo(target, *DMCuts, name, FOriginal());
+            return QStringLiteral("Копия для восстановления не записана %1\n"
+                                  "Несохранённые изменения документа «%2» записаны в «%3»; при следующем запуске "
+                                  "программа предложит их восстановить.\n")
+                .arg(reasons.join(QStringLiteral("; ")), document, target.Folder + target.Name + QStringLiteral(".stx"));
+        } catch (const Error& error) {
+            reasons << QStringLiteral("в папку «%1»: %2").arg(target.Folder, error.Message());
+        }
+    }
+    return QStringLiteral("Несохранённые изменения документа «%1» сохранить не удалось: копия для восстановления не "
+                          "записана ни в одно место (%2).\n")
+        .arg(document, reasons.join(QStringLiteral("; ")));
 }
 
 void DocumentRecovery::Write()
@@ -168,8 +223,7 @@ void DocumentRecovery::Write()
             FPendingChange = change;
         }
     } catch (const Error& error) {
-        if (FReport)
-            FReport(QStringLiteral("Копия для восстановления не записана: %1").arg(error.Message()));
+        Failed(error.Message());
     }
     // A failed copy is tried again at the next turn, not at every look at the clock.
     FLastCopy = FClock();

@@ -57,9 +57,13 @@ public:
     void WriteNow();
     // Waits until the copy being written is on the disk; says what went wrong with it.
     void WaitForCopy();
-    // The program ends without anyone to ask (the system told it to): changes not in a copy yet
-    // are written now and waited for, and the copy stays for the next start to offer.
-    void KeepChanges();
+    // The program ends without anyone to ask (the system told it to, with ASignal): changes not in
+    // a copy yet are written now and waited for, and the copy stays for the next start to offer,
+    // marked as left at an end by the system. When the data folder takes no copy, the next place
+    // that does is used (the document's folder, then the temporary folder). Returns what to tell
+    // on standard error: where the changes went, or that they could not be kept; empty when the
+    // copy went where it always goes, or there was nothing to keep.
+    QString KeepChanges(int ASignal);
     // The document was saved, or closed without saving: the copy goes.
     void Discard();
 
@@ -77,6 +81,9 @@ private:
     bool ReadyForCopy();
     void Write();
     void Collect();
+    // A copy could not be written: the status bar says so each time; the first time in a run a
+    // message box says it too, unless the program is ending with nobody to answer.
+    void Failed(const QString& AText);
 
     RecoveryStore FStore;
     std::function<QDateTime()> FClock;
@@ -91,6 +98,9 @@ private:
     QDateTime FWaitingSince;
     QDateTime FLastCopy;
     QDateTime FLastInput;
+    QString FLastFailure;
+    bool FFailureSaid = false;
+    bool FEnding = false;
 };
 
 } // namespace stumpex

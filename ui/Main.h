@@ -89,14 +89,16 @@ public:
     std::function<void(bool DoPrint)> PrintCutHandler;
     std::function<void()> CatalogViewerHandler;
 
-    // Offers, one by one, the recovery copies that programs which ended without saving left in
-    // the user's data folder: "Да" opens the copy as the changed document it was, "Нет" deletes
-    // it, "Позже" keeps it for the next start.
+    // Offers, in one window, the recovery copies that programs which ended without saving left in
+    // the user's data folder (or, at an end by a signal with no room there, beside a recent
+    // document or in the temporary folder): "Восстановить" opens the chosen copy as the changed
+    // document it was, "Удалить" deletes the chosen copies, "Позже" keeps them for the next start.
     void OfferRecovery();
-    // The program is told to end and nobody is there to answer (the session ends, `kill`): nothing
-    // is asked; changes not saved go into a recovery copy now, which the next start offers as after
-    // a crash. The lock goes with the window, as at any end.
-    void EndWithoutAsking();
+    // The program is told to end by ASignal and nobody is there to answer (the session ends,
+    // `kill`): nothing is asked; changes not saved go into a recovery copy now, which the next start
+    // offers. The lock goes with the window, as at any end. Returns what to tell on standard error
+    // when the copy could not go where it always goes (see DocumentRecovery::KeepChanges).
+    QString EndWithoutAsking(int ASignal);
     // Who this program is to other programs that open the same documents, whether a process
     // runs, and the clock of the recovery copies: the system's unless a test gives its own.
     void SetLockEnvironment(const LockEnvironment& AEnvironment);

@@ -3,13 +3,16 @@
 #include "ui/Main.h"
 
 #include "config/PathFinder.h"
+#include "config/RecentDocuments.h"
 #include "data/CutItems.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
 #include "ui/DocumentGuard.h"
 #include "ui/DocumentRecovery.h"
+#include "ui/RecoveryWindow.h"
 #include "ui/WorkProgressDialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
@@ -29,9 +32,9 @@ void TFormMain::SetLockEnvironment(const LockEnvironment& AEnvironment)
         [this](const QString& text) { statusBar()->showMessage(text, 60000); });
 }
 
-void TFormMain::EndWithoutAsking()
+QString TFormMain::EndWithoutAsking(int ASignal)
 {
-    FRecovery->KeepChanges();
+    return FRecovery->KeepChanges(ASignal);
 }
 
 void TFormMain::UpdateSharingView()
@@ -45,28 +48,20 @@ void TFormMain::UpdateSharingView()
 void TFormMain::OfferRecovery()
 {
     RunCommand([this] {
-        const QDateTime now = FGuard->Environment().Now();
-        for (const RecoveryCopy& copy : FRecovery->Store().LeftBehind()) {
-            MessageRequest question;
-            question.icon = MessageIcon::Question;
-            question.caption = QStringLiteral("Восстановление");
-            question.text = QStringLiteral("После аварийного завершения найдены несохранённые изменения документа «%1» "
-                                           "(%2). Восстановить?")
-                                .arg(copy.Document.isEmpty() ? QStringLiteral("Без имени")
-                                                             : QFileInfo(copy.Document).fileName(),
-                                     ShortTime(copy.Written, now));
-            question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
-            question.defaultButton = MessageButton::Yes;
-            question.cancelText = QStringLiteral("Позже");
-            const MessageButton answer = ShowMessage(question);
-            if (answer == MessageButton::No) {
-                RecoveryStore::Discard(copy);
-            } else if (answer == MessageButton::Yes) {
-                // One document at a time: the copies not asked about yet wait for the next start.
-                if (RestoreCopy(copy))
-                    return;
-            }
+        // A copy that had no room in the data folder at an end by a signal lies beside its document.
+        QStringList folders;
+        if (FRecent) {
+            for (const QString& document : FRecent->Files())
+                folders << QFileInfo(document).absolutePath();
         }
+        std::vector<RecoveryCopy> copies = FRecovery->Store().LeftBehind(folders);
+        if (copies.empty())
+            return;
+        RecoveryWindow window(this, std::move(copies), FGuard->Environment().Now());
+        if (window.exec() != QDialog::Accepted || !window.Chosen())
+            return; // "Позже": every copy not deleted waits for the next start
+        const RecoveryCopy chosen = *window.Chosen();
+        RestoreCopy(chosen);
     });
 }
 
@@ -83,8 +78,13 @@ bool TFormMain::RestoreCopy(const RecoveryCopy& ACopy)
     try {
         WorkProgressDialog progress(this, QStringLiteral("Открытие документа..."));
         DMCuts->LoadFromFile(ACopy.CopyFile);
-    } catch (...) {
+    } catch (const Error& error) {
         // A copy that can't be read is said, and kept: nothing is deleted that might still help.
+        DMCuts->SetOpened(false);
+        UpdateView();
+        throw Error(QStringLiteral("Копию для восстановления «%1» прочитать не удалось: %2\nКопия оставлена на месте.")
+                        .arg(QDir::toNativeSeparators(ACopy.CopyFile), error.Message()));
+    } catch (...) {
         DMCuts->SetOpened(false);
         UpdateView();
         throw;

@@ -6,6 +6,7 @@
 #include "data/RecoveryStore.h"
 
 #include "model/Cut.h"
+#include "platform/values/Error.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 using namespace stumpex;
@@ -237,6 +240,7 @@ TEST_F(DocumentLockTest, RecoveryCopiesAreLeftBehindOnlyByProgramsThatAreGone)
 
     // Program 500 starts: 300 is gone, 400 runs.
     RecoveryStore next(folder, Program(500, {400}));
+    next.SetTempFolder(FTemp.Path(u"tmp"_s));
     const std::vector<RecoveryCopy> left = next.LeftBehind();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].Document, u"/srv/лес/Акт 1.stx"_s);
@@ -261,18 +265,187 @@ TEST_F(DocumentLockTest, RecoveryCopiesAreLeftBehindOnlyByProgramsThatAreGone)
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(DocumentLockTest, DamagedRecoveryDescriptionsAreRemovedWithTheirCopies)
+QString Description(const QString& host, qint64 pid, const QDateTime& written, const QString& document = u"Акт.stx"_s)
 {
+    return u"Document=%1\nHost=%2\nProcess=%3\nWritten=%4\n"_s.arg(document, host).arg(pid).arg(written.toString(Qt::ISODate));
+}
+
+void SetFileTime(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// Which copies are left behind: those of programs gone from this computer, those another computer
+// wrote more than a day ago (a program there may still run: the home folder is shared), and those
+// whose description is missing or damaged, told by their file's name and time. Nothing is deleted
+// on the way, and the newest comes first.
+TEST_F(DocumentLockTest, RecoveryCopiesLeftBehindAreOfferedNewestFirstAndNoneIsDeleted)
+{
+    const struct
+    {
+        const char* name; // the copy's base name
+        const char* info; // its description: "" none, "garbage" damaged, else "host pid minutes-old"
+        qint64 fileMinutes; // the age of the copy's file
+        bool offered;
+        bool described;
+    } cases[] = {
+        {"lesnik-pc-300", "lesnik-pc 300 180", 180, true, true},   // this computer, its program gone
+        {"lesnik-pc-400", "lesnik-pc 400 300", 300, false, true},  // this computer, its program runs
+        {"other-pc-300", "other-pc 300 60", 60, false, true},      // another computer, fresh
+        {"far-pc-300", "far-pc 300 1380", 1380, false, true},      // another computer, 23 hours
+        {"old-pc-300", "old-pc 300 1500", 1500, true, true},       // another computer, 25 hours
+        {"lesnik-pc-301", "", 120, true, false},                   // no description, program gone
+        {"lesnik-pc-302", "garbage", 30, true, false},             // damaged description, program gone
+        {"lesnik-pc-401", "garbage", 10, false, false},            // damaged, its program runs
+        {"other-pc-5", "", 60, false, false},                      // no description, other computer, fresh
+        {"копия", "", 2880, true, false},                          // a name of no program
+    };
+    const QString folder = FTemp.Path(u"data/recovery"_s);
+    for (const auto& test : cases) {
+        const QString base = u"data/recovery/"_s + QString::fromUtf8(test.name);
+        const QString copy = FTemp.Write(base + u".stx"_s, QByteArray("STX1 ") + test.name);
+        const QStringList info = QString::fromUtf8(test.info).split(u' ');
+        if (info.size() == 3)
+            FTemp.Write(base + u".ini"_s, Description(info[0], info[1].toLongLong(), Now.addSecs(-60 * info[2].toLongLong())).toUtf8());
+        else if (!info[0].isEmpty())
+            FTemp.Write(base + u".ini"_s, "Document=без процесса и времени\n");
+        SetFileTime(copy, Now.addSecs(-60 * test.fileMinutes));
+    }
+    // A description without its copy offers nothing.
+    FTemp.Write(u"data/recovery/lesnik-pc-303.ini"_s, Description(u"lesnik-pc"_s, 303, Now.addSecs(-60)).toUtf8());
+    const QStringList before = QDir(folder).entryList(QDir::Files, QDir::Name);
+
+    RecoveryStore store(folder, Program(500, {400, 401}));
+    store.SetTempFolder(FTemp.Path(u"tmp"_s));
+    const std::vector<RecoveryCopy> left = store.LeftBehind();
+    QStringList offered;
+    for (const RecoveryCopy& copy : left)
+        offered << QFileInfo(copy.CopyFile).completeBaseName();
+    EXPECT_EQ(offered, QStringList({u"lesnik-pc-302"_s, u"lesnik-pc-301"_s, u"lesnik-pc-300"_s, u"old-pc-300"_s, u"копия"_s}))
+        << "newest first";
+    for (const auto& test : cases) {
+        const auto found = std::find_if(left.begin(), left.end(), [&](const RecoveryCopy& copy) {
+            return QFileInfo(copy.CopyFile).completeBaseName() == QString::fromUtf8(test.name);
+        });
+        ASSERT_EQ(found != left.end(), test.offered) << test.name;
+        if (!test.offered)
+            continue;
+        EXPECT_EQ(found->Described, test.described) << test.name;
+        EXPECT_EQ(found->Size, 5 + qstrlen(test.name)) << test.name;
+        EXPECT_EQ(found->InfoFile, FTemp.Path(u"data/recovery/"_s + QString::fromUtf8(test.name) + u".ini"_s)) << test.name;
+        if (!test.described) {
+            EXPECT_EQ(found->Written, Now.addSecs(-60 * test.fileMinutes)) << test.name << ": the file's time";
+            EXPECT_TRUE(found->Document.isEmpty()) << test.name;
+        }
+    }
+    EXPECT_EQ(left[1].ProcessId, 301) << "the process is read from the name";
+    EXPECT_EQ(left[1].HostName, u"lesnik-pc"_s);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), before) << "looking deletes nothing";
+
+    // Only a discard deletes, and only the copy it names.
+    RecoveryStore::Discard(left[0]);
+    EXPECT_FALSE(QFileInfo::exists(left[0].CopyFile));
+    EXPECT_FALSE(QFileInfo::exists(left[0].InfoFile));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), before.size() - 2);
+}
+
+// A copy written at an end by a signal says so, whether it is written then or was written before
+// and is only marked; its time keeps its offset from UTC, so that another computer in another time
+// zone ages it right.
+TEST_F(DocumentLockTest, RecoveryCopiesTellAnEndBySignalAndTheirTimeAcrossTimeZones)
+{
+    TDMCuts document;
+    document.NewFile();
+    document.AddCut(TCut());
     const QString folder = FTemp.Path(u"recovery"_s);
-    FTemp.Write(u"recovery/h-1.ini"_s, "garbage\n");
-    FTemp.Write(u"recovery/h-1.stx"_s, "STX1");
-    // A description whose copy is missing.
-    FTemp.Write(u"recovery/h-2.ini"_s, "Document=x\nHost=h\nProcess=2\nWritten=2026-12-13T10:00:00\n");
-    FTemp.Write(u"recovery/h-3.ini"_s, QByteArray(100000, '='));
-    RecoveryStore store(folder, Program(9, {}, u"h"_s));
-    EXPECT_TRUE(store.LeftBehind().empty());
-    // A copy whose description is unreadable can't be told apart from any other: it goes too.
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    LockEnvironment far = Program(300, {}, u"far-pc"_s);
+    const QDateTime farNow = Now.toOffsetFromUtc(10 * 3600);
+    far.Now = [farNow] { return farNow; };
+    RecoveryStore written(folder, far);
+    written.SetEndSignal(15);
+    written.Write(document, u"Акт.stx"_s, {});
+    EXPECT_TRUE(FTemp.Read(u"recovery/far-pc-300.ini"_s).contains("+10:00"));
+
+    RecoveryStore marked(folder, Program(301));
+    marked.Write(document, u"Акт.stx"_s, {});
+    marked.SetEndSignal(1);
+    marked.MarkEndSignal();
+    marked.MarkEndSignal(); // once only
+    EXPECT_EQ(FTemp.Read(u"recovery/lesnik-pc-301.ini"_s).count("EndSignal="), 1);
+
+    RecoveryStore crashed(folder, Program(302));
+    crashed.Write(document, u"Акт.stx"_s, {});
+
+    LockEnvironment later = Program(500);
+    later.Now = [] { return Now.addSecs(24 * 3600 + 60); };
+    RecoveryStore next(folder, later);
+    next.SetTempFolder(FTemp.Path(u"tmp"_s));
+    const std::vector<RecoveryCopy> left = next.LeftBehind();
+    ASSERT_EQ(left.size(), 3u);
+    std::map<qint64, int> signals;
+    for (const RecoveryCopy& copy : left) {
+        signals[copy.ProcessId] = copy.EndSignal;
+        if (copy.ProcessId == 300)
+            EXPECT_EQ(copy.Written, Now) << "the same moment, told in another zone";
+    }
+    EXPECT_EQ(signals, (std::map<qint64, int>{{300, 15}, {301, 1}, {302, 0}}));
+
+    // A day less a minute after it was written, the copy of the other computer is not left behind.
+    later.Now = [] { return Now.addSecs(24 * 3600 - 60); };
+    RecoveryStore sooner(folder, later);
+    sooner.SetTempFolder(FTemp.Path(u"tmp"_s));
+    EXPECT_EQ(sooner.LeftBehind().size(), 2u);
+}
+
+// Where a copy goes when the data folder takes none: beside the document under a hidden name, then
+// in this user's own folder of the temporary folder; the next start finds it in either.
+TEST_F(DocumentLockTest, RecoveryCopiesInTheFallbackPlacesAreFoundAtTheNextStart)
+{
+    TDMCuts document;
+    document.NewFile();
+    document.AddCut(TCut());
+    RecoveryStore store(FTemp.Path(u"data/recovery"_s), Program(300));
+    store.SetTempFolder(FTemp.Path(u"tmp/stumpex"_s));
+    const QString named = FTemp.Path(u"docs/Акт.stx"_s);
+    const std::vector<RecoveryStore::Target> targets = store.FallbackTargets(named);
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].Folder + targets[0].Name + targets[0].CopySuffix, FTemp.Path(u"docs/.~recovery.lesnik-pc-300.stx#"_s))
+        << "beside the document, the copy is no document of the folder";
+    EXPECT_EQ(targets[1].Folder + targets[1].Name + targets[1].CopySuffix, FTemp.Path(u"tmp/stumpex/lesnik-pc-300.stx"_s));
+    ASSERT_EQ(store.FallbackTargets(QString()).size(), 1u) << "a document never saved has no folder";
+    EXPECT_EQ(store.FallbackTargets(QString())[0].Folder, targets[1].Folder);
+
+    QDir().mkpath(FTemp.Path(u"docs"_s));
+    store.WriteTo(targets[0], document, named, {});
+    RecoveryStore other(FTemp.Path(u"data/recovery"_s), Program(301));
+    other.SetTempFolder(FTemp.Path(u"tmp/stumpex"_s));
+    other.WriteTo(other.FallbackTargets(QString())[0], document, QString(), {});
+
+    RecoveryStore next(FTemp.Path(u"data/recovery"_s), Program(500));
+    next.SetTempFolder(FTemp.Path(u"tmp/stumpex"_s));
+    EXPECT_EQ(next.LeftBehind().size(), 1u) << "the document's folder is looked at only when named";
+    const std::vector<RecoveryCopy> left = next.LeftBehind({FTemp.Path(u"docs"_s), FTemp.Path(u"docs/"_s)});
+    ASSERT_EQ(left.size(), 2u);
+    std::set<QString> files;
+    for (const RecoveryCopy& copy : left) {
+        files.insert(copy.CopyFile);
+        EXPECT_TRUE(copy.Described);
+        TDMCuts restored;
+        restored.LoadFromFile(copy.CopyFile);
+        EXPECT_EQ(restored.CutsTable().TotalCount(), 1);
+    }
+    EXPECT_EQ(files, (std::set<QString>{FTemp.Path(u"docs/.~recovery.lesnik-pc-300.stx#"_s),
+                                         FTemp.Path(u"tmp/stumpex/lesnik-pc-301.stx"_s)}));
+
+    // The temporary folder is everyone's: a link in place of this user's folder is not written through.
+    RecoveryStore linked(FTemp.Path(u"data/recovery"_s), Program(302));
+    QDir().mkpath(FTemp.Path(u"elsewhere"_s));
+    ASSERT_TRUE(QFile::link(FTemp.Path(u"elsewhere"_s), FTemp.Path(u"tmp/link"_s)));
+    linked.SetTempFolder(FTemp.Path(u"tmp/link"_s));
+    EXPECT_THROW(linked.WriteTo(linked.FallbackTargets(QString())[0], document, QString(), {}), Error);
+    EXPECT_TRUE(QDir(FTemp.Path(u"elsewhere"_s)).isEmpty());
 }
 
 // A program that died between writing its lock line and moving it into place left the line under

@@ -57,6 +57,7 @@ protected:
         environment.insert(u"XDG_CONFIG_HOME"_s, FHome.Path(u"config"_s));
         environment.insert(u"XDG_DATA_HOME"_s, FHome.Path(u"data"_s));
         environment.insert(u"HOME"_s, FHome.Path());
+        environment.insert(u"TMPDIR"_s, FHome.Path(u"tmp"_s));
         FProgram.setProcessEnvironment(environment);
         FProgram.start(QStringLiteral(STUMPEX_APP_PATH), {document});
         ASSERT_TRUE(FProgram.waitForStarted(10000)) << "the program did not start";

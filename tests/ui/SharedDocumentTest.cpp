@@ -2,6 +2,7 @@
 // lock environment), the check before a save writes over someone else's work, and the recovery
 // copies written while typing and offered after a crash.
 #include "MainWindowFixture.h"
+#include "support/AnswerDialog.h"
 #include "support/TestSupport.h"
 
 #include "data/CutItems.h"
@@ -13,15 +14,19 @@
 #include "ui/DocumentGuard.h"
 #include "ui/DocumentRecovery.h"
 #include "ui/Main.h"
+#include "ui/RecoveryWindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <deque>
 #include <set>
@@ -50,6 +55,7 @@ protected:
     {
         MainWindowFixture::SetUp();
         FWindow->SetLockEnvironment(Environment(100, u"Иванова Мария"_s));
+        FWindow->Recovery().Store().SetTempFolder(FTemp.Path(u"tmp"_s));
     }
 
     void TearDown() override
@@ -84,6 +90,7 @@ protected:
         DMCuts = program.Cuts.get();
         program.Window = std::make_unique<TFormMain>();
         program.Window->SetLockEnvironment(Environment(pid, user));
+        program.Window->Recovery().Store().SetTempFolder(FTemp.Path(u"tmp"_s));
         FOthers.push_back(std::move(program));
         Use(FCuts.get(), FWindow.get());
         return FOthers.back();
@@ -458,25 +465,36 @@ TEST_F(SharedDocumentTest, AfterACrashTheCopyIsOfferedRestoredDeclinedOrKept)
     struct Case
     {
         const char* what;
-        MessageButton answer;
+        Qt::Key key; // pressed in the recovery window's list
         bool restored;
         bool copyKept;
     };
     const Case cases[] = {
-        {"Позже", MessageButton::Cancel, false, true},
-        {"Да", MessageButton::Yes, true, false},
+        {"Позже (Esc)", Qt::Key_Escape, false, true},
+        {"Восстановить (Enter)", Qt::Key_Return, true, false},
     };
     for (const Case& test : cases) {
         Program& next = Start(FOthers.size() + 200, u"Иванова Мария"_s);
         Use(next);
-        Answers answers({test.answer});
-        next.Window->OfferRecovery();
-        ASSERT_EQ(answers.Asked().size(), 1u) << test.what;
-        EXPECT_EQ(answers.Asked()[0].text,
+        QString question;
+        stumpex::test::AnswerNextDialog([&question, key = test.key](QDialog* dialog) {
+            auto* window = qobject_cast<RecoveryWindow*>(dialog);
+            if (!window) {
+                ADD_FAILURE() << "not the recovery window";
+                dialog->reject();
+                return;
+            }
+            question = window->Question->text();
+            QTest::keyClick(window->List, key);
+        });
+        {
+            Answers nothingElse;
+            next.Window->OfferRecovery();
+        }
+        EXPECT_EQ(question,
                   u"После аварийного завершения найдены несохранённые изменения документа «Акт.stx» (%1). "
                   u"Восстановить?"_s.arg(written.toString(u"HH:mm"_s)))
             << test.what;
-        EXPECT_EQ(answers.Asked()[0].cancelText, u"Позже"_s);
         EXPECT_EQ(DMCuts->Opened(), test.restored) << test.what;
         if (test.restored) {
             EXPECT_EQ(DMCuts->FileName(), path);
@@ -504,14 +522,24 @@ TEST_F(SharedDocumentTest, AfterACrashTheCopyIsOfferedRestoredDeclinedOrKept)
         EXPECT_TRUE(answers.Asked()[0].text.contains(u"изменён другой программой"_s));
     }
 
-    // "Нет" deletes the copy left by a program that died in its turn.
+    // "Удалить" (the Delete key), confirmed, deletes the copy left by a program that died in its turn.
     FRunning.erase(FOthers.back().Window->Guard().Environment().Self.ProcessId);
     Program& last = Start(900, u"Иванова Мария"_s);
     Use(last);
     {
-        Answers answers({MessageButton::No});
+        Answers answers({MessageButton::Yes});
+        stumpex::test::AnswerNextDialog([](QDialog* dialog) {
+            auto* window = qobject_cast<RecoveryWindow*>(dialog);
+            if (!window) {
+                ADD_FAILURE() << "not the recovery window";
+                dialog->reject();
+                return;
+            }
+            QTest::keyClick(window->List, Qt::Key_Delete);
+        });
         last.Window->OfferRecovery();
-        EXPECT_EQ(answers.Asked().size(), 1u);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked()[0].text.startsWith(u"Удалить копию документа «Акт.stx»"_s));
     }
     EXPECT_FALSE(DMCuts->Opened());
     EXPECT_TRUE(RecoveryFiles().isEmpty());
@@ -554,7 +582,7 @@ TEST_F(SharedDocumentTest, AnEndWithoutAskingKeepsUnsavedChangesInACopyAndRemove
         }
         {
             Answers nothingAsked;
-            program.Window->EndWithoutAsking();
+            EXPECT_EQ(program.Window->EndWithoutAsking(SIGTERM), QString()) << test.what;
             program.Window.reset(); // the window goes as the program ends
         }
         UseFirst();
@@ -574,6 +602,7 @@ TEST_F(SharedDocumentTest, AnEndWithoutAskingKeepsUnsavedChangesInACopyAndRemove
         const std::vector<RecoveryCopy> left = FWindow->Recovery().Store().LeftBehind();
         ASSERT_EQ(left.size(), 1u) << test.what;
         EXPECT_EQ(left[0].Document, path) << test.what;
+        EXPECT_EQ(left[0].EndSignal, SIGTERM) << test.what << ": told as an end by the system, not a crash";
         RecoveryStore::Discard(left[0]);
     }
 }
