@@ -53,7 +53,9 @@ QString WithSlash(QString folder)
 // one that is not (a link, another owner's) is not used.
 void MakePrivateFolder(const QString& AFolder)
 {
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(AFolder));
+    const QString clean = QDir::cleanPath(AFolder);
+    QDir().mkpath(QFileInfo(clean).path());
+    const QByteArray path = QFile::encodeName(clean);
     ::mkdir(path.constData(), 0700);
     struct stat status = {};
     if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())

@@ -189,7 +189,7 @@ QString DocumentRecovery::KeepChanges(int ASignal)
             return QStringLiteral("Копия для восстановления не записана %1\n"
                                   "Несохранённые изменения документа «%2» записаны в «%3»; при следующем запуске "
                                   "программа предложит их восстановить.\n")
-                .arg(reasons.join(QStringLiteral("; ")), document, target.Folder + target.Name + QStringLiteral(".stx"));
+                .arg(reasons.join(QStringLiteral("; ")), document, target.Folder + target.Name + target.CopySuffix);
         } catch (const Error& error) {
             reasons << QStringLiteral("в папку «%1»: %2").arg(target.Folder, error.Message());
         }

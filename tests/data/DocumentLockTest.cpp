@@ -384,13 +384,14 @@ TEST_F(DocumentLockTest, RecoveryCopiesTellAnEndBySignalAndTheirTimeAcrossTimeZo
     next.SetTempFolder(FTemp.Path(u"tmp"_s));
     const std::vector<RecoveryCopy> left = next.LeftBehind();
     ASSERT_EQ(left.size(), 3u);
-    std::map<qint64, int> signals;
+    std::map<qint64, int> ends;
     for (const RecoveryCopy& copy : left) {
-        signals[copy.ProcessId] = copy.EndSignal;
-        if (copy.ProcessId == 300)
+        ends[copy.ProcessId] = copy.EndSignal;
+        if (copy.ProcessId == 300) {
             EXPECT_EQ(copy.Written, Now) << "the same moment, told in another zone";
+        }
     }
-    EXPECT_EQ(signals, (std::map<qint64, int>{{300, 15}, {301, 1}, {302, 0}}));
+    EXPECT_EQ(ends, (std::map<qint64, int>{{300, 15}, {301, 1}, {302, 0}}));
 
     // A day less a minute after it was written, the copy of the other computer is not left behind.
     later.Now = [] { return Now.addSecs(24 * 3600 - 60); };

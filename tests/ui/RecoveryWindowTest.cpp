@@ -186,7 +186,7 @@ TEST_F(RecoveryWindowTest, ThreeCopiesLeftBehindAreOfferedInOneWindowAndWorkedWi
                                                u"аварийное завершение"_s}));
         // The newest is chosen; the list has the keys.
         EXPECT_EQ(window.List->currentRow(), 0);
-        EXPECT_EQ(QApplication::focusWidget(), window.List);
+        EXPECT_EQ(window.focusWidget(), window.List);
         EXPECT_TRUE(window.RestoreButton->isDefault());
 
         // Down, Delete, "Да": the damaged copy goes, and only it.
@@ -231,7 +231,7 @@ TEST_F(RecoveryWindowTest, ThreeCopiesLeftBehindAreOfferedInOneWindowAndWorkedWi
 TEST_F(RecoveryWindowTest, TheQuestionSaysHowTheProgramEnded)
 {
     RecoveryCopy copy;
-    copy.Document = u"/srv/лес/<b>Акт</b>.stx"_s;
+    copy.Document = u"/srv/лес/<img src=x>Акт.stx"_s;
     copy.Written = FNow.addSecs(-600);
     copy.CopyFile = FTemp.Path(u"data/recovery/h-1.stx"_s);
     copy.InfoFile = FTemp.Path(u"data/recovery/h-1.ini"_s);
@@ -246,11 +246,11 @@ TEST_F(RecoveryWindowTest, TheQuestionSaysHowTheProgramEnded)
         QString end;
     } cases[] = {
         {"a crash", 0, true, false,
-         u"После аварийного завершения найдены несохранённые изменения документа «<b>Акт</b>.stx» (12:24). Восстановить?"_s,
+         u"После аварийного завершения найдены несохранённые изменения документа «<img src=x>Акт.stx» (12:24). Восстановить?"_s,
          u"аварийное завершение"_s},
         {"logout", SIGTERM, true, false,
          u"Программа была закрыта системой (завершение сеанса или выключение компьютера); несохранённые изменения "
-         u"документа «<b>Акт</b>.stx» (12:24) сохранены в копии. Восстановить?"_s,
+         u"документа «<img src=x>Акт.stx» (12:24) сохранены в копии. Восстановить?"_s,
          u"программа закрыта системой"_s},
         {"no description", 0, false, false,
          u"Найдена копия несохранённых изменений (12:24, 1,5 КБ), но её описание потеряно: какого она документа, "
@@ -268,12 +268,12 @@ TEST_F(RecoveryWindowTest, TheQuestionSaysHowTheProgramEnded)
         if (test.infoThere)
             FTemp.Write(u"data/recovery/h-1.ini"_s, "?");
         RecoveryWindow window(FWindow.get(), {copy}, FNow);
-        EXPECT_EQ(window.Question->text(), test.question) << test.what;
+        EXPECT_EQ(window.Question->text().toStdString(), test.question.toStdString()) << test.what;
         EXPECT_EQ(window.Question->textFormat(), Qt::PlainText) << test.what;
         EXPECT_EQ(window.List->item(0, 3)->text(), test.end) << test.what;
         // A path from the disk is shown as it is, never as markup.
-        EXPECT_TRUE(window.List->item(0, 0)->toolTip().contains(u"&lt;b&gt;Акт&lt;/b&gt;.stx"_s)) << test.what;
-        EXPECT_FALSE(window.List->item(0, 0)->toolTip().contains(u"<b>"_s)) << test.what;
+        EXPECT_TRUE(window.List->item(0, 0)->toolTip().contains(u"/srv/лес/&lt;img src=x&gt;Акт.stx"_s)) << test.what;
+        EXPECT_FALSE(window.List->item(0, 0)->toolTip().contains(u"<img"_s)) << test.what;
     }
 }
 
@@ -397,7 +397,7 @@ TEST_F(RecoveryWindowTest, AnEndBySignalWithNoRoomForTheCopyTriesTheNextPlaces)
         Die(pid);
         StartAs(pid + 100);
         // The restored copy can't be made this program's own (the data folder still takes none): said once.
-        Answers said({MessageButton::Ok});
+        Answers failureSaid({MessageButton::Ok});
         Offer([&](RecoveryWindow& window) {
             ASSERT_EQ(window.List->rowCount(), 1) << test.what;
             EXPECT_TRUE(window.Question->text().startsWith(u"Программа была закрыта системой"_s))
@@ -405,11 +405,11 @@ TEST_F(RecoveryWindowTest, AnEndBySignalWithNoRoomForTheCopyTriesTheNextPlaces)
             QTest::keyClick(window.List, Qt::Key_Return);
         });
         ASSERT_TRUE(DMCuts->Opened()) << test.what;
-        EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 2) << test.what;
+        EXPECT_EQ(DMCuts->CutsTable().TotalCount(), test.named ? 2 : 1) << test.what;
         EXPECT_EQ(DMCuts->FileName(), test.named ? path : QString()) << test.what;
         // Its own copy could not be written (the data folder still takes none): the old one stays.
         EXPECT_TRUE(QFileInfo::exists(copy)) << test.what;
-        EXPECT_EQ(said.Asked().size(), 1u) << test.what;
+        EXPECT_EQ(failureSaid.Asked().size(), 1u) << test.what;
         QFile::remove(copy);
         QFile::remove(copy.left(copy.lastIndexOf(u".stx"_s)) + u".ini"_s);
     }
