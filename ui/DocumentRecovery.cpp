@@ -166,7 +166,7 @@ QString DocumentRecovery::KeepChanges(int ASignal)
         if (FHasCopy && DMCuts && DMCuts->Opened() && DMCuts->Changed()) {
             try {
                 FStore.MarkEndSignal();
-            } catch (const Error&) {
+            } catch (const std::exception&) {
                 // The copy stays as it is, offered as after a crash.
             }
         }
@@ -192,6 +192,9 @@ QString DocumentRecovery::KeepChanges(int ASignal)
                 .arg(reasons.join(QStringLiteral("; ")), document, target.Folder + target.Name + target.CopySuffix);
         } catch (const Error& error) {
             reasons << QStringLiteral("в папку «%1»: %2").arg(target.Folder, error.Message());
+        } catch (const std::exception&) {
+            // Out of memory, say: the end goes on, the next place is tried.
+            reasons << QStringLiteral("в папку «%1»: ошибка записи").arg(target.Folder);
         }
     }
     return QStringLiteral("Несохранённые изменения документа «%1» сохранить не удалось: копия для восстановления не "
