@@ -107,10 +107,29 @@ struct TCutsSummary::Kind
     Money ToPay;
 };
 
-TCutsSummary::TCutsSummary()
+TCutsSummary::TCutsSummary(bool keepCuts)
     : FCuts(std::make_unique<DataTable>(SummaryCutsFields())), FTotals(std::make_unique<DataTable>(SummaryTotalsFields())),
-      FSpecies(std::make_unique<DataTable>(SummarySpeciesFields())), FRow(FCuts->NewRow())
+      FSpecies(std::make_unique<DataTable>(SummarySpeciesFields())), FKeepCuts(keepCuts), FRow(FCuts->NewRow())
 {
+}
+
+Money InKopecks(Money value)
+{
+    constexpr std::int64_t Kopeck = Money::Scale / 100;
+    const std::int64_t units = value.Units();
+    std::int64_t kopecks = units / Kopeck;
+    const std::int64_t rest = units % Kopeck;
+    if (rest >= Kopeck / 2)
+        ++kopecks;
+    else if (rest <= -Kopeck / 2)
+        --kopecks;
+    return Money::FromUnits(kopecks * Kopeck);
+}
+
+int CompareSummaryNames(const QString& a, const QString& b)
+{
+    static const QCollator collator = RussianCollator();
+    return CompareNames(collator, a, b);
 }
 
 TCutsSummary::~TCutsSummary() = default;
@@ -154,7 +173,7 @@ bool TCutsSummary::AddDocument(const QString& fileName, TDMCuts& scratch)
     try {
         TableCursor cut(cuts);
         for (cut.First(); !cut.Eof(); cut.Next()) {
-            const Money toPay = cut.AsMoney(CutsColumn::ToPay);
+            const Money toPay = InKopecks(cut.AsMoney(CutsColumn::ToPay));
             const GroupKey key(cut.AsText(CutsColumn::Forestry), cut.AsText(CutsColumn::SubForestry));
             auto found = groupAt.constFind(key);
             if (found == groupAt.constEnd()) {
@@ -191,10 +210,11 @@ bool TCutsSummary::AddDocument(const QString& fileName, TDMCuts& scratch)
 
     const int documentNo = static_cast<int>(FDocuments.size());
     const QString name = QFileInfo(fileName).fileName();
-    std::vector<int> sources;
-    for (int field = SummaryCutsColumn::FirstListField; field < FCuts->FieldCount(); ++field)
-        sources.push_back(cuts.FieldIndex(FCuts->Fields()[static_cast<std::size_t>(field)].Name));
-    {
+    if (FKeepCuts) {
+        std::vector<int> sources;
+        for (int field = SummaryCutsColumn::FirstListField; field < FCuts->FieldCount(); ++field)
+            sources.push_back(cuts.FieldIndex(FCuts->Fields()[static_cast<std::size_t>(field)].Name));
+        const int toPayField = FCuts->FieldIndex(QStringLiteral("ToPay"));
         const ControlsFreeze quiet(*FCuts);
         TableCursor cut(cuts);
         for (cut.First(); !cut.Eof(); cut.Next()) {
@@ -203,13 +223,18 @@ bool TCutsSummary::AddDocument(const QString& fileName, TDMCuts& scratch)
             FRow.Set(SummaryCutsColumn::ID, cut.AsInteger(CutsColumn::ID));
             for (std::size_t i = 0; i < sources.size(); ++i)
                 FRow.Set(SummaryCutsColumn::FirstListField + static_cast<int>(i), cut.Value(sources[i]));
+            // The charge as it is billed, so that the column adds up to the totals.
+            FRow.Set(toPayField, InKopecks(cut.AsMoney(CutsColumn::ToPay)));
             FCuts->Append(FRow);
         }
     }
     FGroups = std::move(groups);
     FKinds = std::move(kinds);
     FGrandTotal = grandTotal;
+    FCutCount += document.Cuts;
     FDocuments.push_back(std::move(document));
+    if (DocumentRead)
+        DocumentRead(name, cuts);
     // The document is let go before the next one is read.
     scratch.NewFile();
     return true;
@@ -256,7 +281,7 @@ void TCutsSummary::Finish()
             row.Set(SummarySpeciesColumn::Allowed, kind->Allowed);
             row.Set(SummarySpeciesColumn::Actual, kind->Actual);
             row.Set(SummarySpeciesColumn::Over, kind->Over);
-            row.Set(SummarySpeciesColumn::ToPay, kind->ToPay);
+            row.Set(SummarySpeciesColumn::ToPay, InKopecks(kind->ToPay));
             FSpecies->Append(row);
         }
     }
@@ -297,9 +322,10 @@ std::vector<GridColumn> SummarySpeciesColumns()
     return {
         column("Spices", QStringLiteral("Порода"), 101),
         column("SpicesID", QStringLiteral("Код"), 60),
-        column("Allowed", QStringLiteral("Разрешено"), 90, "#,##0.###", FooterKind::Sum),
-        column("Actual", QStringLiteral("Заготовлено"), 90, "#,##0.###", FooterKind::Sum),
-        column("Over", QStringLiteral("Превышение"), 90, "#,##0.###", FooterKind::Sum),
+        // Volumes are kept to the thousandth of a cubic metre and shown with all three decimals.
+        column("Allowed", QStringLiteral("Разрешено"), 90, "#,##0.000", FooterKind::Sum),
+        column("Actual", QStringLiteral("Заготовлено"), 90, "#,##0.000", FooterKind::Sum),
+        column("Over", QStringLiteral("Превышение"), 90, "#,##0.000", FooterKind::Sum),
         column("ToPay", QStringLiteral("К оплате"), 100, "#,##0.00", FooterKind::Sum),
     };
 }
@@ -321,7 +347,9 @@ SummarySources ListSummaryDocuments(const QStringList& paths)
             continue;
         }
         QFileInfoList found;
-        for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        // QDir::System brings pipes, devices, sockets and broken links: a reader names them.
+        for (const QFileInfo& entry :
+             folder.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             if (entry.suffix().compare(u"stx", Qt::CaseInsensitive) == 0)
                 found.append(entry);
         if (found.isEmpty()) {
