@@ -337,8 +337,10 @@ TEST_F(CliSummaryTest, TheRowsOfEitherFormAddUpToThePrintedTotal)
     const QJsonArray sheets = RunXlsxReader(xlsx).value(u"sheets"_s).toArray();
     ASSERT_EQ(sheets.size(), 3);
     double listed = 0;
-    for (const QJsonValue& row : sheets[0].toObject().value(u"rows"_s).toArray().mid(1))
-        listed += row.toArray().last().toArray().at(1).toDouble();
+    const QJsonArray list = sheets[0].toObject().value(u"rows"_s).toArray();
+    ASSERT_EQ(list.size(), 4);
+    for (qsizetype row = 1; row < list.size(); ++row)
+        listed += list[row].toArray().last().toArray().at(1).toDouble();
     EXPECT_NEAR(listed, 0.03, 1e-12) << "the list's values are the charges as billed";
     const QJsonArray totals = sheets[1].toObject().value(u"rows"_s).toArray();
     ASSERT_EQ(totals.size(), 7) << "titles, two districts, the enterprise, the total, an empty row, the note";
