@@ -80,10 +80,10 @@ TEST_F(CliSpreadsheetReadTest, AListAndASummaryComeBackWithEveryRowAndCell)
     const QStringList listLines = Lines(u"список.csv.0"_s);
     ASSERT_EQ(listLines.size(), 51) << listLines.join(u'\n').toStdString();
     EXPECT_TRUE(listLines[0].startsWith(u"Лесопользователь,ГПЛХО,Лесхоз"_s)) << listLines[0].toStdString();
-    // The last cut whole, in its columns: no customer (50 is divisible by neither... 3 nor 7 → it has one).
+    // The last cut in its columns.
     EXPECT_TRUE(listLines[50].startsWith(u"\"Заказчик 50\",Гомельское,Речицкий,\"Участок 50\""_s))
         << listLines[50].toStdString();
-    // A row with empty cells in the middle keeps its later cells in their columns.
+    // Cut 21 has neither customer nor enterprise: its later cells stay in their columns.
     EXPECT_TRUE(listLines[21].startsWith(u",Гомельское,,\"Участок 21\""_s)) << listLines[21].toStdString();
 
     const QString summary = FTemp.Path(u"сводка.xlsx"_s);
