@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "data/CutsSummary.h"
 #include "data/SummaryExport.h"
+#include "data/SummaryStream.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/values/Error.h"
 
@@ -49,13 +50,21 @@ int RunSummary(const QStringList& arguments)
                                   .arg(count)
                                   .arg(QDir::toNativeSeparators(fileName)));
     };
-    const std::unique_ptr<TCutsSummary> summary = BuildSummary(names, started);
+    // The documents are read one at a time and their cuts written as they come.
+    StreamedSummary result;
+    try {
+        result = WriteStreamedSummary(names, outputName, *format, strict, started);
+    } catch (const Error& error) {
+        PrintText(stderr, error.Message() + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    const TCutsSummary& summary = *result.Summary;
 
-    for (const SummarySkip& skipped : summary->Skipped())
+    for (const SummarySkip& skipped : result.Skipped)
         PrintText(stderr, QStringLiteral("Пропущен «%1»: %2\n")
                               .arg(QDir::toNativeSeparators(skipped.FileName), skipped.Reason));
-    const auto skippedCount = static_cast<int>(summary->Skipped().size());
-    if (summary->Documents().empty()) {
+    const auto skippedCount = static_cast<int>(result.Skipped.size());
+    if (summary.Documents().empty()) {
         PrintText(stderr, QStringLiteral("Ни один документ не прочитан; сводка не записана.\n"));
         return ExitFailed;
     }
@@ -63,16 +72,14 @@ int RunSummary(const QStringList& arguments)
         PrintText(stderr, QStringLiteral("Пропущено документов: %1; с --strict сводка не записана.\n").arg(skippedCount));
         return ExitFailed;
     }
-    try {
-        ExportSummary(*summary, outputName, *format);
-    } catch (const Error& error) {
-        PrintText(stderr, error.Message() + QLatin1Char('\n'));
+    if (!result.Written) {
+        PrintText(stderr, QStringLiteral("Документы менялись, пока их читали; сводка не записана.\n"));
         return ExitFailed;
     }
     PrintText(stdout, QStringLiteral("Документов: %1\nЛесосек: %2\nДоначислено всего: %3\n")
-                          .arg(summary->Documents().size())
-                          .arg(summary->CutCount())
-                          .arg(FormatPattern(summary->GrandTotal(), u"#,##0.00")));
+                          .arg(summary.Documents().size())
+                          .arg(summary.CutCount())
+                          .arg(FormatPattern(summary.GrandTotal(), u"#,##0.00")));
     if (skippedCount > 0) {
         PrintText(stderr, QStringLiteral("Пропущено документов: %1; сводка записана без них.\n").arg(skippedCount));
         return ExitFailed;

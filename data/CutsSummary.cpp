@@ -3,6 +3,7 @@
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/SpicesItems.h"
+#include "platform/table/TableScan.h"
 #include "platform/text/WorkProgress.h"
 #include "platform/values/Error.h"
 
@@ -14,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <numeric>
 #include <utility>
@@ -84,7 +86,6 @@ QCollator RussianCollator()
 }
 
 using GroupKey = std::pair<QString, QString>;   // enterprise, district
-using KindKey = std::pair<QString, std::int32_t>; // species name, code
 
 } // namespace
 
@@ -107,10 +108,29 @@ struct TCutsSummary::Kind
     Money ToPay;
 };
 
-TCutsSummary::TCutsSummary()
+TCutsSummary::TCutsSummary(bool keepCuts)
     : FCuts(std::make_unique<DataTable>(SummaryCutsFields())), FTotals(std::make_unique<DataTable>(SummaryTotalsFields())),
-      FSpecies(std::make_unique<DataTable>(SummarySpeciesFields())), FRow(FCuts->NewRow())
+      FSpecies(std::make_unique<DataTable>(SummarySpeciesFields())), FKeepCuts(keepCuts), FRow(FCuts->NewRow())
 {
+}
+
+Money InKopecks(Money value)
+{
+    constexpr std::int64_t Kopeck = Money::Scale / 100;
+    const std::int64_t units = value.Units();
+    std::int64_t kopecks = units / Kopeck;
+    const std::int64_t rest = units % Kopeck;
+    if (rest >= Kopeck / 2)
+        ++kopecks;
+    else if (rest <= -Kopeck / 2)
+        --kopecks;
+    return Money::FromUnits(kopecks * Kopeck);
+}
+
+int CompareSummaryNames(const QString& a, const QString& b)
+{
+    static const QCollator collator = RussianCollator();
+    return CompareNames(collator, a, b);
 }
 
 TCutsSummary::~TCutsSummary() = default;
@@ -140,47 +160,61 @@ bool TCutsSummary::AddDocument(const QString& fileName, TDMCuts& scratch)
     DataTable& cuts = scratch.CutsTable();
     DataTable& lines = scratch.DMCutsSpices().Spices();
     SummaryDocument document{fileName, cuts.TotalCount(), Money()};
-    std::vector<Group> groups;
-    std::vector<Kind> kinds;
+    std::vector<Group> groups = FGroups;
+    std::vector<Kind> kinds = FKinds;
     QHash<GroupKey, std::size_t> groupAt;
-    QHash<KindKey, std::size_t> kindAt;
-    for (const Group& group : FGroups)
-        groupAt.insert(GroupKey(group.Forestry, group.SubForestry), groupAt.size());
-    for (const Kind& kind : FKinds)
-        kindAt.insert(KindKey(kind.Spices, kind.SpicesID), kindAt.size());
-    groups = FGroups;
-    kinds = FKinds;
+    QHash<std::int32_t, std::vector<std::size_t>> kindsOfCode; // a code's kinds, one per name
+    for (std::size_t k = 0; k < groups.size(); ++k)
+        groupAt.insert(GroupKey(groups[k].Forestry, groups[k].SubForestry), k);
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        kindsOfCode[kinds[k].SpicesID].push_back(k);
     Money grandTotal;
     try {
-        TableCursor cut(cuts);
-        for (cut.First(); !cut.Eof(); cut.Next()) {
-            const Money toPay = cut.AsMoney(CutsColumn::ToPay);
-            const GroupKey key(cut.AsText(CutsColumn::Forestry), cut.AsText(CutsColumn::SubForestry));
-            auto found = groupAt.constFind(key);
-            if (found == groupAt.constEnd()) {
-                found = groupAt.insert(key, groups.size());
-                groups.push_back(Group{key.first, key.second, 0, 0.0, Money()});
+        // The rows are read where they are stored; cuts of one district mostly come together, so
+        // a row of the same district as the one before needs no look-up.
+        TableScan cut{TableCursor(cuts)};
+        std::size_t last = SIZE_MAX;
+        while (cut.Next()) {
+            const Money toPay = InKopecks(cut.MoneyValue(CutsColumn::ToPay));
+            const QStringView forestry = cut.Text(CutsColumn::Forestry);
+            const QStringView subForestry = cut.Text(CutsColumn::SubForestry);
+            if (last == SIZE_MAX || groups[last].Forestry != forestry || groups[last].SubForestry != subForestry) {
+                const GroupKey key(forestry.toString(), subForestry.toString());
+                auto found = groupAt.constFind(key);
+                if (found == groupAt.constEnd()) {
+                    found = groupAt.insert(key, groups.size());
+                    groups.push_back(Group{key.first, key.second, 0, 0.0, Money()});
+                }
+                last = *found;
             }
-            Group& group = groups[*found];
+            Group& group = groups[last];
             ++group.Cuts;
-            group.Over += cut.AsDouble(CutsColumn::Over);
+            group.Over += cut.Real(CutsColumn::Over);
             group.ToPay += toPay;
             document.ToPay += toPay;
         }
         const MasterLinkSuspension allLines(lines);
-        TableCursor line(lines);
-        for (line.First(); !line.Eof(); line.Next()) {
-            const KindKey key(line.AsText(SpicesColumn::Spices), line.AsInteger(SpicesColumn::SpicesID));
-            auto found = kindAt.constFind(key);
-            if (found == kindAt.constEnd()) {
-                found = kindAt.insert(key, kinds.size());
-                kinds.push_back(Kind{key.first, key.second, 0.0, 0.0, 0.0, Money()});
+        TableScan line{TableCursor(lines)};
+        while (line.Next()) {
+            const std::int32_t code = line.Integer(SpicesColumn::SpicesID);
+            const QStringView name = line.Text(SpicesColumn::Spices);
+            std::vector<std::size_t>& named = kindsOfCode[code];
+            std::size_t at = SIZE_MAX;
+            for (const std::size_t k : named)
+                if (kinds[k].Spices == name) {
+                    at = k;
+                    break;
+                }
+            if (at == SIZE_MAX) {
+                at = kinds.size();
+                named.push_back(at);
+                kinds.push_back(Kind{name.toString(), code, 0.0, 0.0, 0.0, Money()});
             }
-            Kind& kind = kinds[*found];
-            kind.Allowed += line.AsDouble(SpicesColumn::VolumeAllowed);
-            kind.Actual += line.AsDouble(SpicesColumn::VolumeActual);
-            kind.Over += line.AsDouble(SpicesColumn::VolumeOver);
-            kind.ToPay += line.AsMoney(SpicesColumn::CostToPay);
+            Kind& kind = kinds[at];
+            kind.Allowed += line.Real(SpicesColumn::VolumeAllowed);
+            kind.Actual += line.Real(SpicesColumn::VolumeActual);
+            kind.Over += line.Real(SpicesColumn::VolumeOver);
+            kind.ToPay += line.MoneyValue(SpicesColumn::CostToPay);
         }
         grandTotal = FGrandTotal + document.ToPay;
     } catch (const Error& error) {
@@ -191,10 +225,11 @@ bool TCutsSummary::AddDocument(const QString& fileName, TDMCuts& scratch)
 
     const int documentNo = static_cast<int>(FDocuments.size());
     const QString name = QFileInfo(fileName).fileName();
-    std::vector<int> sources;
-    for (int field = SummaryCutsColumn::FirstListField; field < FCuts->FieldCount(); ++field)
-        sources.push_back(cuts.FieldIndex(FCuts->Fields()[static_cast<std::size_t>(field)].Name));
-    {
+    if (FKeepCuts) {
+        std::vector<int> sources;
+        for (int field = SummaryCutsColumn::FirstListField; field < FCuts->FieldCount(); ++field)
+            sources.push_back(cuts.FieldIndex(FCuts->Fields()[static_cast<std::size_t>(field)].Name));
+        const int toPayField = FCuts->FieldIndex(QStringLiteral("ToPay"));
         const ControlsFreeze quiet(*FCuts);
         TableCursor cut(cuts);
         for (cut.First(); !cut.Eof(); cut.Next()) {
@@ -203,13 +238,18 @@ bool TCutsSummary::AddDocument(const QString& fileName, TDMCuts& scratch)
             FRow.Set(SummaryCutsColumn::ID, cut.AsInteger(CutsColumn::ID));
             for (std::size_t i = 0; i < sources.size(); ++i)
                 FRow.Set(SummaryCutsColumn::FirstListField + static_cast<int>(i), cut.Value(sources[i]));
+            // The charge as it is billed, so that the column adds up to the totals.
+            FRow.Set(toPayField, InKopecks(cut.AsMoney(CutsColumn::ToPay)));
             FCuts->Append(FRow);
         }
     }
     FGroups = std::move(groups);
     FKinds = std::move(kinds);
     FGrandTotal = grandTotal;
+    FCutCount += document.Cuts;
     FDocuments.push_back(std::move(document));
+    if (DocumentRead)
+        DocumentRead(name, cuts);
     // The document is let go before the next one is read.
     scratch.NewFile();
     return true;
@@ -256,7 +296,7 @@ void TCutsSummary::Finish()
             row.Set(SummarySpeciesColumn::Allowed, kind->Allowed);
             row.Set(SummarySpeciesColumn::Actual, kind->Actual);
             row.Set(SummarySpeciesColumn::Over, kind->Over);
-            row.Set(SummarySpeciesColumn::ToPay, kind->ToPay);
+            row.Set(SummarySpeciesColumn::ToPay, InKopecks(kind->ToPay));
             FSpecies->Append(row);
         }
     }
@@ -297,9 +337,10 @@ std::vector<GridColumn> SummarySpeciesColumns()
     return {
         column("Spices", QStringLiteral("Порода"), 101),
         column("SpicesID", QStringLiteral("Код"), 60),
-        column("Allowed", QStringLiteral("Разрешено"), 90, "#,##0.###", FooterKind::Sum),
-        column("Actual", QStringLiteral("Заготовлено"), 90, "#,##0.###", FooterKind::Sum),
-        column("Over", QStringLiteral("Превышение"), 90, "#,##0.###", FooterKind::Sum),
+        // Volumes are kept to the thousandth of a cubic metre and shown with all three decimals.
+        column("Allowed", QStringLiteral("Разрешено"), 90, "#,##0.000", FooterKind::Sum),
+        column("Actual", QStringLiteral("Заготовлено"), 90, "#,##0.000", FooterKind::Sum),
+        column("Over", QStringLiteral("Превышение"), 90, "#,##0.000", FooterKind::Sum),
         column("ToPay", QStringLiteral("К оплате"), 100, "#,##0.00", FooterKind::Sum),
     };
 }
@@ -321,7 +362,9 @@ SummarySources ListSummaryDocuments(const QStringList& paths)
             continue;
         }
         QFileInfoList found;
-        for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        // QDir::System brings pipes, devices, sockets and broken links: a reader names them.
+        for (const QFileInfo& entry :
+             folder.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             if (entry.suffix().compare(u"stx", Qt::CaseInsensitive) == 0)
                 found.append(entry);
         if (found.isEmpty()) {

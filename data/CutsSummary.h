@@ -21,7 +21,7 @@ struct SummaryDocument
 {
     QString FileName;
     int Cuts = 0;
-    Money ToPay; // the sum of its cuts' charges, as the footer of its own list shows it
+    Money ToPay; // the sum of its cuts' charges, each in whole kopecks as it is billed
 };
 
 // A document the summary could not take, and why (the message the window would show).
@@ -64,11 +64,19 @@ inline constexpr int ToPay = 5;
 // documents were added and each document's own order; the cuts, over-harvested volume and charge
 // per enterprise and district, sorted by them; and the volumes and charges per species, sorted by
 // name. Documents are read one at a time into a scratch document and then let go, so the summary
-// holds no more than one open document besides its own rows. Charges are summed exactly.
+// holds no more than one open document besides its own rows.
+//
+// A charge is billed per cut in whole kopecks: each cut's charge is taken rounded to the kopeck
+// as it is shown (halves away from zero), and every total - by district, enterprise, document and
+// in all - is the exact sum of those rounded charges, so that the rows add up to the totals as
+// they are shown. The charge of a species is the sum of its lines rounded to the kopeck once.
+//
+// A summary that keeps no cuts (keepCuts false) holds only the totals: each document's cuts are
+// handed to DocumentRead while the document is open, for a caller that writes them as they come.
 class TCutsSummary
 {
 public:
-    TCutsSummary();
+    explicit TCutsSummary(bool keepCuts = true);
     ~TCutsSummary();
     TCutsSummary(const TCutsSummary&) = delete;
     TCutsSummary& operator=(const TCutsSummary&) = delete;
@@ -77,6 +85,8 @@ public:
     // lines. A document that can't be read adds nothing and is listed in Skipped() with the reason.
     // Returns whether it was added.
     bool AddDocument(const QString& fileName, TDMCuts& scratch);
+    // Told of each document taken in, with its cuts table, before the document is let go.
+    std::function<void(const QString& name, DataTable& cuts)> DocumentRead;
     // Lists a source as skipped without reading it (a folder that can't be read, say).
     void Skip(const QString& fileName, const QString& reason);
     // Puts the totals into their tables; call once every document is added.
@@ -92,7 +102,7 @@ public:
     // Sums over every document: the charges of all cuts (equal to the documents' own totals
     // added up), the number of cuts.
     Money GrandTotal() const { return FGrandTotal; }
-    int CutCount() const { return FCuts->TotalCount(); }
+    qint64 CutCount() const { return FCutCount; }
 
 private:
     struct Group;
@@ -106,8 +116,18 @@ private:
     std::vector<Group> FGroups;
     std::vector<Kind> FKinds;
     Money FGrandTotal;
+    qint64 FCutCount = 0;
+    bool FKeepCuts = true;
     RowValues FRow;
 };
+
+// A charge as it is billed and shown: rounded to whole kopecks, halves away from zero.
+Money InKopecks(Money value);
+
+// Names as a Russian reader orders them: Ё beside Е, letter case second, numbers in names by
+// their value ("Лесхоз 2" before "Лесхоз 10"); names that compare equal keep a fixed order by
+// their characters. Negative, zero or positive.
+int CompareSummaryNames(const QString& a, const QString& b);
 
 // The columns of the three tables as the summary's grids show them and its workbook writes them:
 // the list of cuts is "Документ" followed by the columns of the list of cuts.
@@ -116,8 +136,9 @@ std::vector<GridColumn> SummaryTotalsColumns();
 std::vector<GridColumn> SummarySpeciesColumns();
 
 // The documents the summary reads for what the user named: a file as it is, a folder as the
-// ".stx" files directly inside it (letter case ignored), sorted by name. A folder that can't be
-// listed is a problem to report; so is a folder without documents.
+// ".stx" entries directly inside it (letter case ignored; a pipe or a device under such a name too,
+// so that reading it names it among the skipped), sorted by name. A folder that can't be listed is
+// a problem to report; so is a folder without documents.
 struct SummarySources
 {
     QStringList Files;

@@ -3,6 +3,7 @@
 #include "data/CutsSummary.h"
 #include "platform/sheet/CsvWriter.h"
 #include "platform/sheet/GridSheet.h"
+#include "platform/sheet/SheetRows.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "platform/table/DataSource.h"
 #include "platform/text/NumberFormat.h"
@@ -48,9 +49,13 @@ SheetCell MoneyCell(Money value, const QString& pattern)
 
 } // namespace
 
-Sheet SummaryCutsSheet(TCutsSummary& summary)
+const QString SummaryRoundingNote =
+    QStringLiteral("Суммы округлены до копейки по каждой лесосеке (на листе «Породы» — по каждой породе), "
+                   "половина копейки — в большую сторону; каждый итог — сумма округленных сумм строк над ним.");
+
+SummaryCutsRows::SummaryCutsRows(TCutsSummary& summary)
+    : FCursor(summary.Cuts()), FRows(FCursor, SummaryCutsColumns(), QStringLiteral("Лесосеки"))
 {
-    return TableSheet(summary.Cuts(), SummaryCutsColumns(), QStringLiteral("Лесосеки"));
 }
 
 Sheet SummaryTotalsSheet(TCutsSummary& summary)
@@ -97,6 +102,10 @@ Sheet SummaryTotalsSheet(TCutsSummary& summary)
     if (row > 0)
         sheet.Rows.push_back(totalRow(current, QStringLiteral("Итого по лесхозу"), enterprise));
     sheet.Rows.push_back(totalRow(QStringLiteral("Итого"), QString(), all));
+    std::vector<SheetCell> note(sheet.Columns.size());
+    sheet.Rows.push_back(note);
+    note[0] = TextCell(SummaryRoundingNote);
+    sheet.Rows.push_back(std::move(note));
     return sheet;
 }
 
@@ -125,11 +134,16 @@ Sheet SummarySpeciesSheet(TCutsSummary& summary)
 
 void ExportSummary(TCutsSummary& summary, const QString& fileName, SummaryFormat format)
 {
+    const SummaryCutsRows cuts(summary);
     if (format == SummaryFormat::Csv) {
-        WriteCsv(SummaryCutsSheet(summary), fileName);
+        WriteCsv(cuts, fileName);
         return;
     }
-    WriteXlsx({SummaryCutsSheet(summary), SummaryTotalsSheet(summary), SummarySpeciesSheet(summary)}, fileName);
+    const Sheet totals = SummaryTotalsSheet(summary);
+    const Sheet species = SummarySpeciesSheet(summary);
+    const SheetCellRows totalsRows(totals);
+    const SheetCellRows speciesRows(species);
+    WriteXlsx(std::vector<const SheetRows*>{&cuts, &totalsRows, &speciesRows}, fileName);
 }
 
 std::optional<SummaryFormat> SummaryFormatOf(const QString& fileName)

@@ -138,6 +138,95 @@ peak_report_open=$(peak "$cli" info "$reportdoc")
 delete_doc=$("$window" "$doc" 9 2> /dev/null | awk '/^median/ { print $2 }')
 delete_large=$("$window" "$large" 9 2> /dev/null | awk '/^median/ { print $2 }')
 
+# The exports and the summary, each beside its anchor in paired runs: the command and its anchor
+# one after the other, RUNS times, the ratio taken in each pair and its median reported, so that a
+# change in the machine's load falls on both alike.
+cpu_of() {
+  if [[ $use_perf == 1 ]]; then
+    perf stat -x, -e task-clock -o "$work/cpu1" "$@" > /dev/null 2> "$work/stderr1" ||
+      { echo "Команда не удалась: $*" >&2; cat "$work/stderr1" >&2; exit 1; }
+    awk -F, '/task-clock/ { printf "%.6f", $1 / 1000 }' "$work/cpu1"
+  else
+    /usr/bin/time -f '%U %S' -o "$work/cpu1" "$@" > /dev/null 2> "$work/stderr1" ||
+      { echo "Команда не удалась: $*" >&2; cat "$work/stderr1" >&2; exit 1; }
+    awk 'END { printf "%.6f", $1 + $2 }' "$work/cpu1"
+  fi
+}
+# paired FIRST SECOND: two functions that each run one command; prints the medians of the
+# processor times of each and of FIRST / SECOND per pair.
+paired() {
+  local a=() b=() r=() x y
+  for ((i = 0; i < runs; ++i)); do
+    x=$("$1")
+    y=$("$2")
+    a+=("$x") b+=("$y")
+    r+=("$(awk -v x="$x" -v y="$y" 'BEGIN { printf "%.6f", (y > 0) ? x / y : 0 }')")
+  done
+  echo "$(printf '%s\n' "${a[@]}" | middle) $(printf '%s\n' "${b[@]}" | middle) $(printf '%s\n' "${r[@]}" | middle)"
+}
+verdict() { awk -v v="$1" -v aim="$2" -v op="$3" 'BEGIN { ok = (op == "le") ? v <= aim : v >= aim; print ok ? "выполнена" : "не выполнена" }'; }
+field() { echo "$1" | cut -d' ' -f"$2"; }
+
+run_csv() { cpu_of "$cli" export "$doc" "$work/list.csv"; }
+run_xlsx() { cpu_of "$cli" export "$doc" "$work/list.xlsx"; }
+run_sheet() {
+  cpu_of soffice -env:UserInstallation="file://$work/office" --headless --infilter=CSV:59,34,76,1 \
+    --convert-to xlsx --outdir "$work/office-out" "$work/list.csv"
+}
+
+export_rows() {
+  if ! command -v soffice > /dev/null; then
+    printf '| экспорт %s лесосек в CSV | %s | нет LibreOffice (soffice) на этой машине | — | ≥ 25× быстрее: не измерено |\n' \
+      "$cuts" "$(seconds "$csv")"
+    printf '| экспорт %s лесосек в .xlsx | %s | нет LibreOffice (soffice) на этой машине | — | ≥ 20× быстрее: не измерено |\n' \
+      "$cuts" "$(seconds "$xlsx")"
+    return
+  fi
+  run_sheet > /dev/null # its profile made once, outside the timing
+  local c x
+  c=$(paired run_sheet run_csv)
+  x=$(paired run_sheet run_xlsx)
+  printf '| экспорт %s лесосек в CSV | %s с | LibreOffice переводит этот CSV в .xlsx без окна: %s с | в %s× быстрее (парные запуски) | ≥ 25× быстрее: %s |\n' \
+    "$cuts" "$(field "$c" 2)" "$(field "$c" 1)" "$(field "$c" 3)" "$(verdict "$(field "$c" 3)" 25 ge)"
+  printf '| экспорт %s лесосек в .xlsx | %s с | то же преобразование %s с | в %s× быстрее (парные запуски) | ≥ 20× быстрее: %s |\n' \
+    "$cuts" "$(field "$x" 2)" "$(field "$x" 1)" "$(field "$x" 3)" "$(verdict "$(field "$x" 3)" 20 ge)"
+}
+
+# The summary of many documents beside reading each of them (stumpex-cli info, one process each),
+# and its peak memory beside opening the one document, at 10, 25 and 50 documents.
+summary_docs=${SUMMARY_DOCUMENTS:-50}
+summary_cuts=${SUMMARY_CUTS:-2000}
+summary_dir=$work/summary
+mkdir -p "$summary_dir"
+"$bench" --make-document "$summary_dir/00.stx" "$summary_cuts"
+for ((k = 1; k < summary_docs; ++k)); do
+  cp "$summary_dir/00.stx" "$summary_dir/$(printf '%02d' "$k").stx"
+done
+run_summary() { cpu_of "$cli" summary "$work/summary.xlsx" "$summary_dir"; }
+run_infos() { cpu_of bash -c 'for f in "$1"/*.stx; do "$0" info "$f" > /dev/null || exit 1; done' "$cli" "$summary_dir"; }
+summary_part() { # the first N documents in a folder of their own
+  local part=$work/summary-$1
+  mkdir -p "$part"
+  for ((k = 0; k < $1; ++k)); do ln -sf "$summary_dir/$(printf '%02d' "$k").stx" "$part/"; done
+  echo "$part"
+}
+
+summary_rows() {
+  local s peak_one peaks=() n
+  s=$(paired run_summary run_infos)
+  printf '| сводка, %s × %s лесосек в .xlsx | %s с | %s × info %s с | %s× (парные запуски) | ≤ 1.3× чтения документов: %s |\n' \
+    "$summary_docs" "$summary_cuts" "$(field "$s" 1)" "$summary_docs" "$(field "$s" 2)" "$(field "$s" 3)" \
+    "$(verdict "$(field "$s" 3)" 1.3 le)"
+  peak_one=$(peak "$cli" info "$summary_dir/00.stx")
+  for n in 10 25 "$summary_docs"; do
+    peaks+=("$(peak "$cli" summary "$work/summary-$n.xlsx" "$(summary_part "$n")")")
+  done
+  printf '| пиковая память сводки при 10 / 25 / %s документах | %s / %s / %s | открытие одного документа %s | %s при %s | ≈ память одного документа (≤ 1.5× его открытия): %s |\n' \
+    "$summary_docs" "$(mib "${peaks[0]}")" "$(mib "${peaks[1]}")" "$(mib "${peaks[2]}")" "$(mib "$peak_one")" \
+    "$(ratio "${peaks[2]}" "$peak_one")" "$summary_docs" \
+    "$(verdict "$(awk -v a="${peaks[2]}" -v b="$peak_one" 'BEGIN { printf "%.3f", a / b }')" 1.5 le)"
+}
+
 printf '\nДокумент: %s лесосек, %s строк пород, %s МБ (%s МБ при одной оценке из десяти строк; %s лесосек: %s МБ).\n' \
   "$cuts" "$(( cuts * 10 ))" "$(mb "$(size "$doc")")" "$(mb "$(size "$few")")" "$(( cuts * 3 ))" "$(mb "$(size "$large")")"
 printf 'Медианы %s запусков, кэш страниц прогрет. Машина: %s ядер, средняя нагрузка %s в начале, %s в конце.\n' \
@@ -154,17 +243,7 @@ printf '| пиковая память открытия | %s; %s; %s | файл %
 limit=$(awk -v o="$(cpu "$open_doc")" -v w="$(cpu "$write_doc")" 'BEGIN { printf "%.3f", o + 3 * w }')
 printf '| convert (открыть и сохранить) | %s | dd conv=fsync тех же байтов %s | %s процессора | ≤ открытие + 3× запись = %s с |\n' \
   "$(seconds "$convert")" "$(seconds "$write_doc")" "$(ratio "$(cpu "$convert")" "$(cpu "$write_doc")")" "$limit"
-if [[ -n $convert_sheet ]]; then
-  printf '| экспорт %s лесосек в CSV | %s | программа электронных таблиц переводит этот CSV в .xlsx без окна: %s | в %s быстрее по часам (%s процессора) | ≥ 20× быстрее |\n' \
-    "$cuts" "$(seconds "$csv")" "$(seconds "$convert_sheet")" "$(ratio "$(wall "$convert_sheet")" "$(wall "$csv")")" \
-    "$(ratio "$(cpu "$convert_sheet")" "$(cpu "$csv")")"
-  printf '| экспорт %s лесосек в .xlsx | %s | то же преобразование %s | в %s быстрее по часам (%s процессора) | ≥ 15× быстрее |\n' \
-    "$cuts" "$(seconds "$xlsx")" "$(seconds "$convert_sheet")" "$(ratio "$(wall "$convert_sheet")" "$(wall "$xlsx")")" \
-    "$(ratio "$(cpu "$convert_sheet")" "$(cpu "$xlsx")")"
-else
-  printf '| экспорт %s лесосек в CSV | %s | (нет программы электронных таблиц) | — | ≥ 20× быстрее |\n' "$cuts" "$(seconds "$csv")"
-  printf '| экспорт %s лесосек в .xlsx | %s | (нет программы электронных таблиц) | — | ≥ 15× быстрее |\n' "$cuts" "$(seconds "$xlsx")"
-fi
+export_rows
 printf '| пиковая память экспорта в CSV | %s | открытие %s | %s | ≤ 1.1× открытия |\n' \
   "$(mib "$peak_csv")" "$(mib "$peak_open")" "$(ratio "$peak_csv" "$peak_open")"
 printf '| отчёт по всем 1000 лесосекам в PDF (stumpex-cli report) | %s, %s страниц, пик %s | открытие того же документа, пик %s | %s страниц/с по часам; память сверх открытия %s | ≤ 100 МиБ сверх открытия; ≥ 1000 страниц/с |\n' \
@@ -179,3 +258,4 @@ if [[ -n $refuse ]]; then
   printf '| отказ в экспорте %s строк в .xls | %s | открытие документа %s | %s процессора | до построения списка |\n' \
     "$cuts" "$(seconds "$refuse")" "$(seconds "$open_doc")" "$(ratio "$(cpu "$refuse")" "$(cpu "$open_doc")")"
 fi
+summary_rows

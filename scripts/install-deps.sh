@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation2
   xvfb xauth
-  python3-xlrd python3-openpyxl poppler-utils unrtf
+  python3-xlrd python3-openpyxl poppler-utils unrtf gnumeric
   libhyphen-dev hyphen-ru
   dpkg-dev desktop-file-utils shared-mime-info
   libqt6svg6

@@ -102,9 +102,9 @@ public:
         Put(text, N - 1);
         return *this;
     }
-    Markup& operator<<(const QByteArray& bytes)
+    Markup& operator<<(QByteArrayView bytes)
     {
-        Put(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        Put(bytes.data(), static_cast<std::size_t>(bytes.size()));
         return *this;
     }
     Markup& operator<<(std::size_t number)
@@ -390,6 +390,8 @@ private:
     void Worksheet(std::size_t index)
     {
         const SheetRows& sheet = *FSheets[index];
+        // A list whose rows are known only once the lists before it are written is checked again.
+        CheckSize(sheet);
         const std::vector<SheetColumn>& columns = sheet.Columns();
         const std::vector<int>& styles = FColumnStyles[index];
         std::vector<QByteArray> letters;
@@ -435,17 +437,12 @@ private:
         std::size_t row = 1;
         sheet.ForEachRow([&](const SheetCellView* cells) {
             ++row;
-            out << "<row r=\"" << row << "\">";
-            // A cell names its place only after an empty one: the others follow the cell before.
-            std::size_t next = 0;
+            // Every cell names its place: a reader may not count the cells of a row for it.
+            char digits[24];
+            const auto rowDigits = QByteArrayView(digits, std::to_chars(digits, digits + sizeof digits, row).ptr - digits);
+            out << "<row r=\"" << rowDigits << "\">";
             const auto start = [&](std::size_t column) {
-                if (column == next) {
-                    out << "<c";
-                } else {
-                    out << "<c r=\"" << letters[column];
-                    out << row << "\"";
-                }
-                next = column + 1;
+                out << "<c r=\"" << letters[column] << rowDigits << "\"";
             };
             for (std::size_t column = 0; column < columns.size(); ++column) {
                 const SheetCellView& cell = cells[column];

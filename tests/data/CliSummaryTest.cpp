@@ -2,6 +2,7 @@
 // documents that can't be read, --strict, folders and the text form.
 #include "CliRun.h"
 #include "SummaryTestSupport.h"
+#include "data/SummaryExport.h"
 #include "support/XlsxReadBack.h"
 
 #include <QDir>
@@ -10,6 +11,11 @@
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -71,10 +77,9 @@ protected:
 TEST_F(CliSummaryTest, AWorkbookOfThreeSheetsReadsBackCellForCell)
 {
     SKIP_WITHOUT_OPENPYXL();
-    // An empty file is a document without cuts, as the window opens it.
-    const QString empty = FTemp.Write(u"пустой.stx"_s, QByteArray());
+    const QString blank = FTemp.Write(u"без лесосек.stx"_s, Document(2, {}, {}));
     const QString out = FTemp.Path(u"Сводка.xlsx"_s);
-    const CliRun run = RunCli({u"summary"_s, out, FDocs.Spring, FDocs.Summer, empty});
+    const CliRun run = RunCli({u"summary"_s, out, FDocs.Spring, FDocs.Summer, blank});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(run.out), u"Документов: 3\nЛесосек: 4\nДоначислено всего: 1\u00A0583,84\n"_s);
@@ -102,9 +107,9 @@ TEST_F(CliSummaryTest, AWorkbookOfThreeSheetsReadsBackCellForCell)
     ExpectRows(sheets[0].toObject(),
                {titles,
                 cut(u"весна.stx"_s, u"ООО «Бор»"_s, u"Речицкий"_s, u"Бабчинское"_s, "2024-01-12", 1000),
-                cut(u"весна.stx"_s, u"ИП Ёлкин"_s, u"Речицкий"_s, u"Холмечское"_s, "2024-01-12", 250.505),
-                cut(u"лето.stx"_s, u"ОАО «Древмаркет»"_s, u"Гомельский"_s, u"Ченковское"_s, "2024-01-11", 333.3333),
-                cut(u"лето.stx"_s, u"ООО «Бор»"_s, u"Речицкий"_s, u"Бабчинское"_s, "2024-01-11", 0.0001)});
+                cut(u"весна.stx"_s, u"ИП Ёлкин"_s, u"Речицкий"_s, u"Холмечское"_s, "2024-01-12", 250.51),
+                cut(u"лето.stx"_s, u"ОАО «Древмаркет»"_s, u"Гомельский"_s, u"Ченковское"_s, "2024-01-11", 333.33),
+                cut(u"лето.stx"_s, u"ООО «Бор»"_s, u"Речицкий"_s, u"Бабчинское"_s, "2024-01-11", 0)});
 
     const auto totals = [](const QString& forestry, const QString& district, int cuts, double over, double toPay) {
         return QJsonArray{forestry.isEmpty() ? QJsonArray() : Text(forestry),
@@ -114,23 +119,25 @@ TEST_F(CliSummaryTest, AWorkbookOfThreeSheetsReadsBackCellForCell)
     ExpectRows(sheets[1].toObject(),
                {QJsonArray{Text(u"Лесхоз"_s, true), Text(u"Лесничество"_s, true), Text(u"Лесосек"_s, true),
                            Text(u"Превышение"_s, true), Text(u"Доначислено"_s, true)},
-                totals(u"Гомельский"_s, u"Ченковское"_s, 1, 3, 333.3333),
-                totals(u"Гомельский"_s, u"Итого по лесхозу"_s, 1, 3, 333.3333),
-                totals(u"Речицкий"_s, u"Бабчинское"_s, 2, 20.001, 1000.0001),
-                totals(u"Речицкий"_s, u"Холмечское"_s, 1, 5.5, 250.505),
-                totals(u"Речицкий"_s, u"Итого по лесхозу"_s, 3, 25.501, 1250.5051),
-                totals(u"Итого"_s, QString(), 4, 28.501, 1583.8384)});
+                totals(u"Гомельский"_s, u"Ченковское"_s, 1, 3, 333.33),
+                totals(u"Гомельский"_s, u"Итого по лесхозу"_s, 1, 3, 333.33),
+                totals(u"Речицкий"_s, u"Бабчинское"_s, 2, 20.001, 1000),
+                totals(u"Речицкий"_s, u"Холмечское"_s, 1, 5.5, 250.51),
+                totals(u"Речицкий"_s, u"Итого по лесхозу"_s, 3, 25.501, 1250.51),
+                totals(u"Итого"_s, QString(), 4, 28.501, 1583.84),
+                QJsonArray{QJsonArray(), QJsonArray(), QJsonArray(), QJsonArray(), QJsonArray()},
+                QJsonArray{Text(SummaryRoundingNote), QJsonArray(), QJsonArray(), QJsonArray(), QJsonArray()}});
 
     const auto species = [](const QString& name, int code, double allowed, double actual, double over, double toPay) {
-        return QJsonArray{Text(name), code ? Number(code) : QJsonArray(), Number(allowed, u"#,##0.###"_s),
-                          Number(actual, u"#,##0.###"_s), Number(over, u"#,##0.###"_s), Number(toPay, u"#,##0.00"_s)};
+        return QJsonArray{Text(name), code ? Number(code) : QJsonArray(), Number(allowed, u"#,##0.000"_s),
+                          Number(actual, u"#,##0.000"_s), Number(over, u"#,##0.000"_s), Number(toPay, u"#,##0.00"_s)};
     };
     ExpectRows(sheets[2].toObject(),
                {QJsonArray{Text(u"Порода"_s, true), Text(u"Код"_s, true), Text(u"Разрешено"_s, true),
                            Text(u"Заготовлено"_s, true), Text(u"Превышение"_s, true), Text(u"К оплате"_s, true)},
-                species(u"Дуб"_s, 100500, 1, 1.001, 0.001, 0.0001), species(u"Ель"_s, 100200, 10, 14, 4, 200.505),
-                species(u"Сосна"_s, 100100, 108, 132.5, 24.5, 1383.3333),
-                species(u"Итого"_s, 0, 119, 147.501, 28.501, 1583.8384)});
+                species(u"Дуб"_s, 100500, 1, 1.001, 0.001, 0), species(u"Ель"_s, 100200, 10, 14, 4, 200.51),
+                species(u"Сосна"_s, 100100, 108, 132.5, 24.5, 1383.33),
+                species(u"Итого"_s, 0, 119, 147.501, 28.501, 1583.84)});
 }
 
 TEST_F(CliSummaryTest, TheTextFormHoldsTheListOfCutsOnly)
@@ -227,6 +234,119 @@ TEST_F(CliSummaryTest, AWrongCommandLineIsAUsageError)
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
     }
     EXPECT_EQ(FTemp.Read(u"весна.stx"_s).left(4), QByteArray("STX1")) << "a document is never taken for the output";
+}
+
+TEST_F(CliSummaryTest, AnEmptyFileIsNoDocumentWithOrWithoutStrict)
+{
+    const QString empty = FTemp.Write(u"пустой.stx"_s, QByteArray());
+    const QString out = FTemp.Write(u"Сводка.csv"_s, "старая сводка");
+    const struct
+    {
+        bool strict;
+        QString says;
+        bool written;
+    } cases[] = {{false, u"сводка записана без них"_s, true}, {true, u"с --strict сводка не записана"_s, false}};
+    for (const auto& c : cases) {
+        FTemp.Write(u"Сводка.csv"_s, "старая сводка");
+        QStringList arguments{u"summary"_s};
+        if (c.strict)
+            arguments << u"--strict"_s;
+        arguments << out << FDocs.Spring << empty;
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 1) << c.strict;
+        EXPECT_TRUE(run.err.contains(u"Пропущен «%1»: Файл «%1» не является документом Таксомера."_s.arg(empty)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+        const QByteArray bytes = FTemp.Read(u"Сводка.csv"_s);
+        if (c.written)
+            EXPECT_EQ(QString::fromUtf8(bytes).count(u"\"весна.stx\""_s), 2) << bytes.toStdString();
+        else
+            EXPECT_EQ(bytes, QByteArray("старая сводка"));
+    }
+}
+
+TEST_F(CliSummaryTest, APipeInAFolderIsNamedAmongTheSkipped)
+{
+    const QString folder = FTemp.Path(u"общая"_s);
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(FDocs.Spring, folder + u"/1-весна.stx"_s));
+    const QString pipe = folder + u"/2-труба.stx"_s;
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << std::strerror(errno);
+    const QString out = FTemp.Path(u"Сводка.csv"_s);
+    // Read, the pipe would wait for a writer for ever: the run would not end.
+    const CliRun run = RunCli({u"summary"_s, out, folder});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u"Пропущен «%1»: "_s.arg(pipe))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u"не обычный файл"_s)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Документов: 1")) << run.out.toStdString();
+}
+
+TEST_F(CliSummaryTest, MoreCutsThanAWorksheetHoldsAreRefusedBeforeAnyDocumentIsRead)
+{
+    // Two documents whose headers announce 600 000 cuts each, as long as such documents would be
+    // but with nothing written in them (sparse files take no room on the disk): read, every cut
+    // would be a record of zeros.
+    const auto announcing = [&](const QString& name, qint32 cuts) {
+        QByteArray head("STX1");
+        const auto number = [&head](qint32 value) {
+            for (int shift = 0; shift < 32; shift += 8)
+                head.append(static_cast<char>(value >> shift & 0xFF));
+        };
+        number(0);
+        number(2);
+        head.append(20, '\0');
+        head.append("TBL1");
+        number(cuts);
+        const QString path = FTemp.Write(name, head);
+        QFile file(path);
+        EXPECT_TRUE(file.resize(head.size() + qint64(cuts) * 200));
+        return path;
+    };
+    const QString first = announcing(u"первый.stx"_s, 600'000);
+    const QString second = announcing(u"второй.stx"_s, 600'000);
+    const QString out = FTemp.Path(u"Сводка.xlsx"_s);
+    const CliRun run = RunCli({u"summary"_s, out, first, second, FDocs.Spring});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(u"не более 1\u00A0048\u00A0575 строк"_s)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(u"1\u00A0200\u00A0002 лесосек: сводка не построена"_s)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(u"Документ 1 из"_s)) << "no document was read";
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(CliSummaryTest, TheRowsOfEitherFormAddUpToThePrintedTotal)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    // Half a kopeck three times: the rows show 0,01 each, the total is their sum.
+    const QString halves = FTemp.Write(u"полкопейки.stx"_s,
+                                       Document(2,
+                                                {SummaryCut(1, u"Речицкий"_s, u"Бабчинское"_s, 1, 50, u"X"_s),
+                                                 SummaryCut(2, u"Речицкий"_s, u"Бабчинское"_s, 1, 50, u"X"_s),
+                                                 SummaryCut(3, u"Речицкий"_s, u"Холмечское"_s, 1, 50, u"X"_s)},
+                                                {}));
+    const QString csv = FTemp.Path(u"Сводка.csv"_s);
+    const CliRun run = RunCli({u"summary"_s, csv, halves});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Доначислено всего: 0,03")) << run.out.toStdString();
+    const QStringList lines = QString::fromUtf8(FTemp.Read(u"Сводка.csv"_s).mid(3)).split(u"\r\n"_s);
+    ASSERT_EQ(lines.size(), 5);
+    for (int line = 1; line <= 3; ++line)
+        EXPECT_TRUE(lines[line].endsWith(u";\"0,01\""_s)) << lines[line].toStdString();
+
+    const QString xlsx = FTemp.Path(u"Сводка.xlsx"_s);
+    ASSERT_EQ(RunCli({u"summary"_s, xlsx, halves}).status, 0);
+    const QJsonArray sheets = RunXlsxReader(xlsx).value(u"sheets"_s).toArray();
+    ASSERT_EQ(sheets.size(), 3);
+    double listed = 0;
+    const QJsonArray list = sheets[0].toObject().value(u"rows"_s).toArray();
+    ASSERT_EQ(list.size(), 4);
+    for (qsizetype row = 1; row < list.size(); ++row)
+        listed += list[row].toArray().last().toArray().at(1).toDouble();
+    EXPECT_NEAR(listed, 0.03, 1e-12) << "the list's values are the charges as billed";
+    const QJsonArray totals = sheets[1].toObject().value(u"rows"_s).toArray();
+    ASSERT_EQ(totals.size(), 7) << "titles, two districts, the enterprise, the total, an empty row, the note";
+    EXPECT_NEAR(totals[1].toArray()[4].toArray()[1].toDouble(), 0.02, 1e-12);
+    EXPECT_NEAR(totals[4].toArray()[4].toArray()[1].toDouble(), 0.03, 1e-12);
+    EXPECT_TRUE(totals[6].toArray()[0].toArray()[1].toString().contains(u"округлены до копейки"_s));
 }
 
 } // namespace

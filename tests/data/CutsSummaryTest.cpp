@@ -5,6 +5,7 @@
 #include "data/CutItems.h"
 #include "data/CutsSummary.h"
 #include "data/SummaryExport.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/WorkProgress.h"
 
 #include <QDir>
@@ -21,15 +22,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The charges of one document added up as its own list adds them, read on its own.
+// The charges of one document as they are billed, each cut in whole kopecks, read on its own.
 Money DocumentTotal(const QString& fileName)
 {
     TDMCuts document;
     document.LoadFromFile(fileName);
     Money total;
     TableCursor rows(document.CutsTable());
-    for (rows.First(); !rows.Eof(); rows.Next())
-        total += rows.AsMoney(CutsColumn::ToPay);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const std::int64_t units = rows.AsMoney(CutsColumn::ToPay).Units();
+        total += Money::FromUnits((units + (units >= 0 ? 50 : -50)) / 100 * 100);
+    }
     return total;
 }
 
@@ -81,7 +84,7 @@ TEST_F(CutsSummaryTest, ATableOfDocumentsGivesTheRowsAndTotalsWorkedOutByHand)
         QString file;
         int cuts;
         std::int64_t toPay;
-    } documents[] = {{FDocs.Spring, 2, 12'505'050}, {empty, 0, 0}, {FDocs.Summer, 2, 3'333'334}, {blank, 0, 0}};
+    } documents[] = {{FDocs.Spring, 2, 12'505'100}, {empty, 0, 0}, {FDocs.Summer, 2, 3'333'300}, {blank, 0, 0}};
     for (std::size_t i = 0; i < std::size(documents); ++i) {
         EXPECT_EQ(summary->Documents()[i].FileName, documents[i].file);
         EXPECT_EQ(summary->Documents()[i].Cuts, documents[i].cuts) << i;
@@ -102,12 +105,13 @@ TEST_F(CutsSummaryTest, ATableOfDocumentsGivesTheRowsAndTotalsWorkedOutByHand)
     }
 
     // Every cut in document order, then the file's own order; the damaged file adds none of the
-    // cut it held before the damage.
+    // cut it held before the damage. Each charge as it is billed, in whole kopecks (250.5050 is
+    // 250.51, 0.0001 is 0).
     const std::vector<std::tuple<QString, int, std::int32_t, QString, std::int64_t>> cuts{
         {u"весна.stx"_s, 0, 1, u"ООО «Бор»"_s, 10'000'000},
-        {u"весна.stx"_s, 0, 2, u"ИП Ёлкин"_s, 2'505'050},
-        {u"лето.stx"_s, 2, 7, u"ОАО «Древмаркет»"_s, 3'333'333},
-        {u"лето.stx"_s, 2, 3, u"ООО «Бор»"_s, 1},
+        {u"весна.stx"_s, 0, 2, u"ИП Ёлкин"_s, 2'505'100},
+        {u"лето.stx"_s, 2, 7, u"ОАО «Древмаркет»"_s, 3'333'300},
+        {u"лето.stx"_s, 2, 3, u"ООО «Бор»"_s, 0},
     };
     DataTable& table = summary->Cuts();
     ASSERT_EQ(table.TotalCount(), static_cast<int>(cuts.size()));
@@ -127,9 +131,9 @@ TEST_F(CutsSummaryTest, ATableOfDocumentsGivesTheRowsAndTotalsWorkedOutByHand)
     }
 
     const std::vector<TotalsRow> totals{
-        {u"Гомельский"_s, u"Ченковское"_s, 1, 3.0, 3'333'333},
-        {u"Речицкий"_s, u"Бабчинское"_s, 2, 20.001, 10'000'001},
-        {u"Речицкий"_s, u"Холмечское"_s, 1, 5.5, 2'505'050},
+        {u"Гомельский"_s, u"Ченковское"_s, 1, 3.0, 3'333'300},
+        {u"Речицкий"_s, u"Бабчинское"_s, 2, 20.001, 10'000'000},
+        {u"Речицкий"_s, u"Холмечское"_s, 1, 5.5, 2'505'100},
     };
     ASSERT_EQ(summary->Totals().TotalCount(), static_cast<int>(totals.size()));
     TableCursor total(summary->Totals());
@@ -144,9 +148,10 @@ TEST_F(CutsSummaryTest, ATableOfDocumentsGivesTheRowsAndTotalsWorkedOutByHand)
     }
 
     const std::vector<SpeciesRow> species{
-        {u"Дуб"_s, 100500, 1.0, 1.001, 0.001, 1},
-        {u"Ель"_s, 100200, 10.0, 14.0, 4.0, 2'005'050},
-        {u"Сосна"_s, 100100, 108.0, 132.5, 24.5, 13'833'333},
+        // A species' charge is the sum of its lines, rounded to the kopeck once.
+        {u"Дуб"_s, 100500, 1.0, 1.001, 0.001, 0},
+        {u"Ель"_s, 100200, 10.0, 14.0, 4.0, 2'005'100},
+        {u"Сосна"_s, 100100, 108.0, 132.5, 24.5, 13'833'300},
     };
     ASSERT_EQ(summary->Species().TotalCount(), static_cast<int>(species.size()));
     TableCursor kind(summary->Species());
@@ -162,8 +167,8 @@ TEST_F(CutsSummaryTest, ATableOfDocumentsGivesTheRowsAndTotalsWorkedOutByHand)
         kind.Next();
     }
 
-    // The grand total is every document's own total added up, to the 1/10000.
-    EXPECT_EQ(summary->GrandTotal(), Money::FromUnits(15'838'384));
+    // The grand total is every document's billed total added up.
+    EXPECT_EQ(summary->GrandTotal(), Money::FromUnits(15'838'400));
     EXPECT_EQ(summary->GrandTotal(), DocumentTotal(FDocs.Spring) + DocumentTotal(FDocs.Summer));
     EXPECT_EQ(summary->CutCount(), 4);
 }
@@ -186,7 +191,8 @@ TEST_F(CutsSummaryTest, ChargesAddUpExactlyWhereRealNumbersWouldDrift)
 TEST_F(CutsSummaryTest, ADocumentWhoseChargesLeaveTheMoneyRangeIsLeftOutWhole)
 {
     // Each of its cuts fits; together they do not. None of its cuts or lines may reach the tables.
-    const std::int64_t half = std::numeric_limits<std::int64_t>::max() / 2 + 1;
+    // Whole kopecks, so that rounding to them keeps the sum past the range.
+    const std::int64_t half = std::numeric_limits<std::int64_t>::max() / 2 + 97;
     const QString rich = FTemp.Write(
         u"богатый.stx"_s,
         Document(2,
@@ -201,7 +207,7 @@ TEST_F(CutsSummaryTest, ADocumentWhoseChargesLeaveTheMoneyRangeIsLeftOutWhole)
     EXPECT_EQ(summary->Cuts().TotalCount(), 2);
     EXPECT_EQ(summary->Totals().TotalCount(), 2) << "only the two districts of the first document";
     EXPECT_EQ(summary->Species().TotalCount(), 2) << "Ель and Сосна, no Граб";
-    EXPECT_EQ(summary->GrandTotal(), Money::FromUnits(12'505'050));
+    EXPECT_EQ(summary->GrandTotal(), Money::FromUnits(12'505'100));
 }
 
 TEST_F(CutsSummaryTest, AFolderGivesItsDocumentsByNameAndAFileIsReadOnce)
@@ -227,7 +233,7 @@ TEST_F(CutsSummaryTest, AFolderGivesItsDocumentsByNameAndAFileIsReadOnce)
     const QString again = folder + u"/../весна.stx"_s;
     const auto summary = BuildSummary({FDocs.Spring, folder, again});
     ASSERT_EQ(summary->Documents().size(), 3u) << "весна, а-весна (a copy is another file), Б-лето";
-    EXPECT_EQ(summary->GrandTotal(), Money::FromUnits(12'505'050 * 2 + 3'333'334));
+    EXPECT_EQ(summary->GrandTotal(), Money::FromUnits(12'505'100 * 2 + 3'333'300));
     ASSERT_EQ(summary->Skipped().size(), 1u);
     EXPECT_EQ(summary->Skipped()[0].FileName, again);
     EXPECT_TRUE(summary->Skipped()[0].Reason.contains(u"уже учтен"_s));
@@ -275,25 +281,146 @@ TEST_F(CutsSummaryTest, TheWorkbookSheetsCarrySubtotalsAndTotalRows)
         {u"Речицкий"_s, u"Холмечское"_s, u"1"_s, u"5,5"_s, u"250,51"_s},
         {u"Речицкий"_s, u"Итого по лесхозу"_s, u"3"_s, u"25,501"_s, u"1\u00A0250,51"_s},
         {u"Итого"_s, QString(), u"4"_s, u"28,501"_s, u"1\u00A0583,84"_s},
+        {QString(), QString(), QString(), QString(), QString()},
+        {SummaryRoundingNote, QString(), QString(), QString(), QString()},
     };
     ASSERT_EQ(totals.Rows.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(texts(totals.Rows[i]), expected[i]) << i;
-    // The grand total row holds the exact sum as a number, not only as text.
-    EXPECT_EQ(std::get<double>(totals.Rows.back()[SummaryTotalsColumn::ToPay].Value), 1583.8384);
+    // The grand total row holds the sum of the billed charges as a number, not only as text.
+    EXPECT_EQ(std::get<double>(totals.Rows[totals.Rows.size() - 3][SummaryTotalsColumn::ToPay].Value), 1583.84);
 
     const Sheet species = SummarySpeciesSheet(*summary);
     EXPECT_EQ(species.Name, u"Породы"_s);
     ASSERT_EQ(species.Rows.size(), 4u);
+    // Volumes with all three decimals.
+    EXPECT_EQ(texts(species.Rows[1]),
+              (QStringList{u"Ель"_s, u"100200"_s, u"10,000"_s, u"14,000"_s, u"4,000"_s, u"200,51"_s}));
     EXPECT_EQ(texts(species.Rows.back()),
-              (QStringList{u"Итого"_s, QString(), u"119"_s, u"147,501"_s, u"28,501"_s, u"1\u00A0583,84"_s}));
+              (QStringList{u"Итого"_s, QString(), u"119,000"_s, u"147,501"_s, u"28,501"_s, u"1\u00A0583,84"_s}));
 
-    const Sheet cuts = SummaryCutsSheet(*summary);
-    EXPECT_EQ(cuts.Name, u"Лесосеки"_s);
-    ASSERT_EQ(cuts.Columns.size(), 14u);
-    EXPECT_EQ(cuts.Columns[0].Title, u"Документ"_s);
-    EXPECT_EQ(cuts.Columns[13].Title, u"Доначислено"_s);
-    EXPECT_EQ(cuts.Rows.size(), 4u) << "no total row: the list export has none";
+    const SummaryCutsRows cuts(*summary);
+    EXPECT_EQ(cuts.Name(), u"Лесосеки"_s);
+    ASSERT_EQ(cuts.Columns().size(), 14u);
+    EXPECT_EQ(cuts.Columns()[0].Title, u"Документ"_s);
+    EXPECT_EQ(cuts.Columns()[13].Title, u"Доначислено"_s);
+    EXPECT_EQ(cuts.RowCount(), 4u) << "no total row: the list export has none";
+}
+
+TEST(InKopecks, RoundsToTheKopeckAsTheFormatShowsIt)
+{
+    const struct
+    {
+        std::int64_t units;
+        std::int64_t billed;
+    } cases[] = {
+        {0, 0},         {49, 0},           {50, 100},         {-49, 0},     {-50, -100},
+        {12'345, 12'300}, {12'350, 12'400}, {2'505'050, 2'505'100}, {100, 100}, {-12'351, -12'400},
+        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max() / 100 * 100},
+        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min() / 100 * 100},
+    };
+    for (const auto& c : cases) {
+        const Money billed = InKopecks(Money::FromUnits(c.units));
+        EXPECT_EQ(billed.Units(), c.billed) << c.units;
+        // The rounded amount reads as the amount shown.
+        EXPECT_EQ(FormatPattern(billed, u"#,##0.00"), FormatPattern(Money::FromUnits(c.units), u"#,##0.00")) << c.units;
+    }
+}
+
+TEST_F(CutsSummaryTest, TheRowsAsShownAddUpToEveryTotal)
+{
+    // Three charges of half a kopeck show 0,01 each: their total is 0,03, where the exact sum
+    // 0,015 would show 0,02. Likewise 1,0049 + 0,0049 show 1,00 + 0,00.
+    const QString small = FTemp.Write(
+        u"копейки.stx"_s,
+        Document(2,
+                 {SummaryCut(1, u"Лесхоз 1"_s, u"А"_s, 1, 50, u"X"_s), SummaryCut(2, u"Лесхоз 1"_s, u"А"_s, 1, 50, u"X"_s),
+                  SummaryCut(3, u"Лесхоз 1"_s, u"А"_s, 1, 50, u"X"_s),
+                  SummaryCut(4, u"Лесхоз 1"_s, u"Б"_s, 1, 10'049, u"X"_s),
+                  SummaryCut(5, u"Лесхоз 1"_s, u"Б"_s, 1, 49, u"X"_s)},
+                 {SummaryLine(1, u"Сосна"_s, 100100, 1, 2, 50), SummaryLine(2, u"Сосна"_s, 100100, 1, 2, 50),
+                  SummaryLine(3, u"Сосна"_s, 100100, 1, 2, 50), SummaryLine(4, u"Ель"_s, 100200, 1, 2, 10'049),
+                  SummaryLine(5, u"Ель"_s, 100200, 1, 2, 49)}));
+    const auto summary = BuildSummary({small});
+    EXPECT_EQ(summary->GrandTotal(), Money::FromUnits(10'300));
+    ASSERT_EQ(summary->Documents().size(), 1u);
+    EXPECT_EQ(summary->Documents()[0].ToPay, Money::FromUnits(10'300));
+
+    const auto texts = [](const Sheet& sheet) {
+        std::vector<QStringList> rows;
+        for (const std::vector<SheetCell>& cells : sheet.Rows) {
+            QStringList row;
+            for (const SheetCell& cell : cells)
+                row << cell.Text;
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const Sheet totals = SummaryTotalsSheet(*summary);
+    const std::vector<QStringList> expected{
+        {u"Лесхоз 1"_s, u"А"_s, u"3"_s, u"3"_s, u"0,03"_s},
+        {u"Лесхоз 1"_s, u"Б"_s, u"2"_s, u"2"_s, u"1,00"_s},
+        {u"Лесхоз 1"_s, u"Итого по лесхозу"_s, u"5"_s, u"5"_s, u"1,03"_s},
+        {u"Итого"_s, QString(), u"5"_s, u"5"_s, u"1,03"_s},
+        {QString(), QString(), QString(), QString(), QString()},
+        {SummaryRoundingNote, QString(), QString(), QString(), QString()},
+    };
+    EXPECT_EQ(texts(totals), expected);
+    // The numbers behind the texts add up too, so that a spreadsheet's own sum finds the total.
+    EXPECT_EQ(std::get<double>(totals.Rows[3][SummaryTotalsColumn::ToPay].Value), 1.03);
+
+    // Each cut's charge in the list is the billed one, and the list adds up to the total.
+    Money listed;
+    TableCursor cut(summary->Cuts());
+    const int toPay = summary->Cuts().FieldIndex(u"ToPay");
+    for (cut.First(); !cut.Eof(); cut.Next())
+        listed += cut.AsMoney(toPay);
+    EXPECT_EQ(listed, summary->GrandTotal());
+
+    // A species' charge is rounded once; the species' total is the sum of its rows as shown.
+    const Sheet species = SummarySpeciesSheet(*summary);
+    ASSERT_EQ(species.Rows.size(), 3u);
+    EXPECT_EQ(species.Rows[0][SummarySpeciesColumn::ToPay].Text, u"1,01"_s) << "Ель: 1,0098";
+    EXPECT_EQ(species.Rows[1][SummarySpeciesColumn::ToPay].Text, u"0,02"_s) << "Сосна: 0,015";
+    EXPECT_EQ(species.Rows[2][SummarySpeciesColumn::ToPay].Text, u"1,03"_s);
+}
+
+TEST_F(CutsSummaryTest, NumbersInNamesOrderByTheirValue)
+{
+    const struct
+    {
+        QString first;
+        QString second;
+    } ordered[] = {
+        {u"Лесхоз 2"_s, u"Лесхоз 10"_s}, {u"Лесхоз 9"_s, u"Лесхоз 11"_s}, {u"лесхоз 1"_s, u"Лесхоз 2"_s},
+        {u"Ёлки"_s, u"Елово"_s},         {u"Ёлки"_s, u"Жуковский"_s},     {u"10"_s, u"100"_s},
+    };
+    for (const auto& c : ordered) {
+        EXPECT_LT(CompareSummaryNames(c.first, c.second), 0) << c.first.toStdString() << " " << c.second.toStdString();
+        EXPECT_GT(CompareSummaryNames(c.second, c.first), 0) << c.first.toStdString() << " " << c.second.toStdString();
+    }
+
+    // The totals and the documents of a folder follow that order.
+    std::vector<CutRecord> cuts;
+    int id = 0;
+    for (const QString& forestry : {u"Лесхоз 10"_s, u"Лесхоз 2"_s, u"Лесхоз 1"_s})
+        for (const QString& district : {u"Участок 12"_s, u"Участок 3"_s})
+            cuts.push_back(SummaryCut(++id, forestry, district, 1, 100, u"X"_s));
+    const QString folder = FTemp.Path(u"номера"_s);
+    QDir().mkpath(folder);
+    for (const QString& name : {u"10.stx"_s, u"2.stx"_s, u"1.stx"_s})
+        FTemp.Write(u"номера/"_s + name, Document(2, cuts, {}));
+    EXPECT_EQ(ListSummaryDocuments({folder}).Files,
+              QStringList({folder + u"/1.stx"_s, folder + u"/2.stx"_s, folder + u"/10.stx"_s}));
+
+    const auto summary = BuildSummary({folder + u"/1.stx"_s});
+    QStringList order;
+    TableCursor total(summary->Totals());
+    for (total.First(); !total.Eof(); total.Next())
+        order << total.AsText(SummaryTotalsColumn::Forestry) + u" / "_s + total.AsText(SummaryTotalsColumn::SubForestry);
+    EXPECT_EQ(order, QStringList({u"Лесхоз 1 / Участок 3"_s, u"Лесхоз 1 / Участок 12"_s, u"Лесхоз 2 / Участок 3"_s,
+                                  u"Лесхоз 2 / Участок 12"_s, u"Лесхоз 10 / Участок 3"_s,
+                                  u"Лесхоз 10 / Участок 12"_s}));
 }
 
 } // namespace

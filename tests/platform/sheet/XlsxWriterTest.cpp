@@ -360,3 +360,48 @@ TEST(XlsxWriter, SheetsMadeAlreadyAreCheckedWholeBeforeTheFileIsTouched)
         EXPECT_EQ(temp.Read(u"сводка.xlsx"_s), old) << c.what;
     }
 }
+
+TEST(XlsxWriter, EveryCellNamesItsPlaceAcrossEmptyCellsAndRows)
+{
+    if (!PythonHasModule(u"zipfile"_s))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    // Empty cells at the start, between and at the end of rows, a row with no cell at all, and a
+    // column past Z: a reader that takes a cell's place only from its reference finds each one.
+    Sheet sheet;
+    for (int column = 0; column < 28; ++column)
+        sheet.Columns.push_back({column % 5 == 3 ? QString() : u"С%1"_s.arg(column), {}, 0});
+    const auto row = [&](const std::vector<int>& filled) {
+        std::vector<SheetCell> cells(sheet.Columns.size());
+        for (int column : filled)
+            cells[static_cast<std::size_t>(column)] =
+                column % 2 ? Number(column, QString::number(column)) : Text(u"т%1"_s.arg(column));
+        return cells;
+    };
+    sheet.Rows = {row({0, 1, 2}), row({}), row({1, 3, 27}), row({26})};
+    TempFolder temp;
+    const QString path = temp.Path(u"места.xlsx"_s);
+    WriteXlsx(sheet, path);
+    const QJsonObject read = RunPythonJson(R"PY(
+import json, re, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as book:
+    xml = book.read("xl/worksheets/sheet1.xml").decode("utf-8")
+cells = re.findall(r'<c(?=[ >/])([^>]*)>', xml)
+refs = []
+for c in cells:
+    m = re.search(r'\br="([A-Z]+\d+)"', c)
+    refs.append(m.group(1) if m else "")
+print(json.dumps({"refs": refs}))
+)PY",
+                                           {path}, 60000);
+    QStringList refs;
+    for (const QJsonValue& ref : read.value(u"refs"_s).toArray())
+        refs << ref.toString();
+    QStringList expected;
+    for (int column = 0; column < 28; ++column)
+        if (column % 5 != 3)
+            expected << QString::fromLatin1(column < 26 ? QByteArray(1, char('A' + column))
+                                                        : QByteArray("A") + char('A' + column - 26)) +
+                            u"1"_s;
+    expected << u"A2"_s << u"B2"_s << u"C2"_s << u"B4"_s << u"D4"_s << u"AB4"_s << u"AA5"_s;
+    EXPECT_EQ(refs, expected);
+}
