@@ -188,13 +188,11 @@ void TFormSpicesCostProperty::GetValues(TCostItem& Value) const
 
 QString TFormSpicesCostProperty::TaxesFileName()
 {
-    // The user's copy of a table first; a table the settings file does not list is chosen under its
-    // file name.
+    // The same answer the options dialog and the command line give: a table the settings file
+    // names, or one chosen under its file name, the user's copy first.
     if (PathFinder && StxOptions)
         return ChosenTaxesFile(*StxOptions, *PathFinder);
-    const QString dir = PathFinder ? PathFinder->TaxesDir() : QString();
-    const QString name = StxOptions ? StxOptions->TaxesFileName() : QString();
-    return dir + name;
+    return PathFinder ? PathFinder->TaxesDir() : QString();
 }
 
 void TFormSpicesCostProperty::accept()
@@ -251,7 +249,7 @@ void TFormSpicesCostProperty::LoadTaxes()
 {
     const QString fileName = TaxesFileName();
     try {
-        if (StxOptions == nullptr || StxOptions->TaxesFileName().isEmpty() || !QFileInfo(fileName).isFile()) {
+        if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
             LoadTaxesStatusL->setText(QStringLiteral("Таксы: %1").arg(QStringLiteral("НЕ НАЙДЕНЫ")));
             ShowError(QStringLiteral("Файл такс не найден: %1").arg(fileName));
             return;
