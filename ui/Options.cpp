@@ -180,7 +180,7 @@ void TFormOptions::AddTaxesTable()
         }
         WriteTaxesAddition(plan, bytes, *PathFinder);
         if (!named)
-            FOptions.NameTaxesTable(PathFinder->IniFile(), name, plan.FileName);
+            FOptions.NameTaxesTable(FIniFile.isEmpty() ? PathFinder->IniFile() : FIniFile, name, plan.FileName);
 
         FillTaxes(name);
         MessageRequest done;
@@ -197,6 +197,7 @@ void TFormOptions::AddTaxesTable()
 bool ShowOptions(TStxOptions& AOptions, const QString& AIniFile)
 {
     TFormOptions dialog;
+    dialog.SetIniFile(AIniFile);
     dialog.SetValue(AOptions);
     if (dialog.exec() != QDialog::Accepted) {
         // A table added and named before "Отмена" is in the settings file already, and is listed.

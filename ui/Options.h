@@ -35,6 +35,9 @@ public:
     // global path finder.
     void AddTaxesTable();
 
+    // The settings file an added table's name is written into (by default the path finder's).
+    void SetIniFile(const QString& AIniFile) { FIniFile = AIniFile; }
+
     // The settings' list of named tables, with those named while the dialog was open.
     const QStringList& TaxesList() const { return FOptions.TaxesList(); }
 
@@ -46,6 +49,7 @@ private:
 
     // The settings' list the dialog was loaded with; added tables are listed beside it.
     TStxOptions FOptions;
+    QString FIniFile;
 };
 
 // The command "Параметры ...": shows the dialog on the options and, when it is confirmed, takes the

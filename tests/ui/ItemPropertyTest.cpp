@@ -647,12 +647,12 @@ TEST_F(CutDialogTest, CharactersTheDocumentCantStoreAreRefusedAndNamed)
     FDialog->CustomerEditBox->setEditText(QString());
     TypeKeys(FDialog->CustomerEditBox->lineEdit(), u"Łąka ✓ Барысаў і Ўладзь"_s);
     EXPECT_EQ(FDialog->CustomerEditBox->currentText(), u"ka  Барысаў і Ўладзь"_s);
-    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знак «✓» нельзя сохранить в документе, он не вставлен."_s)
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знак «✓» (U+2713) нельзя сохранить в документе, он не вставлен."_s)
         << "the status line says what was refused last";
     FDialog->CompartmentEdit->clear();
     FDialog->CompartmentEdit->insert(u"1✓2Ł"_s); // a paste
     EXPECT_EQ(FDialog->CompartmentEdit->text(), u"12"_s);
-    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знаки «✓», «Ł» нельзя сохранить в документе, они не вставлены."_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знаки «✓» (U+2713), «Ł» (U+0141) нельзя сохранить в документе, они не вставлены."_s);
 
     FDialog->GetValues(*cut);
     DMCuts->NewFile();
@@ -684,8 +684,17 @@ TEST_F(CutDialogTest, NumericBoxesTakeOnlyTheirKindAndSayWhatTheyChange)
         {"the coefficient's top", d.UserCoefficientEdit, u"10000,5"_s, 10000,
          u"В поле «Коэффициент» не больше 10\u00A0000,0000: поставлено 10\u00A0000,0000 вместо 10\u00A0000,5000."_s},
         {"the coefficient's bottom is 0", d.UserCoefficientEdit, u"0"_s, 0, {}},
-        {"four decimals of the coefficient", d.UserCoefficientEdit, u"0,12345"_s, 0.1235, {}},
-        {"three decimals of the discount", d.DiscountEdit, u"12,3456"_s, 12.346, {}},
+        // Digits past a box's decimals are refused as they are typed, never rounded away.
+        {"four decimals of the coefficient", d.UserCoefficientEdit, u"0,12345"_s, 0.1234,
+         u"В поле «Коэффициент» не больше 4 знаков после запятой: лишние не вставлены."_s},
+        {"three decimals of the discount", d.DiscountEdit, u"12,3456"_s, 12.345,
+         u"В поле «Скидка, %» не больше 3 знаков после запятой: лишние не вставлены."_s},
+        {"as many decimals as the box has", d.UserCoefficientEdit, u"0,1234"_s, 0.1234, {}},
+        // An emptied coefficient keeps its value (0 would make every valuation cost nothing); an
+        // emptied discount is 0; both say so.
+        {"an emptied coefficient", d.UserCoefficientEdit, u"\b"_s, 1.25,
+         u"В поле «Коэффициент» пусто: оставлено 1,2500."_s},
+        {"an emptied discount", d.DiscountEdit, u"\b"_s, 0, u"В поле «Скидка, %» пусто: поставлено 0,0."_s},
         {"the discount's top", d.DiscountEdit, u"49,95"_s, 49.9,
          u"В поле «Скидка, %» не больше 49,9: поставлено 49,9 вместо 49,95."_s},
         {"a minus in the discount", d.DiscountEdit, u"-5"_s, 5,
@@ -693,7 +702,7 @@ TEST_F(CutDialogTest, NumericBoxesTakeOnlyTheirKindAndSayWhatTheyChange)
         {"a separator in the age", d.AgeEdit, u"8,5"_s, 85, u"В поле «Возраст, лет» можно ввести только цифры."_s},
         {"the age's top", d.AgeEdit, u"300"_s, 256,
          u"В поле «Возраст, лет» не больше 256: поставлено 256 вместо 300."_s},
-        {"an empty age", d.AgeEdit, u"\b"_s, 1, u"В поле «Возраст, лет» нет числа: поставлено 1."_s},
+        {"an empty age", d.AgeEdit, u"\b"_s, 1, u"В поле «Возраст, лет» пусто: поставлено 1."_s},
         {"a year far beyond", d.YearEdit, u"99999999999999"_s, 2100,
          u"В поле «Год» не больше 2100: поставлено 2100 вместо 99999999999999."_s},
         {"a negative year", d.YearEdit, u"-5"_s, 2010,

@@ -47,7 +47,7 @@ TEST(TextEntryGuard, ALineTakesItsLengthAndTheCodePageAsTypedAndPasted)
     EXPECT_EQ(notes.count(), 0);
     Type(&box, u"✓"_s);
     EXPECT_EQ(box.text(), u"12№4"_s) << "the check mark is refused as it is typed";
-    EXPECT_EQ(Notes(notes), QStringList{u"Знак «✓» нельзя сохранить в документе, он не вставлен."_s});
+    EXPECT_EQ(Notes(notes), QStringList{u"Знак «✓» (U+2713) нельзя сохранить в документе, он не вставлен."_s});
     Type(&box, u"56"_s);
     EXPECT_EQ(box.text(), u"12№45"_s) << "the fifth character is taken, the sixth refused";
     ASSERT_EQ(notes.count(), 2);
