@@ -149,8 +149,14 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
         setTabOrder(order[i - 1], order[i]);
 
     for (NumericEdit* box : {VolumeBigEdit, VolumeMedEdit, VolumeSmlEdit, VolumeFireWoodEdit, VolumeCrownEdit,
-                             TaxesBigEdit, TaxesMedEdit, TaxesSmlEdit, TaxesFireWoodEdit, TaxesCrownEdit})
+                             TaxesBigEdit, TaxesMedEdit, TaxesSmlEdit, TaxesFireWoodEdit, TaxesCrownEdit}) {
         connect(box, &NumericEdit::ValueChanged, this, &TFormSpicesCostProperty::Recalculate);
+        // Enter presses "OK", the default button, once the entry is taken.
+        box->SetEnterPassesOn(true);
+    }
+    // Only "OK" is pressed by Enter, wherever the focus is.
+    GetTaxesBtn->setAutoDefault(false);
+    CancelBtn->setAutoDefault(false);
     connect(GetTaxesBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::LoadTaxes);
     connect(OkBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::reject);

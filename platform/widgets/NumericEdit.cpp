@@ -313,9 +313,13 @@ void NumericEdit::focusOutEvent(QFocusEvent* event)
 void NumericEdit::keyPressEvent(QKeyEvent* event)
 {
     if (!isReadOnly() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        // Enter finishes the entry as Tab does, without closing the dialog.
+        // Enter finishes the entry as Tab does; it closes the dialog only where the box lets it on.
         Commit();
         selectAll();
+        if (FEnterPassesOn) {
+            event->ignore();
+            return;
+        }
         event->accept();
         return;
     }

@@ -59,6 +59,10 @@ public:
     void SetEmptyKeepsValue(bool value) { FEmptyKeeps = value; }
     bool EmptyKeepsValue() const { return FEmptyKeeps; }
 
+    // Enter, once the entry is taken, goes on to the dialog (which presses its default button)
+    // instead of only finishing the entry.
+    void SetEnterPassesOn(bool value) { FEnterPassesOn = value; }
+
     // A box whose value the program shows: read-only, with a tooltip-coloured background.
     void SetResultBox();
 
@@ -126,6 +130,7 @@ private:
     bool FHasRange = false;
     bool FNegatives = true;
     bool FEmptyKeeps = false;
+    bool FEnterPassesOn = false;
     double FValueBefore = 0.0; // the value when the entry began
     bool FShowing = false; // the box itself puts a text in: not the user's
     double FMinimum = 0.0;

@@ -757,6 +757,54 @@ TEST_F(CutDialogTest, KeysTheCatalogsDoNotListAreKeptWithTheirNames)
     EXPECT_EQ(back.Info().ForestType(), 31);
 }
 
+// Names a cut carries for keys the catalogs list under other names (a document from another
+// office, or one made before a catalog was edited) stay unless another entry is picked; the box
+// shows the stored name and the catalog's in its tool tip.
+TEST_F(CutDialogTest, StoredPlaceNamesStayUnlessAnotherEntryIsPicked)
+{
+    auto cut = BaranovichiCut();
+    cut->Location().SetGPLHO(u"Брестское ГПЛХО"_s); // as the catalog has it
+    cut->Location().SetForestry(u"Барановичский опытный лесхоз"_s);
+    cut->Location().SetSubForestry(u"Лесничество <b>№1</b>"_s);
+    FDialog->SetValues(*cut);
+    EXPECT_TRUE(FDialog->GPLHOEdit->StoredName().isEmpty()) << "the same name: nothing to keep apart";
+    EXPECT_TRUE(FDialog->GPLHOEdit->toolTip().isEmpty());
+    EXPECT_EQ(FDialog->ForestryEdit->StoredName(), u"Барановичский опытный лесхоз"_s);
+    EXPECT_EQ(FDialog->ForestryEdit->toolTip(), u"В справочнике: Барановичский лесхоз"_s);
+    EXPECT_EQ(FDialog->SubForestryEdit->StoredName(), u"Лесничество <b>№1</b>"_s);
+    EXPECT_EQ(FDialog->SubForestryEdit->toolTip(), u"В справочнике: Барановичское лесничество"_s);
+
+    // Only the note changed, then OK: the stored names are written back as they were.
+    FDialog->show();
+    FDialog->NoteEdit->setPlainText(u"Другая заметка"_s);
+    MessageScript noMessages;
+    FDialog->OkBtn->click();
+    ASSERT_EQ(FDialog->result(), QDialog::Accepted);
+    TCut back = *cut;
+    FDialog->GetValues(back);
+    EXPECT_EQ(back.Location().Forestry(), u"Барановичский опытный лесхоз"_s);
+    EXPECT_EQ(back.Location().SubForestry(), u"Лесничество <b>№1</b>"_s);
+    EXPECT_EQ(back.Note(), u"Другая заметка"_s);
+
+    // Picking the same entry keeps the stored name; picking another takes the catalog's.
+    FDialog->SetValues(*cut);
+    const int same = FDialog->SubForestryEdit->currentIndex();
+    ASSERT_GE(same, 0);
+    emit FDialog->SubForestryEdit->activated(same);
+    EXPECT_EQ(FDialog->SubForestryEdit->StoredName(), u"Лесничество <b>№1</b>"_s);
+    ASSERT_GT(FDialog->SubForestryEdit->count(), 1);
+    const int other = same == 0 ? 1 : 0;
+    FDialog->SubForestryEdit->setCurrentIndex(other);
+    emit FDialog->SubForestryEdit->activated(other);
+    EXPECT_TRUE(FDialog->SubForestryEdit->StoredName().isEmpty());
+    EXPECT_TRUE(FDialog->SubForestryEdit->toolTip().isEmpty());
+    TCut picked = *cut;
+    FDialog->GetValues(picked);
+    EXPECT_EQ(picked.Location().SubForestry(), FDialog->SubForestryEdit->ShownText());
+    EXPECT_NE(picked.Location().SubForestry(), u"Лесничество <b>№1</b>"_s);
+    EXPECT_EQ(picked.Location().Forestry(), u"Барановичский опытный лесхоз"_s);
+}
+
 // A cut loaded after another of a different enterprise shows its own district, not one of the
 // enterprise loaded before.
 TEST_F(CutDialogTest, ACutLoadedAfterAnotherShowsItsOwnDistrict)
