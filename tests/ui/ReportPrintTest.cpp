@@ -90,6 +90,7 @@ struct PreviewSeen
     QString Title;
     QPrintPreviewWidget::ZoomMode Mode = QPrintPreviewWidget::CustomZoom;
     double Zoom = 0;
+    QString ZoomText; // what the preview's zoom box says
     int Pages = 0;
     int CurrentPage = 0;
     bool AtTop = false;
@@ -185,6 +186,8 @@ protected:
                 auto* view = widget ? widget->findChild<QGraphicsView*>() : nullptr;
                 seen->Mode = widget ? widget->zoomMode() : QPrintPreviewWidget::CustomZoom;
                 seen->Zoom = widget ? widget->zoomFactor() : 0;
+                if (auto* zoomBox = preview->findChild<QComboBox*>())
+                    seen->ZoomText = zoomBox->currentText();
                 seen->Pages = widget ? widget->pageCount() : 0;
                 seen->CurrentPage = widget ? widget->currentPage() : 0;
                 seen->AtTop = view && view->verticalScrollBar()->value() == view->verticalScrollBar()->minimum();
@@ -224,6 +227,12 @@ TEST_F(ReportPrintTest, PreviewOpensOnTheScreenOnTheTopOfTheFirstPageAndKeepsThe
     EXPECT_GE(seen.Frame.height(), seen.Available.height() * 9 / 10) << "as tall as the screen allows";
     // 100 % when the page fits the window's width, fitted to the width when it does not.
     const double pageWidth = 210 / 25.4 * QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+    // The zoom box says the factor the page is shown at.
+    QString zoomText = seen.ZoomText;
+    zoomText.remove(u'%').replace(u',', u'.');
+    bool number = false;
+    EXPECT_NEAR(zoomText.trimmed().toDouble(&number), seen.Zoom * 100, 0.06) << seen.ZoomText.toStdString();
+    EXPECT_TRUE(number) << seen.ZoomText.toStdString();
     if (seen.Frame.width() > pageWidth * 1.1) {
         EXPECT_DOUBLE_EQ(seen.Zoom, 1.0);
     } else {
