@@ -340,7 +340,9 @@ TEST_F(ReportPrintTest, ExportToAFolderThatIsGoneIsAnExportError)
 TEST_F(ReportPrintTest, PrintWithoutAPrinterReachesThePrintDialogOnAPdfFile)
 {
     TFormReportPrint::SetHasPrinterForTesting([] { return false; });
-    SpicesLine().MoveTo(2);
+    // A line in the middle: going through the lines ends on the first or the last.
+    ASSERT_EQ(SpicesLine().RecordCount(), 3);
+    SpicesLine().MoveTo(1);
     MessageRecorder messages;
     const QString path = FTemp.Path(u"Напечатано.pdf"_s);
     auto format = std::make_shared<QPrinter::OutputFormat>(QPrinter::NativeFormat);
@@ -356,7 +358,8 @@ TEST_F(ReportPrintTest, PrintWithoutAPrinterReachesThePrintDialogOnAPdfFile)
     EXPECT_TRUE(messages.Requests().empty()) << messages.Requests().front().text.toStdString();
     EXPECT_EQ(*format, QPrinter::PdfFormat);
     EXPECT_TRUE(proposed->endsWith(u".pdf"_s)) << proposed->toStdString();
-    EXPECT_EQ(SpicesLine().RecNo(), 2);
+    EXPECT_EQ(SpicesLine().RecNo(), 1) << "the line the user was on is current again";
+    EXPECT_EQ(SpicesLine().AsText(SpicesColumn::Spices), u"Ель"_s);
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(FTemp.Read(u"Напечатано.pdf"_s).startsWith("%PDF"));
     const std::optional<QString> text = PdfText(path);
