@@ -719,6 +719,41 @@ TEST_F(CutDialogTest, NumericBoxesTakeOnlyTheirKindAndSayWhatTheyChange)
     }
 }
 
+// The status line's note about an entry goes once that entry is corrected: a date that does not
+// exist, then a good one; a number brought to its limit, then one within it. Another box's good
+// entry leaves the note.
+TEST_F(CutDialogTest, ANoteGoesWhenTheEntryItSpeaksOfIsCorrected)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->SetFirstPageActive();
+    FDialog->show();
+    QApplication::setActiveWindow(FDialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    DatePicker* date = FDialog->TicketDateEdit;
+    const auto typeDate = [date](const QString& digits) {
+        date->setFocus(Qt::TabFocusReason);
+        date->lineEdit()->setCursorPosition(0);
+        QTest::keyClicks(date, digits);
+    };
+    typeDate(u"31022024"_s);
+    FDialog->TicketNumberEdit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FDialog->EntryStatusL->text().contains(u"«31.02.2024» не существует"_s))
+        << FDialog->EntryStatusL->text().toStdString();
+    TypeInto(FDialog->YearEdit, u"2025"_s);
+    EXPECT_TRUE(FDialog->EntryStatusL->text().contains(u"не существует"_s)) << "another box's entry";
+    typeDate(u"28022024"_s);
+    EXPECT_EQ(date->Date(), QDate(2024, 2, 28));
+    EXPECT_EQ(FDialog->EntryStatusL->text(), QString());
+
+    FDialog->PCSpices->setCurrentIndex(1);
+    TypeInto(FDialog->UserCoefficientEdit, u"20000"_s);
+    ASSERT_TRUE(FDialog->EntryStatusL->text().contains(u"не больше 10"_s)) << FDialog->EntryStatusL->text().toStdString();
+    TypeInto(FDialog->UserCoefficientEdit, u"1,5"_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), QString());
+    FDialog->hide();
+}
+
 // A key of a catalog the catalog does not list (a damaged or older catalog) is kept and shown as
 // such, with the name the cut has, until the user picks another.
 TEST_F(CutDialogTest, KeysTheCatalogsDoNotListAreKeptWithTheirNames)
