@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -352,7 +353,11 @@ TEST_F(OptionsTablesTest, ANameTheSettingsCannotKeepOrAnotherTableHasIsRefusedIn
         }
         // Typing a good name takes the complaint away; it is taken as typed.
         edit->clear();
-        QTest::keyClicks(edit, u"Таксы 2026 (новые)"_s);
+        for (const QChar ch : u"Таксы 2026 (новые)"_s) { // key by key: QTest::keyClicks knows Latin letters only
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(edit->text(), u"Таксы 2026 (новые)"_s);
         EXPECT_TRUE(status->text().isEmpty());
         QTest::keyClick(edit, Qt::Key_Return);
         allSeen = !named->isVisible();
