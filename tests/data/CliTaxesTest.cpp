@@ -98,7 +98,7 @@ TEST_F(CliTaxesTest, AddCopiesIntoTheUsersFolderChoosesItAndFilesShowsIt)
         << files.out.toStdString();
     EXPECT_TRUE(files.out.contains(u"* Таксы 2026  "_s + UserTable(u"Taxes2026.txt"_s) + u"  (копия пользователя)"_s))
         << files.out.toStdString();
-    EXPECT_TRUE(files.out.contains(u"  Таксы 2025     "_s + QDir::cleanPath(QStringLiteral(STUMPEX_PROGRAM_DIR)) +
+    EXPECT_TRUE(files.out.contains(u"  Таксы 2025  "_s + QDir::cleanPath(QStringLiteral(STUMPEX_PROGRAM_DIR)) +
                                    u"/Taxes/Taxes2025.txt\n"_s))
         << files.out.toStdString();
 
