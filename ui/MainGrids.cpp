@@ -64,8 +64,8 @@ void TFormMain::CreateGrids()
     connect(MasterGrid, &DataGrid::CurrentRowChanged, this, [this] { UpdateView(); });
     // A filter changed: a note that it hides a cut may no longer be true.
     QAbstractItemModel* shown = MasterGrid->View()->model();
-    for (const auto change : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(shown, change, this, [this] { RefreshHiddenCutNote(); });
+    connect(shown, &QAbstractItemModel::modelReset, this, [this] { RefreshHiddenCutNote(); });
+    connect(shown, &QAbstractItemModel::layoutChanged, this, [this] { RefreshHiddenCutNote(); });
     connect(shown, &QAbstractItemModel::rowsInserted, this, [this] { RefreshHiddenCutNote(); });
 
     DetailsGrid = new DataGrid(GridsSplitter);
