@@ -733,7 +733,7 @@ TEST_F(CutDialogTest, ANoteGoesWhenTheEntryItSpeaksOfIsCorrected)
     DatePicker* date = FDialog->TicketDateEdit;
     const auto typeDate = [date](const QString& digits) {
         date->setFocus(Qt::TabFocusReason);
-        date->lineEdit()->setCursorPosition(0);
+        date->findChild<QLineEdit*>()->setCursorPosition(0);
         QTest::keyClicks(date, digits);
     };
     typeDate(u"31022024"_s);
@@ -815,11 +815,11 @@ TEST_F(CutDialogTest, StoredPlaceNamesStayUnlessAnotherEntryIsPicked)
     MessageScript noMessages;
     FDialog->OkBtn->click();
     ASSERT_EQ(FDialog->result(), QDialog::Accepted);
-    TCut back = *cut;
-    FDialog->GetValues(back);
-    EXPECT_EQ(back.Location().Forestry(), u"Барановичский опытный лесхоз"_s);
-    EXPECT_EQ(back.Location().SubForestry(), u"Лесничество <b>№1</b>"_s);
-    EXPECT_EQ(back.Note(), u"Другая заметка"_s);
+    auto back = BaranovichiCut(); // a record without the stored names: they come from the dialog
+    FDialog->GetValues(*back);
+    EXPECT_EQ(back->Location().Forestry(), u"Барановичский опытный лесхоз"_s);
+    EXPECT_EQ(back->Location().SubForestry(), u"Лесничество <b>№1</b>"_s);
+    EXPECT_EQ(back->Note(), u"Другая заметка"_s);
 
     // Picking the same entry keeps the stored name; picking another takes the catalog's.
     FDialog->SetValues(*cut);
@@ -833,11 +833,11 @@ TEST_F(CutDialogTest, StoredPlaceNamesStayUnlessAnotherEntryIsPicked)
     emit FDialog->SubForestryEdit->activated(other);
     EXPECT_TRUE(FDialog->SubForestryEdit->StoredName().isEmpty());
     EXPECT_TRUE(FDialog->SubForestryEdit->toolTip().isEmpty());
-    TCut picked = *cut;
-    FDialog->GetValues(picked);
-    EXPECT_EQ(picked.Location().SubForestry(), FDialog->SubForestryEdit->ShownText());
-    EXPECT_NE(picked.Location().SubForestry(), u"Лесничество <b>№1</b>"_s);
-    EXPECT_EQ(picked.Location().Forestry(), u"Барановичский опытный лесхоз"_s);
+    auto picked = BaranovichiCut();
+    FDialog->GetValues(*picked);
+    EXPECT_EQ(picked->Location().SubForestry(), FDialog->SubForestryEdit->ShownText());
+    EXPECT_NE(picked->Location().SubForestry(), u"Лесничество <b>№1</b>"_s);
+    EXPECT_EQ(picked->Location().Forestry(), u"Барановичский опытный лесхоз"_s);
 }
 
 // A cut loaded after another of a different enterprise shows its own district, not one of the
