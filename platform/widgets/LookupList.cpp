@@ -1,5 +1,7 @@
 #include "platform/widgets/LookupList.h"
 
+#include "platform/widgets/TextFromStart.h"
+
 #include <QStylePainter>
 #include <QTextDocument>
 
@@ -39,6 +41,7 @@ void LookupList::SetStoredName(const QString& name)
     if (name.isEmpty() || !KeyListed() || name == listed)
         return;
     FStoredName = name;
+    setProperty(ShownTextProperty, name);
     FOwnToolTip = toolTip();
     // The catalog's text is shown as it stands, never as markup.
     const QString tip = QStringLiteral("В справочнике: %1").arg(listed);
@@ -51,6 +54,7 @@ void LookupList::DropStoredName()
     if (FStoredName.isEmpty())
         return;
     FStoredName.clear();
+    setProperty(ShownTextProperty, QVariant());
     setToolTip(FOwnToolTip);
     update();
 }

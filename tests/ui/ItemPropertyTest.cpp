@@ -803,11 +803,13 @@ TEST_F(CutDialogTest, StoredPlaceNamesStayUnlessAnotherEntryIsPicked)
     cut->Location().SetSubForestry(u"Лесничество <b>№1</b>"_s);
     FDialog->SetValues(*cut);
     EXPECT_TRUE(FDialog->GPLHOEdit->StoredName().isEmpty()) << "the same name: nothing to keep apart";
-    EXPECT_TRUE(FDialog->GPLHOEdit->toolTip().isEmpty());
+    EXPECT_FALSE(FDialog->GPLHOEdit->toolTip().contains(u"В справочнике"_s));
     EXPECT_EQ(FDialog->ForestryEdit->StoredName(), u"Барановичский опытный лесхоз"_s);
-    EXPECT_EQ(FDialog->ForestryEdit->toolTip(), u"В справочнике: Барановичский лесхоз"_s);
+    EXPECT_TRUE(FDialog->ForestryEdit->toolTip().endsWith(u"В справочнике: Барановичский лесхоз"_s))
+        << FDialog->ForestryEdit->toolTip().toStdString();
     EXPECT_EQ(FDialog->SubForestryEdit->StoredName(), u"Лесничество <b>№1</b>"_s);
-    EXPECT_EQ(FDialog->SubForestryEdit->toolTip(), u"В справочнике: Барановичское лесничество"_s);
+    EXPECT_TRUE(FDialog->SubForestryEdit->toolTip().endsWith(u"В справочнике: Барановичское лесничество"_s))
+        << FDialog->SubForestryEdit->toolTip().toStdString();
 
     // Only the note changed, then OK: the stored names are written back as they were.
     FDialog->show();
@@ -832,7 +834,7 @@ TEST_F(CutDialogTest, StoredPlaceNamesStayUnlessAnotherEntryIsPicked)
     FDialog->SubForestryEdit->setCurrentIndex(other);
     emit FDialog->SubForestryEdit->activated(other);
     EXPECT_TRUE(FDialog->SubForestryEdit->StoredName().isEmpty());
-    EXPECT_TRUE(FDialog->SubForestryEdit->toolTip().isEmpty());
+    EXPECT_FALSE(FDialog->SubForestryEdit->toolTip().contains(u"В справочнике"_s));
     auto picked = BaranovichiCut();
     FDialog->GetValues(*picked);
     EXPECT_EQ(picked->Location().SubForestry(), FDialog->SubForestryEdit->ShownText());

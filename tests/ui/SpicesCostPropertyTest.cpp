@@ -110,8 +110,9 @@ TEST_F(TimberCostDialogTest, GetValuesGivesVolumesAndRatesAndLeavesTheCoefficien
     target.SetTaxesCoef(0.5);
     FDialog.GetValues(target);
     EXPECT_EQ(target.Volume().Crown(), 100000.0);
-    EXPECT_EQ(target.Volume().Sml(), 1.2346);
-    EXPECT_EQ(target.Taxes().FireWood().Units(), 34600);
+    // Digits past a box's decimals were refused as typed: nothing was rounded.
+    EXPECT_EQ(target.Volume().Sml(), 1.2345);
+    EXPECT_EQ(target.Taxes().FireWood().Units(), 34500);
     EXPECT_EQ(target.TaxesCoef(), 0.5);
 }
 

@@ -104,7 +104,8 @@ protected:
                 auto* line = qobject_cast<TFormSpicesProperty*>(lineDialog);
                 ASSERT_NE(line, nullptr);
                 TypeInto(line->VolumeAllowedEdit, u"10"_s);
-                const auto value = [line] {
+                // The first valuation is added; one there already is changed.
+                const auto value = [line](bool add) {
                     AnswerNextDialog([](QDialog* costDialog) {
                         auto* cost = qobject_cast<TFormSpicesCostProperty*>(costDialog);
                         ASSERT_NE(cost, nullptr);
@@ -115,14 +116,14 @@ protected:
                         EXPECT_EQ(cost->LoadTaxesStatusL->text(), u"Таксы: исправлено"_s);
                         cost->OkBtn->click();
                     });
-                    line->AddBtn->click();
+                    (add ? line->AddBtn : line->EditBtn)->click();
                 };
                 if (!firstSpecies.isEmpty()) {
                     Pick(*line->SpicesBox, firstSpecies);
-                    value();
+                    value(true);
                 }
                 Pick(*line->SpicesBox, species);
-                value();
+                value(firstSpecies.isEmpty());
                 line->OKBtn->click();
             });
             form->SpicesAddBtn->click();
@@ -324,7 +325,8 @@ TEST_F(UserPathsTest, ADistrictRenamedInTheCatalogsIsOfferedToNewCutsAndOldCutsK
     AnswerNextDialog([renamed](QDialog* dialog) {
         if (TFormItemProperty* form = CutDialog(dialog)) {
             EXPECT_EQ(form->SubForestryEdit->StoredName(), u"Барановичское лесничество"_s);
-            EXPECT_EQ(form->SubForestryEdit->toolTip(), u"В справочнике: "_s + renamed);
+            EXPECT_TRUE(form->SubForestryEdit->toolTip().endsWith(u"В справочнике: "_s + renamed))
+                << form->SubForestryEdit->toolTip().toStdString();
             form->NoteEdit->setPlainText(u"Проверено"_s);
             form->OkBtn->click();
         }
