@@ -283,7 +283,7 @@ TEST_F(UserPathsTest, ADistrictRenamedInTheCatalogsIsOfferedToNewCutsAndOldCutsK
     FWindow->InsertCut->trigger();
     ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
 
-    const QString renamed = u"Барановичское опытное лесничество"_s;
+    const QString renamed = u"Барановичское лесничество №2"_s;
     AnswerNextDialog([renamed](QDialog* dialog) {
         auto* viewer = qobject_cast<TFormSpicesTable*>(dialog);
         ASSERT_NE(viewer, nullptr);
@@ -340,5 +340,6 @@ TEST_F(UserPathsTest, ADistrictRenamedInTheCatalogsIsOfferedToNewCutsAndOldCutsK
         stored << cut.toObject().value(u"Customer"_s).toString() + u": "_s +
                       cut.toObject().value(u"SubForestry"_s).toString();
     stored.sort();
-    EXPECT_EQ(stored, QStringList({u"Новая: "_s + renamed, u"Старая: Барановичское лесничество"_s}));
+    EXPECT_EQ(stored, QStringList({u"Новая: "_s + renamed, u"Старая: Барановичское лесничество"_s}))
+        << stored.join(u" | "_s).toStdString();
 }
