@@ -128,7 +128,13 @@ files_out=$(run_user "$cli" files)
 echo "$files_out"
 grep -Eq "^\* Таксы 2026 +$user/data/Stumpex/Taxes/Taxes2026\.txt" <<<"$files_out" \
   || fail "the added table is not the chosen one, under its name, in stumpex-cli files"
-settings=$(iconv -f WINDOWS-1251 -t UTF-8 <"$user/config/Stumpex/Config/Stumpex.ini" | tr -d '\r')
+ini=$user/config/Stumpex/Config/Stumpex.ini
+# The settings keep their encoding: UTF-8 after a byte-order mark, else Windows-1251.
+if [ "$(head -c3 "$ini" | od -An -tx1 | tr -d ' ')" = efbbbf ]; then
+  settings=$(tail -c +4 "$ini" | tr -d '\r')
+else
+  settings=$(iconv -f WINDOWS-1251 -t UTF-8 <"$ini" | tr -d '\r')
+fi
 grep -qx 'Taxes=Таксы 2026' <<<"$settings" || fail "the settings file does not choose the added table"
 grep -qx 'Таксы 2026=Taxes2026.txt' <<<"$settings" || fail "the settings file does not name the added table"
 printf '[100100]\r\n1=40,12;25.50;10.00;2.35\r\n' >"$user/bad.txt"
