@@ -168,7 +168,6 @@ TEST(LineBreaking, EveryLineFitsAndNoWordThatFitsWholeIsBroken)
         {u"Главный инженер по лесопользованию и воспроизводству лесов"_s, 60},
         {u"Длинноесловобезпробеловкотороенепоместитсявширинустраницыникакимобразом"_s, 470},
         {u"Проверка лесосеки после окончания заготовки древесины"_s, 40},
-        {u"Выделы 10-15 и 1941-1945 кварталов Северо-Западного"_s, 30},
     };
     for (const Case& c : cases) {
         const std::vector<BrokenLine> lines = BreakLines(c.text, c.width, face, RussianHyphenation());

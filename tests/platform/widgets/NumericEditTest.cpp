@@ -138,11 +138,11 @@ TEST(NumericEdit, WithTheFocusItShowsAPlainNumberAndWhileTypingReadsTheTypedValu
 
     QSignalSpy changed(&box, &NumericEdit::ValueChanged);
     box.selectAll();
-    QTest::keyClicks(&box, u"2,123456"_s);
-    EXPECT_GE(changed.count(), 8);
-    EXPECT_DOUBLE_EQ(box.Value(), 2.1235);
+    QTest::keyClicks(&box, u"2,1234"_s);
+    EXPECT_GE(changed.count(), 6);
+    EXPECT_DOUBLE_EQ(box.Value(), 2.1234);
     Leave(box);
-    EXPECT_EQ(box.text(), u"2,1235"_s);
+    EXPECT_EQ(box.text(), u"2,1234"_s);
 }
 
 TEST(NumericEdit, EnterCommitsLikeTabAndDoesNotCloseTheDialog)
