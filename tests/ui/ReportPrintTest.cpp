@@ -368,6 +368,26 @@ TEST_F(ReportPrintTest, PrintWithoutAPrinterReachesThePrintDialogOnAPdfFile)
     EXPECT_EQ(PageCustomers(*text), QStringList{u"ООО «Второй»"_s});
 }
 
+// Printing several cuts goes through each of them; afterwards the cut and the species line the
+// user was on are current again.
+TEST_F(ReportPrintTest, PrintingSeveralCutsPutsBackTheLineTheUserWasOn)
+{
+    TFormReportPrint::SetHasPrinterForTesting([] { return false; });
+    ASSERT_EQ(SpicesLine().RecordCount(), 3);
+    const int cut = FCuts->CutsTable().Cursor().RecNo();
+    SpicesLine().MoveTo(1);
+    ASSERT_EQ(SpicesLine().AsText(SpicesColumn::Spices), u"Ель"_s);
+    SelectRows({0, 1, 2});
+    MessageRecorder messages;
+    const QString path = FTemp.Path(u"Все.pdf"_s);
+    AnswerNextDialog([path](QDialog* dialog) { PrintIntoFile(dialog, path); });
+    FWindow->FilePrint->trigger();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(FCuts->CutsTable().Cursor().RecNo(), cut);
+    EXPECT_EQ(SpicesLine().RecNo(), 1);
+    EXPECT_EQ(SpicesLine().AsText(SpicesColumn::Spices), u"Ель"_s);
+}
+
 TEST_F(ReportPrintTest, PrintWithAPrinterOpensThePrintDialogNotThePreview)
 {
     TFormReportPrint::SetHasPrinterForTesting([] { return true; });
