@@ -20,9 +20,9 @@ std::array<Command, 8> CommandList(const CommandRuns& runs)
                 u"показать папки программы и пользователя, какие копии файлов читаются и какие таблицы такс можно "
                 u"выбрать",
                 runs.Files},
-        Command{u"taxes", u"check ТАБЛИЦА.txt | add ТАБЛИЦА.txt [--replace]",
-                u"проверить таблицу такс (check); проверить, скопировать в папку пользователя и выбрать (add, "
-                u"с --replace заменяя таблицу того же имени)",
+        Command{u"taxes", u"check ТАБЛИЦА.txt | add ТАБЛИЦА.txt [--name НАЗВАНИЕ] [--replace]",
+                u"проверить таблицу такс (check); проверить, скопировать в папку пользователя, "
+                u"назвать и выбрать (add, с --replace заменяя таблицу того же имени)",
                 runs.Taxes},
         Command{u"report", u"ФАЙЛ.stx ОТЧЕТ.pdf|ОТЧЕТ.rtf [--cut ID]",
                 u"записать расчет доначисления по каждой лесосеке (или по одной, --cut) в PDF или RTF", runs.Report},

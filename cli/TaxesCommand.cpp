@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace stumpex::cli {
 
 namespace {
@@ -30,7 +32,7 @@ bool Report(const QString& fileName, const TTaxesFileCheck& check)
     return false;
 }
 
-int Add(const QString& fileName, bool replace)
+int Add(const QString& fileName, bool replace, const std::optional<QString>& givenName)
 {
     QByteArray bytes;
     if (!Report(fileName, TTaxesFileCheck::ReadFile(fileName, &bytes)))
@@ -50,12 +52,31 @@ int Add(const QString& fileName, bool replace)
                               .arg(plan.FileName));
         return ExitFailed;
     }
-    WriteTaxesAddition(plan, bytes, paths);
 
-    // Chosen as "ОК" in the options dialog chooses it: written into the settings file at once.
+    // Listed by a name, as the shipped tables are: the one given, else one made from a year in
+    // the file name. A table the settings name already keeps its name.
     TStxOptions options;
     options.LoadFromFile(paths.IniFile());
-    options.SetTaxesSelected(TaxesDisplayName(options, plan.FileName));
+    const QString listedName = TaxesDisplayName(options, plan.FileName);
+    const bool named = listedName != plan.FileName;
+    if (named && givenName && *givenName != listedName) {
+        PrintText(stderr, QStringLiteral("Таблица такс «%1» уже названа «%2».\n").arg(plan.FileName, listedName));
+        return ExitFailed;
+    }
+    const QString name = named ? listedName : givenName.value_or(SuggestTaxesName(plan.FileName));
+    if (!named) {
+        const QString problem = TaxesNameProblem(options, &paths, name, plan.FileName);
+        if (!problem.isEmpty()) {
+            PrintText(stderr, problem + u'\n');
+            return ExitFailed;
+        }
+    }
+    WriteTaxesAddition(plan, bytes, paths);
+    if (!named)
+        options.NameTaxesTable(paths.IniFile(), name, plan.FileName);
+
+    // Chosen as "ОК" in the options dialog chooses it: written into the settings file at once.
+    options.SetTaxesSelected(name);
     options.SaveToFile(paths.IniFile());
     PrintText(stdout, QStringLiteral("Таблица такс добавлена: %1\nВыбрана таблица «%2».\n")
                           .arg(Native(plan.Target), options.TaxesSelected()));
@@ -75,13 +96,23 @@ int RunTaxes(const QStringList& arguments)
         return ExitUsage;
     if (replaceFlags > 1 || (replaceFlags == 1 && action != u"add"))
         return ExitUsage;
+    const bool replace = replaceFlags == 1;
+    std::optional<QString> name;
+    const qsizetype nameAt = rest.indexOf(QStringLiteral("--name"));
+    if (nameAt >= 0) {
+        if (action != u"add" || nameAt + 1 >= rest.size())
+            return ExitUsage;
+        name = rest.at(nameAt + 1);
+        rest.remove(nameAt, 2);
+        if (rest.contains(QStringLiteral("--name")))
+            return ExitUsage;
+    }
     if (rest.size() != 1 || rest.front().startsWith(u'-'))
         return ExitUsage;
-    const bool replace = replaceFlags == 1;
     try {
         if (action == u"check")
             return Report(rest.front(), TTaxesFileCheck::ReadFile(rest.front())) ? ExitOk : ExitFailed;
-        return Add(rest.front(), replace);
+        return Add(rest.front(), replace, name);
     } catch (const Error& error) {
         PrintText(stderr, error.Message() + u'\n');
         return ExitFailed;

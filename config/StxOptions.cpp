@@ -31,6 +31,15 @@ void TStxOptions::SaveToFile(const QString& AFileName) const
     document.SaveToFile(AFileName);
 }
 
+void TStxOptions::NameTaxesTable(const QString& AIniFile, const QString& ADisplayName, const QString& AFileName)
+{
+    IniDocument document;
+    document.LoadFromFile(AIniFile);
+    document.WriteString(TaxesSection, ADisplayName, AFileName);
+    document.SaveToFile(AIniFile);
+    FTaxesList << ADisplayName + u'=' + AFileName;
+}
+
 QString TStxOptions::TaxesFileName() const
 {
     for (const QString& line : FTaxesList) {

@@ -30,6 +30,13 @@ public:
     const QString& TaxesSelected() const { return FTaxesSelected; }
     void SetTaxesSelected(const QString& value) { FTaxesSelected = value; }
 
+    // Lists the table file AFileName under ADisplayName: the line "ADisplayName=AFileName" is
+    // appended to section "Taxes" of the settings file (read afresh, every other section and key
+    // kept) and to TaxesList, as the tables shipped with the program are listed. Throws Error when
+    // the file can't be written; the list in memory is then as it was.
+    void NameTaxesTable(const QString& AIniFile, const QString& ADisplayName, const QString& AFileName);
+    void SetTaxesList(const QStringList& value) { FTaxesList = value; }
+
     // The display name of a line of TaxesList: the text before its first '=', or nothing for a
     // line without one.
     static QString DisplayName(const QString& line);

@@ -4,9 +4,11 @@
 #include "config/StxOptions.h"
 #include "platform/text/FileWrite.h"
 #include "platform/text/IniFile.h"
+#include "platform/text/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -96,6 +98,47 @@ QString ChosenTaxesFile(const TStxOptions& AOptions, const TPathFinder& APaths)
     if (IsPlainFileName(choice) && QFileInfo(APaths.TaxesFile(choice)).isFile())
         return APaths.TaxesFile(choice);
     return APaths.TaxesDir();
+}
+
+bool ChosenTaxesFound(const TStxOptions& AOptions, const TPathFinder& APaths)
+{
+    return QFileInfo(ChosenTaxesFile(AOptions, APaths)).isFile();
+}
+
+QString SuggestTaxesName(const QString& AFileName)
+{
+    const QString base = QFileInfo(AFileName).completeBaseName();
+    static const QRegularExpression year(QStringLiteral("(?<![0-9])(19|20)[0-9]{2}(?![0-9])"));
+    const QRegularExpressionMatch match = year.match(base);
+    if (match.hasMatch())
+        return QStringLiteral("Таксы %1").arg(match.captured(0));
+    return base;
+}
+
+QString TaxesNameProblem(const TStxOptions& AOptions, const TPathFinder* APaths, const QString& AName,
+                         const QString& AFileName)
+{
+    if (AName.trimmed().isEmpty())
+        return QStringLiteral("Введите название таблицы такс.");
+    if (TrimControls(AName) != AName)
+        return QStringLiteral("Название таблицы такс не может начинаться или кончаться пробелом.");
+    for (const QChar ch : AName) {
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            return QStringLiteral("В названии таблицы такс не может быть управляющих знаков.");
+        if (ch == u'=')
+            return QStringLiteral("В названии таблицы такс не может быть знака «=».");
+        if (!Windows1251Holds(ch))
+            return QStringLiteral("Знак «%1» (U+%2) не сохраняется в файле настроек; уберите его из названия.")
+                .arg(QString(ch), QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    }
+    if (AName.startsWith(u'[') || AName.startsWith(u';'))
+        return QStringLiteral("Название таблицы такс не может начинаться со знака «%1».").arg(AName.front());
+    for (const TaxesTable& table : ListTaxesTables(AOptions, APaths)) {
+        if (QString::compare(table.DisplayName, AName, Qt::CaseInsensitive) == 0 &&
+            Normalized(table.FileName) != Normalized(AFileName))
+            return QStringLiteral("Таблица такс под названием «%1» уже есть.").arg(table.DisplayName);
+    }
+    return {};
 }
 
 QString TaxesDisplayName(const TStxOptions& AOptions, const QString& AFileName)

@@ -28,15 +28,28 @@ struct TaxesTable
 // and nothing is found missing.
 std::vector<TaxesTable> ListTaxesTables(const TStxOptions& AOptions, const TPathFinder* APaths);
 
-// The file the rate lookup reads for the current choice: the file of the first table of the
-// settings' list whose display name equals the choice (letter case ignored), the user's copy
-// first; else, when the choice is the file name of a table in one of the folders, that file; else
-// the program's rate table folder itself, which reads as no table.
+// Which rate table file is chosen: the one answer for the timber cost dialog, the options dialog,
+// `stumpex-cli files` and every other caller. The file of the first table of the settings' list
+// whose display name equals the choice (letter case ignored), read through the path finder (the
+// user's copy first); else, when the choice is the file name of a table in one of the folders,
+// that file; else the program's rate table folder itself, which reads as no table.
 QString ChosenTaxesFile(const TStxOptions& AOptions, const TPathFinder& APaths);
+// Whether ChosenTaxesFile names a table that can be read (a file, not the folder).
+bool ChosenTaxesFound(const TStxOptions& AOptions, const TPathFinder& APaths);
 
 // The display name under which a table file of that name is listed: the settings' first display
 // name for it, or the file name itself.
 QString TaxesDisplayName(const TStxOptions& AOptions, const QString& AFileName);
+
+// The display name offered for a table being added: "Таксы 2026" when its file name holds a year
+// (19xx or 20xx standing apart from other digits), else the file name without its ending.
+QString SuggestTaxesName(const QString& AFileName);
+// Why a display name can't be stored for the table file AFileName, in a sentence for the user;
+// empty when it can. It must be one line of the settings file that reads back the same: not
+// blank, no blank at either end, no "=", no "[" or ";" first, no control character, only
+// characters Windows-1251 holds; and no other table may be listed under it already.
+QString TaxesNameProblem(const TStxOptions& AOptions, const TPathFinder* APaths, const QString& AName,
+                         const QString& AFileName);
 
 // Taking a checked rate table into the user's rate table folder.
 struct TaxesAddition

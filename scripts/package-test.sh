@@ -126,10 +126,17 @@ run_user "$cli" taxes add "$table"
 [ -f "$user/data/Stumpex/Taxes/Taxes2026.txt" ] || fail "taxes add did not copy the table into the user's folder"
 files_out=$(run_user "$cli" files)
 echo "$files_out"
-grep -Eq "^\* Taxes2026\.txt +$user/data/Stumpex/Taxes/Taxes2026\.txt" <<<"$files_out" \
-  || fail "the added table is not the chosen one in stumpex-cli files"
-grep -qx 'Taxes=Taxes2026.txt' <(tr -d '\r' <"$user/config/Stumpex/Config/Stumpex.ini") \
-  || fail "the settings file does not choose the added table"
+grep -Eq "^\* Таксы 2026 +$user/data/Stumpex/Taxes/Taxes2026\.txt" <<<"$files_out" \
+  || fail "the added table is not the chosen one, under its name, in stumpex-cli files"
+ini=$user/config/Stumpex/Config/Stumpex.ini
+# The settings keep their encoding: UTF-8 after a byte-order mark, else Windows-1251.
+if [ "$(head -c3 "$ini" | od -An -tx1 | tr -d ' ')" = efbbbf ]; then
+  settings=$(tail -c +4 "$ini" | tr -d '\r')
+else
+  settings=$(iconv -f WINDOWS-1251 -t UTF-8 <"$ini" | tr -d '\r')
+fi
+grep -qx 'Taxes=Таксы 2026' <<<"$settings" || fail "the settings file does not choose the added table"
+grep -qx 'Таксы 2026=Taxes2026.txt' <<<"$settings" || fail "the settings file does not name the added table"
 printf '[100100]\r\n1=40,12;25.50;10.00;2.35\r\n' >"$user/bad.txt"
 if run_user "$cli" taxes add "$user/bad.txt" 2>"$work/bad.err"; then fail "a faulty table was added"; fi
 grep -q '^строка 2: ' "$work/bad.err" || fail "the faulty table's error names no line"

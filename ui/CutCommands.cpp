@@ -79,12 +79,7 @@ void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
 
 void TellIfFilterHidesTheCut(TFormMain& AForm)
 {
-    const int row = DMCuts->DSCuts().CurrentRow();
-    if (row >= 0 && AForm.MasterGrid->ShownRow(row) < 0)
-        AForm.statusBar()->showMessage(QStringLiteral("Лесосека записана в документ, но фильтр списка ее не "
-                                                      "показывает: очистите фильтр, чтобы ее увидеть."));
-    else
-        AForm.statusBar()->clearMessage();
+    AForm.TellIfFilterHidesCurrentCut();
 }
 
 } // namespace stumpex

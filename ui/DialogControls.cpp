@@ -84,17 +84,29 @@ QLabel* MakeEntryStatusLine(QWidget* parent)
 
 EntryStatus::EntryStatus(QWidget* dialog, QLabel* statusLine) : QObject(dialog), FLine(statusLine)
 {
-    const auto show = [this](const QString& note) { FLine->setText(note); };
-    const auto change = [this](const QString& note) {
+    const auto show = [this](const QString& note) {
         FLine->setText(note);
+        FSubject = nullptr;
+    };
+    const auto change = [this](QObject* box, const QString& note) {
+        FLine->setText(note);
+        FSubject = box;
         FUnread = true;
+    };
+    // A note about an entry goes once that box takes an entry as typed: it is no longer true.
+    const auto corrected = [this](QObject* box) {
+        if (FSubject && FSubject == box)
+            Clear();
     };
     for (NumericEdit* box : dialog->findChildren<NumericEdit*>()) {
         connect(box, &NumericEdit::EntryNote, this, show);
-        connect(box, &NumericEdit::EntryChanged, this, change);
+        connect(box, &NumericEdit::EntryChanged, this, [box, change](const QString& note) { change(box, note); });
+        connect(box, &NumericEdit::EntryAccepted, this, [box, corrected] { corrected(box); });
     }
-    for (DatePicker* box : dialog->findChildren<DatePicker*>())
-        connect(box, &DatePicker::EntryChanged, this, change);
+    for (DatePicker* box : dialog->findChildren<DatePicker*>()) {
+        connect(box, &DatePicker::EntryChanged, this, [box, change](const QString& note) { change(box, note); });
+        connect(box, &QDateEdit::dateChanged, this, [box, corrected] { corrected(box); });
+    }
     for (TextEntryGuard* guard : dialog->findChildren<TextEntryGuard*>())
         connect(guard, &TextEntryGuard::EntryNote, this, show);
     // Going on to another box is reading on; going to a button is not.
@@ -113,6 +125,7 @@ void EntryStatus::Clear()
 {
     FLine->clear();
     FUnread = false;
+    FSubject = nullptr;
 }
 
 bool EntryStatus::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -37,6 +38,7 @@ QLabel* MakeEntryStatusLine(QWidget* parent);
 // shown in the line. A box that replaces an entry as the focus leaves it (a number brought to a
 // limit, a date that does not exist) may do so because OK was pressed: the change would go unseen
 // as the dialog closes. Until the user goes on to another box, OK then keeps the dialog open once.
+// A note about a replaced entry goes once that box takes an entry as typed: it is no longer true.
 class EntryStatus : public QObject
 {
 public:
@@ -53,6 +55,8 @@ protected:
 private:
     QLabel* FLine;
     bool FUnread = false;
+    // The box whose replaced entry the line speaks of; the line goes when it takes a good one.
+    QPointer<QObject> FSubject;
 };
 
 } // namespace stumpex

@@ -110,6 +110,11 @@ void TFormItemProperty::SetValues(const TCut& Value)
     GPLHOEdit->LoadKey(location.GPLHOID());
     ForestryEdit->LoadKey(location.ForestryID(), GPLHOEdit->KeyListed());
     SubForestryEdit->LoadKey(location.SubForestryID(), ForestryEdit->KeyListed());
+    // The names the cut carries stay (shown, with the catalog's in a tool tip) unless another
+    // entry is picked: a document from another office keeps its own names.
+    GPLHOEdit->SetStoredName(location.GPLHO());
+    ForestryEdit->SetStoredName(location.Forestry());
+    SubForestryEdit->SetStoredName(location.SubForestry());
 
     CustomerEditBox->setCurrentText(Value.Ticket().Customer());
     CompartmentEdit->setText(location.Compartment());
@@ -178,8 +183,10 @@ void TFormItemProperty::ReadCut(TCut& Value) const
     ticket.SetYear(YearEdit->IntValue());
 
     // A box without a key leaves the record's key as it was; one whose key the catalog does not
-    // list leaves the name the record has.
+    // list leaves the name the record has, and so does one still holding the name it was loaded with.
     const auto name = [](const LookupList& box, const QString& stored) {
+        if (!box.StoredName().isEmpty())
+            return box.StoredName();
         return box.HasKey() && !box.KeyListed() ? stored : box.ShownText();
     };
     TLocation& location = Value.Location();

@@ -308,6 +308,8 @@ QWidget* TFormItemProperty::CreateParametersPage()
     auto* discountGrid = new QGridLayout(discountGroup);
     AddRow(discountGrid, 0, QStringLiteral("Скидка, %:"), DiscountEdit);
     AddRow(discountGrid, 1, QStringLiteral("Коэффициент:"), UserCoefficientEdit);
+    // A coefficient of 0 would make every valuation of the cut cost nothing: an emptied box keeps its value.
+    UserCoefficientEdit->SetEmptyKeepsValue(true);
     discountGrid->setColumnStretch(1, 1);
 
     auto* inspectionGroup = new QGroupBox(QStringLiteral(" Освидетельствование "), page);

@@ -216,8 +216,55 @@ bool TFormMain::HasShownCut() const
     return DMCuts->Opened() && !DMCuts->IsEmpty() && MasterGrid->CurrentRow() >= 0;
 }
 
+namespace {
+
+// Where the cuts table presents the cut with this ID; -1 when it has none.
+int RowOfCut(DataTable& cuts, std::int32_t id)
+{
+    TableCursor cursor(cuts);
+    for (int row = 0; row < cursor.RecordCount(); ++row) {
+        const FieldValue value = cursor.ValueAt(row, CutsColumn::ID);
+        if (const auto* number = std::get_if<std::int32_t>(&value); number && *number == id)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TFormMain::TellIfFilterHidesCurrentCut()
+{
+    const int row = DMCuts->DSCuts().CurrentRow();
+    FHiddenCutID = 0;
+    if (row >= 0 && MasterGrid->ShownRow(row) < 0) {
+        const FieldValue value = TableCursor(DMCuts->CutsTable()).ValueAt(row, CutsColumn::ID);
+        const auto* id = std::get_if<std::int32_t>(&value);
+        FHiddenCutID = id ? *id : 0;
+        FHiddenCutNote = QStringLiteral("Лесосека записана в документ, но фильтр списка ее не показывает: очистите "
+                                        "фильтр, чтобы ее увидеть.");
+        statusBar()->showMessage(FHiddenCutNote);
+    } else {
+        statusBar()->clearMessage();
+    }
+}
+
+void TFormMain::RefreshHiddenCutNote()
+{
+    if (FHiddenCutID == 0)
+        return;
+    if (DMCuts->Opened()) {
+        const int row = RowOfCut(DMCuts->CutsTable(), FHiddenCutID);
+        if (row >= 0 && MasterGrid->ShownRow(row) < 0)
+            return;
+    }
+    FHiddenCutID = 0;
+    if (statusBar()->currentMessage() == FHiddenCutNote)
+        statusBar()->clearMessage();
+}
+
 void TFormMain::UpdateView()
 {
+    RefreshHiddenCutNote();
     const bool opened = DMCuts->Opened();
     const bool hasCut = HasShownCut();
     // The lower grid shows the lines of the current cut, and none while there is none.

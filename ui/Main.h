@@ -71,6 +71,10 @@ public:
     void UpdateView();
     // A document is open and the upper grid shows its current cut.
     bool HasShownCut() const;
+    // Says in the status bar that the cut just stored (the current one) is hidden by the list's
+    // filter, or takes such a note away when the filter shows it. The note goes by itself once it
+    // is no longer true: the filter shows the cut, the cut is deleted, the document is closed.
+    void TellIfFilterHidesCurrentCut();
 
     // Opens the document named on the program's command line, as "Открыть ..." opens a chosen
     // file. A document that can't be read is reported as "Открыть ..." reports it, and the
@@ -163,8 +167,14 @@ private:
     void OnHelpAbout();
     void OnServiceOptions();
 
+    // Takes the note of TellIfFilterHidesCurrentCut away once it is no longer true.
+    void RefreshHiddenCutNote();
+
     std::unique_ptr<TStxOptions> FOptions;
     std::unique_ptr<TRecentDocuments> FRecent;
+    // The cut the status bar says the filter hides (0: no such note).
+    std::int32_t FHiddenCutID = 0;
+    QString FHiddenCutNote;
     std::unique_ptr<DocumentGuard> FGuard;
     DocumentRecovery* FRecovery = nullptr;
 };

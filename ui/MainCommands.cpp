@@ -79,12 +79,14 @@ void TFormMain::OnFileImport()
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
     if (!chosen)
         return;
-    const QString result = DMForestry->ImportCutNames(chosen->path);
+    DMForestry->ImportCutNames(chosen->path);
 
     MessageRequest question;
     question.icon = MessageIcon::Question;
     question.caption = QStringLiteral("Подтверждение");
-    question.text = QStringLiteral("Импорт завершен. %1. Сохранить?").arg(result);
+    // Said in the user's words, with what was taken in.
+    question.text = QStringLiteral("Импорт завершен: типов леса %1. Сохранить?")
+                        .arg(DMForestry->ForestTypeTable().TotalCount());
     question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
     question.defaultButton = MessageButton::Yes;
     if (ShowMessage(question) == MessageButton::Yes)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QShortcut>
+#include <QTableView>
 #include <QSplitter>
 #include <QTableView>
 
@@ -61,6 +62,11 @@ void TFormMain::CreateGrids()
             EditCut->trigger();
     });
     connect(MasterGrid, &DataGrid::CurrentRowChanged, this, [this] { UpdateView(); });
+    // A filter changed: a note that it hides a cut may no longer be true.
+    QAbstractItemModel* shown = MasterGrid->View()->model();
+    connect(shown, &QAbstractItemModel::modelReset, this, [this] { RefreshHiddenCutNote(); });
+    connect(shown, &QAbstractItemModel::layoutChanged, this, [this] { RefreshHiddenCutNote(); });
+    connect(shown, &QAbstractItemModel::rowsInserted, this, [this] { RefreshHiddenCutNote(); });
 
     DetailsGrid = new DataGrid(GridsSplitter);
     DetailsGrid->setObjectName(QStringLiteral("DetailsGrid"));

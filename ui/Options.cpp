@@ -2,6 +2,7 @@
 
 #include "config/PathFinder.h"
 #include "config/TaxesTables.h"
+#include "ui/TaxesNameDialog.h"
 #include "model/TaxesFileCheck.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
@@ -130,6 +131,7 @@ void TFormOptions::FillTaxes(const QString& selected)
 
 void TFormOptions::GetValue(TStxOptions& AOptions) const
 {
+    AOptions.SetTaxesList(FOptions.TaxesList());
     AOptions.SetTaxesSelected(TaxesBox->currentIndex() >= 0 ? TaxesBox->currentData(ChoiceRole).toString()
                                                             : QString());
 }
@@ -168,9 +170,18 @@ void TFormOptions::AddTaxesTable()
                                 "вместо нее. Добавить?")
                      .arg(plan.FileName)))
             return;
+        // A table is listed by a name, as the shipped ones are; one the settings already name keeps it.
+        QString name = TaxesDisplayName(FOptions, plan.FileName);
+        const bool named = name != plan.FileName;
+        if (!named) {
+            name = AskTaxesName(FOptions, plan.FileName, this);
+            if (name.isEmpty())
+                return;
+        }
         WriteTaxesAddition(plan, bytes, *PathFinder);
+        if (!named)
+            FOptions.NameTaxesTable(FIniFile.isEmpty() ? PathFinder->IniFile() : FIniFile, name, plan.FileName);
 
-        const QString name = TaxesDisplayName(FOptions, plan.FileName);
         FillTaxes(name);
         MessageRequest done;
         done.icon = MessageIcon::Information;
@@ -186,9 +197,13 @@ void TFormOptions::AddTaxesTable()
 bool ShowOptions(TStxOptions& AOptions, const QString& AIniFile)
 {
     TFormOptions dialog;
+    dialog.SetIniFile(AIniFile);
     dialog.SetValue(AOptions);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        // A table added and named before "Отмена" is in the settings file already, and is listed.
+        AOptions.SetTaxesList(dialog.TaxesList());
         return false;
+    }
     dialog.GetValue(AOptions);
     AOptions.SaveToFile(AIniFile);
     return true;

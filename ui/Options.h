@@ -24,13 +24,22 @@ public:
     // Lists the tables and selects the chosen one (letter case ignored); nothing is selected when
     // the choice names no table.
     void SetValue(const TStxOptions& AOptions);
-    // Stores the selected table's name as the choice; nothing selected gives the empty choice.
+    // Stores the selected table's name as the choice (nothing selected gives the empty choice) and
+    // the list of named tables, with those added meanwhile.
     void GetValue(TStxOptions& AOptions) const;
 
     // "Добавить таблицу такс ...": asks for a file, checks it (a faulty one is refused with each
-    // fault and its line), asks before it replaces or hides a table of the same name, copies it
-    // into the user's rate table folder and selects it. Needs the global path finder.
+    // fault and its line), asks before it replaces or hides a table of the same name, asks for the
+    // name it is listed under (one the settings give it already is kept), copies it into the
+    // user's rate table folder, writes its name into the settings file and selects it. Needs the
+    // global path finder.
     void AddTaxesTable();
+
+    // The settings file an added table's name is written into (by default the path finder's).
+    void SetIniFile(const QString& AIniFile) { FIniFile = AIniFile; }
+
+    // The settings' list of named tables, with those named while the dialog was open.
+    const QStringList& TaxesList() const { return FOptions.TaxesList(); }
 
     QComboBox* TaxesBox = nullptr;
     QPushButton* AddTaxesBtn = nullptr;
@@ -40,6 +49,7 @@ private:
 
     // The settings' list the dialog was loaded with; added tables are listed beside it.
     TStxOptions FOptions;
+    QString FIniFile;
 };
 
 // The command "Параметры ...": shows the dialog on the options and, when it is confirmed, takes the

@@ -169,8 +169,12 @@ void ShowReportPreview(QWidget* parent, const QString& title, const std::vector<
         if (!widget)
             return;
         widget->fitToWidth();
-        if (widget->zoomFactor() >= 1.0)
+        if (widget->zoomFactor() >= 1.0) {
             widget->setZoomFactor(1.0);
+            // The preview's zoom box follows only this signal; without it, it would keep showing the
+            // fitted factor of a page shown at full size.
+            emit widget->previewChanged();
+        }
         widget->setCurrentPage(1);
         if (view) {
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());

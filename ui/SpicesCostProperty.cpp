@@ -149,8 +149,14 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
         setTabOrder(order[i - 1], order[i]);
 
     for (NumericEdit* box : {VolumeBigEdit, VolumeMedEdit, VolumeSmlEdit, VolumeFireWoodEdit, VolumeCrownEdit,
-                             TaxesBigEdit, TaxesMedEdit, TaxesSmlEdit, TaxesFireWoodEdit, TaxesCrownEdit})
+                             TaxesBigEdit, TaxesMedEdit, TaxesSmlEdit, TaxesFireWoodEdit, TaxesCrownEdit}) {
         connect(box, &NumericEdit::ValueChanged, this, &TFormSpicesCostProperty::Recalculate);
+        // Enter presses "OK", the default button, once the entry is taken.
+        box->SetEnterPassesOn(true);
+    }
+    // Only "OK" is pressed by Enter, wherever the focus is.
+    GetTaxesBtn->setAutoDefault(false);
+    CancelBtn->setAutoDefault(false);
     connect(GetTaxesBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::LoadTaxes);
     connect(OkBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormSpicesCostProperty::reject);
@@ -188,13 +194,11 @@ void TFormSpicesCostProperty::GetValues(TCostItem& Value) const
 
 QString TFormSpicesCostProperty::TaxesFileName()
 {
-    // The user's copy of a table first; a table the settings file does not list is chosen under its
-    // file name.
+    // The same answer the options dialog and the command line give: a table the settings file
+    // names, or one chosen under its file name, the user's copy first.
     if (PathFinder && StxOptions)
         return ChosenTaxesFile(*StxOptions, *PathFinder);
-    const QString dir = PathFinder ? PathFinder->TaxesDir() : QString();
-    const QString name = StxOptions ? StxOptions->TaxesFileName() : QString();
-    return dir + name;
+    return PathFinder ? PathFinder->TaxesDir() : QString();
 }
 
 void TFormSpicesCostProperty::accept()
@@ -251,7 +255,7 @@ void TFormSpicesCostProperty::LoadTaxes()
 {
     const QString fileName = TaxesFileName();
     try {
-        if (StxOptions == nullptr || StxOptions->TaxesFileName().isEmpty() || !QFileInfo(fileName).isFile()) {
+        if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
             LoadTaxesStatusL->setText(QStringLiteral("Таксы: %1").arg(QStringLiteral("НЕ НАЙДЕНЫ")));
             ShowError(QStringLiteral("Файл такс не найден: %1").arg(fileName));
             return;

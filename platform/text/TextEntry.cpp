@@ -10,25 +10,29 @@ namespace stumpex {
 
 namespace {
 
-// A character named so that the user can find it, also one that shows as nothing.
+// A character named so that the user can find it, also one that shows as nothing or has no glyph
+// in the box's face (an emoji): by its code point beside it.
 QString Named(const QString& character)
 {
     const char32_t code = character.toUcs4().value(0);
-    const QString quoted = QStringLiteral("«%1»").arg(character);
-    if (QChar::isPrint(code) && !QChar::isSpace(code))
-        return quoted;
-    return quoted + QStringLiteral(" (U+%1)").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("«%1» (U+%2)")
+        .arg(character, QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, u'0'));
 }
+
+// The refused characters named one by one, up to a few; the rest are counted.
+constexpr qsizetype NamedCharacters = 3;
 
 QString CharactersNote(const QStringList& refused)
 {
     QStringList names;
-    for (const QString& character : refused)
-        names << Named(character);
-    if (names.size() == 1)
-        return QStringLiteral("Знак %1 нельзя сохранить в документе, он не вставлен.").arg(names.front());
-    return QStringLiteral("Знаки %1 нельзя сохранить в документе, они не вставлены.")
-        .arg(names.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < std::min(refused.size(), NamedCharacters); ++i)
+        names << Named(refused[i]);
+    QString list = names.join(QStringLiteral(", "));
+    if (refused.size() > NamedCharacters)
+        list += QStringLiteral(" и ещё %1").arg(refused.size() - NamedCharacters);
+    if (refused.size() == 1)
+        return QStringLiteral("Знак %1 нельзя сохранить в документе, он не вставлен.").arg(list);
+    return QStringLiteral("Знаки %1 нельзя сохранить в документе, они не вставлены.").arg(list);
 }
 
 QString LengthNote(int maxLength, const QString& title)

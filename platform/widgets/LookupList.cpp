@@ -1,5 +1,10 @@
 #include "platform/widgets/LookupList.h"
 
+#include "platform/widgets/TextFromStart.h"
+
+#include <QStylePainter>
+#include <QTextDocument>
+
 namespace stumpex {
 
 LookupList::LookupList(QWidget* parent) : QComboBox(parent)
@@ -29,6 +34,45 @@ void LookupList::SetSource(DataSource* source, const QString& keyField, const QS
     ShowKey();
 }
 
+void LookupList::SetStoredName(const QString& name)
+{
+    DropStoredName();
+    const QString listed = ShownText();
+    if (name.isEmpty() || !KeyListed() || name == listed)
+        return;
+    FStoredName = name;
+    setProperty(ShownTextProperty, name);
+    FOwnToolTip = toolTip();
+    // The catalog's text is shown as it stands, never as markup.
+    const QString tip = QStringLiteral("В справочнике: %1").arg(listed);
+    setToolTip(Qt::mightBeRichText(tip) ? QStringLiteral("<qt>%1</qt>").arg(tip.toHtmlEscaped()) : tip);
+    update();
+}
+
+void LookupList::DropStoredName()
+{
+    if (FStoredName.isEmpty())
+        return;
+    FStoredName.clear();
+    setProperty(ShownTextProperty, QVariant());
+    setToolTip(FOwnToolTip);
+    update();
+}
+
+void LookupList::paintEvent(QPaintEvent* event)
+{
+    if (FStoredName.isEmpty()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = FStoredName;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
 void LookupList::SetKey(std::optional<std::int32_t> key)
 {
     const std::optional<std::int32_t> before = FKey;
@@ -37,12 +81,15 @@ void LookupList::SetKey(std::optional<std::int32_t> key)
     ShowKey();
     if (FKey && FSource)
         FSource->SetCurrentRow(RowOf(*FKey));
-    if (FKey != before)
+    if (FKey != before) {
+        DropStoredName();
         emit KeyChanged();
+    }
 }
 
 void LookupList::LoadKey(std::optional<std::int32_t> key, bool lookUp)
 {
+    DropStoredName();
     if (!key || (lookUp && FSource && RowOf(*key) >= 0)) {
         SetKey(key);
         return;
@@ -51,8 +98,10 @@ void LookupList::LoadKey(std::optional<std::int32_t> key, bool lookUp)
     FKey = key;
     FUnlisted = true;
     ShowKey();
-    if (FKey != before)
+    if (FKey != before) {
+        DropStoredName();
         emit KeyChanged();
+    }
 }
 
 bool LookupList::KeyListed() const
@@ -127,8 +176,10 @@ void LookupList::OnRowsReset()
     // The catalog's cursor went to its first row; catalogs linked below must follow the row held.
     if (FKey)
         FSource->SetCurrentRow(RowOf(*FKey));
-    if (FKey != before)
+    if (FKey != before) {
+        DropStoredName();
         emit KeyChanged();
+    }
 }
 
 } // namespace stumpex

@@ -51,13 +51,25 @@ public:
     // What the box shows for a key the catalog does not list.
     static QString UnlistedText(std::int32_t key);
 
+    // The name a record carries for the key just loaded (a document from another office, or one
+    // made before the catalog was edited). Where it differs from the catalog's, the box shows it,
+    // with the catalog's name in its tool tip, and holds it until the key changes: only another
+    // entry picked replaces it.
+    void SetStoredName(const QString& name);
+    // The stored name the box holds; empty when it holds none (the catalog's name stands).
+    const QString& StoredName() const { return FStoredName; }
+
 signals:
     // The key changed, by the user or by the program.
     void KeyChanged();
     // The user picked a row (the moment the old program called "Click").
     void Picked();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void DropStoredName();
     int RowOf(std::int32_t key) const;
     std::optional<std::int32_t> KeyAt(int row) const;
     void ShowKey();
@@ -70,6 +82,8 @@ private:
     std::optional<std::int32_t> FKey;
     bool FUnlisted = false; // the key is held without a row of the catalog
     bool FShowing = false;
+    QString FStoredName;
+    QString FOwnToolTip;
 };
 
 } // namespace stumpex

@@ -9,6 +9,7 @@
 #include <QScopedValueRollback>
 #include <QValidator>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,7 +27,7 @@ public:
         if (FBox->FShowing ||
             NumericEdit::IsNumberOfKind(input, FBox->FIntegersOnly ? 0 : FBox->FDecimals, FBox->NegativesAllowed()))
             return Acceptable;
-        FBox->NoteRefused();
+        FBox->NoteRefused(input);
         return Invalid;
     }
 
@@ -39,6 +40,11 @@ namespace {
 bool IsBlank(QChar c)
 {
     return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+bool IsBlankText(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
 } // namespace
@@ -68,12 +74,32 @@ bool NumericEdit::IsNumberOfKind(const QString& text, int decimals, bool negativ
                 return false;
             separatorSeen = true;
             digitOrSeparatorSeen = true;
+            continue;
         } else {
             return false;
         }
+        if (separatorSeen && c.isDigit() && --decimals < 0)
+            return false;
     }
     return true;
 }
+
+namespace {
+
+// Whether a text would be a number of the box's kind but for the digits after its separator.
+bool OnlyTooManyDecimals(const QString& text, int decimals, bool negatives)
+{
+    return decimals > 0 && NumericEdit::IsNumberOfKind(text, std::numeric_limits<int>::max(), negatives);
+}
+
+// "1 знака", "2 знаков", "4 знаков": a count of digits after "не больше".
+QString NotMoreThanDigits(int count)
+{
+    const bool one = count % 10 == 1 && count % 100 != 11;
+    return QStringLiteral("%1 %2").arg(count).arg(one ? QStringLiteral("знака") : QStringLiteral("знаков"));
+}
+
+} // namespace
 
 QString NumericEdit::Title() const
 {
@@ -83,9 +109,15 @@ QString NumericEdit::Title() const
     return title.trimmed();
 }
 
-void NumericEdit::NoteRefused()
+void NumericEdit::NoteRefused(const QString& input)
 {
     const int decimals = FIntegersOnly ? 0 : FDecimals;
+    const QString where = Title().isEmpty() ? QStringLiteral("Здесь") : QStringLiteral("В поле «%1»").arg(Title());
+    if (OnlyTooManyDecimals(input, decimals, NegativesAllowed())) {
+        emit EntryNote(QStringLiteral("%1 не больше %2 после запятой: лишние не вставлены.")
+                           .arg(where, NotMoreThanDigits(decimals)));
+        return;
+    }
     QString what = QStringLiteral("только цифры");
     if (decimals > 0 && NegativesAllowed())
         what += QStringLiteral(", одну запятую и минус в начале");
@@ -93,7 +125,6 @@ void NumericEdit::NoteRefused()
         what += QStringLiteral(" и одну запятую");
     else if (NegativesAllowed())
         what += QStringLiteral(" и минус в начале");
-    const QString where = Title().isEmpty() ? QStringLiteral("Здесь") : QStringLiteral("В поле «%1»").arg(Title());
     emit EntryNote(QStringLiteral("%1 можно ввести %2.").arg(where, what));
 }
 
@@ -193,9 +224,14 @@ void NumericEdit::Commit()
         const auto shown = [this](double value) { return FormatPattern(static_cast<long double>(value), FFormat); };
         const QString where = Title().isEmpty() ? QStringLiteral("Здесь") : QStringLiteral("В поле «%1»").arg(Title());
         QString note;
-        if (!typed) {
-            if (!typedText.trimmed().isEmpty() || fallback != 0.0)
-                note = QStringLiteral("%1 нет числа: поставлено %2.").arg(where, shown(FValue));
+        const bool emptied = !typed && IsBlankText(typedText);
+        if (emptied && FEmptyKeeps) {
+            FValue = FValueBefore;
+            note = QStringLiteral("%1 пусто: оставлено %2.").arg(where, shown(FValue));
+        } else if (emptied) {
+            note = QStringLiteral("%1 пусто: поставлено %2.").arg(where, shown(FValue));
+        } else if (!typed) {
+            note = QStringLiteral("%1 нет числа: поставлено %2.").arg(where, shown(FValue));
         } else if (FHasRange && *typed > FMaximum) {
             note = QStringLiteral("%1 не больше %2: поставлено %2 вместо %3.")
                        .arg(where, shown(FMaximum), shown(*typed));
@@ -206,6 +242,8 @@ void NumericEdit::Commit()
         emit ValueChanged();
         if (!note.isEmpty())
             emit EntryChanged(note);
+        else
+            emit EntryAccepted();
     }
     FFocused ? ShowPlain() : ShowFormatted();
     emit Committed();
@@ -275,9 +313,13 @@ void NumericEdit::focusOutEvent(QFocusEvent* event)
 void NumericEdit::keyPressEvent(QKeyEvent* event)
 {
     if (!isReadOnly() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        // Enter finishes the entry as Tab does, without closing the dialog.
+        // Enter finishes the entry as Tab does; it closes the dialog only where the box lets it on.
         Commit();
         selectAll();
+        if (FEnterPassesOn) {
+            event->ignore();
+            return;
+        }
         event->accept();
         return;
     }
@@ -310,9 +352,13 @@ void NumericEdit::ShowPlain()
 
 void NumericEdit::OnTextEdited(const QString& typed)
 {
+    if (!FEditing)
+        FValueBefore = FValue;
     FEditing = true;
     const std::optional<double> value = ParseTyped(typed);
-    FValue = value ? RoundToDecimals(*value, FDecimals) : 0.0;
+    // An emptied box that keeps its value reads as that value while it is empty.
+    const double none = FEmptyKeeps && IsBlankText(typed) ? FValueBefore : 0.0;
+    FValue = value ? RoundToDecimals(*value, FDecimals) : none;
     emit ValueChanged();
 }
 

@@ -18,10 +18,12 @@ namespace stumpex {
 // pattern's decimals (half away from zero, as the formatter rounds), so reading the box gives
 // exactly what the user sees. An enforced range is applied when the focus leaves (or Enter is
 // pressed): a value outside goes to the nearer limit, a text that is not a number to the
-// minimum (0 without a range).
+// minimum (0 without a range). An emptied box takes 0, or where 0 makes no sense (see
+// SetEmptyKeepsValue) keeps the value it had; either way it says so.
 //
 // The box takes only the characters of its kind as they are typed or pasted: digits, one decimal
-// separator where it has decimals, a minus in front only where negatives are allowed. What it
+// separator where it has decimals and no more digits after it than the box's decimals, a minus in
+// front only where negatives are allowed. What it
 // refuses, and a value it brings to a limit, is said for the dialog's status line;
 // the field is named there by the box's accessible name (the text of its label). EntryNote says
 // what was refused as typed, EntryChanged what replaced an entry as it ended.
@@ -52,6 +54,15 @@ public:
     void SetNegativesAllowed(bool allowed) { FNegatives = allowed; }
     bool NegativesAllowed() const { return FNegatives && (!FHasRange || FMinimum < 0); }
 
+    // An emptied box keeps the value it had before the entry instead of taking 0 (a coefficient,
+    // where 0 would make every figure 0).
+    void SetEmptyKeepsValue(bool value) { FEmptyKeeps = value; }
+    bool EmptyKeepsValue() const { return FEmptyKeeps; }
+
+    // Enter, once the entry is taken, goes on to the dialog (which presses its default button)
+    // instead of only finishing the entry.
+    void SetEnterPassesOn(bool value) { FEnterPassesOn = value; }
+
     // A box whose value the program shows: read-only, with a tooltip-coloured background.
     void SetResultBox();
 
@@ -79,8 +90,8 @@ public:
     // The decimals of the first section of a display pattern.
     static int PatternDecimals(const QString& pattern);
     // Whether a text is (the start of) a number a box of this kind takes: digits and blanks, at most
-    // one decimal separator ("," or ".") when it has decimals, a minus in front when negatives are
-    // allowed.
+    // one decimal separator ("," or ".") when it has decimals and at most `decimals` digits after
+    // it, a minus in front when negatives are allowed.
     static bool IsNumberOfKind(const QString& text, int decimals, bool negatives);
 
 signals:
@@ -93,6 +104,8 @@ signals:
     // The entry was replaced as it ended (brought to a limit, or no number at all); the text says
     // by what.
     void EntryChanged(const QString& note);
+    // An entry ended and was taken as typed.
+    void EntryAccepted();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -106,7 +119,7 @@ private:
     void ShowPlain();
     void ShowText(const QString& text);
     // A key or a paste put in what the box does not take.
-    void NoteRefused();
+    void NoteRefused(const QString& input);
     QString Title() const;
     void OnTextEdited(const QString& text);
     double Limited(double value) const;
@@ -116,6 +129,9 @@ private:
     bool FIntegersOnly = false;
     bool FHasRange = false;
     bool FNegatives = true;
+    bool FEmptyKeeps = false;
+    bool FEnterPassesOn = false;
+    double FValueBefore = 0.0; // the value when the entry began
     bool FShowing = false; // the box itself puts a text in: not the user's
     double FMinimum = 0.0;
     double FMaximum = 0.0;

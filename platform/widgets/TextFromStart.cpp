@@ -115,8 +115,10 @@ public:
             break;
         case QEvent::ToolTipChange:
             // The box was given a tool tip of its own; it is what shows while the text fits.
-            if (watched == FOwnerObject && !FSettingTip)
+            if (watched == FOwnerObject && !FSettingTip) {
                 FOwnTip = FOwner->toolTip();
+                UpdateTip();
+            }
             break;
         default:
             break;
@@ -129,10 +131,17 @@ private:
     {
         if (!FOwner)
             return;
-        const QString text = FCombo ? FCombo->currentText() : FEdit->text();
+        QString text = FCombo ? FCombo->currentText() : FEdit->text();
+        QString whole = text;
+        // A list that shows a text of its own in place of its item's (a stored name) says why in
+        // its own tip: that stays beside the whole text.
+        if (const QVariant shown = FCombo ? FCombo->property(ShownTextProperty) : QVariant(); shown.isValid()) {
+            text = shown.toString();
+            whole = FOwnTip.isEmpty() ? text : text + u'\n' + FOwnTip;
+        }
         const int room = FCombo ? TextRoom(*FCombo) : TextRoom(*FEdit);
         const bool fits = text.isEmpty() || FOwner->fontMetrics().horizontalAdvance(text) <= room;
-        const QString tip = fits ? FOwnTip : text;
+        const QString tip = fits ? FOwnTip : whole;
         if (FOwner->toolTip() == tip)
             return;
         FSettingTip = true;

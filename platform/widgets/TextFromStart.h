@@ -16,6 +16,9 @@ namespace stumpex {
 // a pop-up list or another window) or when a text is put in while the box is not being edited. A
 // box reached with Tab keeps its whole text selected, as Qt selects it, but shows its start.
 void ShowTextFromStart(QLineEdit& box);
+// A combo box that shows a text other than its current item's sets it in this property; the tool
+// tip of a text that does not fit is then that text with the box's own tip under it.
+inline constexpr char ShownTextProperty[] = "stumpexShownText";
 void ShowTextFromStart(QComboBox& box);
 // Every text box and combo box inside a window (a dialog); numeric boxes, and the text boxes inside
 // date boxes and combo boxes, aside.

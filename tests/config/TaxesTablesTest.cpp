@@ -107,7 +107,49 @@ TEST_F(TaxesTablesTest, TheChoiceReadsTheUserCopyFirstAndAnUnlistedTableByItsFil
     for (const auto& c : cases) {
         FOptions.SetTaxesSelected(c.choice);
         EXPECT_EQ(ChosenTaxesFile(FOptions, *FPaths), c.file) << c.choice.toStdString();
+        EXPECT_EQ(ChosenTaxesFound(FOptions, *FPaths), QFileInfo(c.file).isFile()) << c.choice.toStdString();
     }
+}
+
+TEST_F(TaxesTablesTest, AnAddedTableIsOfferedANameFromTheYearInItsFileName)
+{
+    const struct
+    {
+        QString file, name;
+    } cases[] = {
+        {u"Taxes2026.txt"_s, u"Таксы 2026"_s},
+        {u"Таксы на 2027 год.txt"_s, u"Таксы 2027"_s},
+        {u"rates_1999-v2.txt"_s, u"Таксы 1999"_s},
+        {u"new-rates.txt"_s, u"new-rates"_s},      // no year: the name without its ending
+        {u"Taxes12026.txt"_s, u"Taxes12026"_s},    // digits run on: no year
+        {u"Taxes3026.txt"_s, u"Taxes3026"_s},
+        {u"Таксы.2026.txt"_s, u"Таксы 2026"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SuggestTaxesName(c.file), c.name) << c.file.toStdString();
+}
+
+TEST_F(TaxesTablesTest, ANamedTableIsWrittenIntoTheSettingsAndChosenByItsName)
+{
+    const QString ini = FTemp.Path(u"Stumpex.ini"_s);
+    EXPECT_TRUE(TaxesNameProblem(FOptions, FPaths.get(), u"Таксы 2026"_s, u"d.txt"_s).isEmpty());
+    // A name another table is listed under, the settings' or a file's own, is taken; the table's own is not.
+    EXPECT_FALSE(TaxesNameProblem(FOptions, FPaths.get(), u"старые"_s, u"d.txt"_s).isEmpty());
+    EXPECT_FALSE(TaxesNameProblem(FOptions, FPaths.get(), u"e.txt"_s, u"d.txt"_s).isEmpty());
+    EXPECT_TRUE(TaxesNameProblem(FOptions, FPaths.get(), u"d.txt"_s, u"d.txt"_s).isEmpty());
+
+    FOptions.NameTaxesTable(ini, u"Таксы 2026"_s, u"d.txt"_s);
+    FOptions.SetTaxesSelected(u"Таксы 2026"_s);
+    EXPECT_EQ(ChosenTaxesFile(FOptions, *FPaths), User(u"d.txt"_s));
+    EXPECT_EQ(TaxesDisplayName(FOptions, u"d.txt"_s), u"Таксы 2026"_s);
+
+    TStxOptions reread;
+    reread.LoadFromFile(ini);
+    EXPECT_EQ(reread.TaxesList(),
+              QStringList({u"Таксы А=a.txt"_s, u"Таксы Б=b.txt"_s, u"Старые=c.txt"_s, u"Таксы 2026=d.txt"_s}));
+    EXPECT_EQ(reread.TaxesSelected(), u"Таксы А"_s); // naming chooses nothing by itself
+    // The settings file stays in its code page.
+    EXPECT_TRUE(FTemp.Read(u"Stumpex.ini"_s).contains(test::Cp1251(u"Таксы 2026=d.txt"_s)));
 }
 
 TEST_F(TaxesTablesTest, AnAddedFileIsListedUnderTheNameTheSettingsGiveIt)

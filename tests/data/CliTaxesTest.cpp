@@ -84,15 +84,21 @@ TEST_F(CliTaxesTest, AddCopiesIntoTheUsersFolderChoosesItAndFilesShowsIt)
     EXPECT_TRUE(added.out.contains(u"Таблица такс добавлена: "_s + UserTable(u"Taxes2026.txt"_s)))
         << added.out.toStdString();
     EXPECT_EQ(FTemp.Read(u"data/Stumpex/Taxes/Taxes2026.txt"_s), Table);
-    EXPECT_EQ(Choice(), u"Taxes2026.txt"_s);
+    // Listed by a name made from the year in the file name, as the shipped tables are.
+    EXPECT_EQ(Choice(), u"Таксы 2026"_s);
+    EXPECT_TRUE(added.out.contains(u"Выбрана таблица «Таксы 2026»."_s)) << added.out.toStdString();
+    stumpex::TStxOptions options;
+    options.LoadFromFile(FTemp.Path(u"config/Stumpex/Config/Stumpex.ini"_s));
+    EXPECT_TRUE(options.TaxesList().contains(u"Таксы 2026=Taxes2026.txt"_s)) << options.TaxesList().join(u'|').toStdString();
+    EXPECT_EQ(options.TaxesFileName(), u"Taxes2026.txt"_s);
 
     const CliTextRun files = Cli({u"files"_s});
     EXPECT_EQ(files.status, 0) << files.err.toStdString();
     EXPECT_TRUE(files.out.contains(u"Папка пользователя: "_s + FTemp.Path(u"data/Stumpex"_s) + u'\n'))
         << files.out.toStdString();
-    EXPECT_TRUE(files.out.contains(u"* Taxes2026.txt  "_s + UserTable(u"Taxes2026.txt"_s) + u"  (копия пользователя)"_s))
+    EXPECT_TRUE(files.out.contains(u"* Таксы 2026  "_s + UserTable(u"Taxes2026.txt"_s) + u"  (копия пользователя)"_s))
         << files.out.toStdString();
-    EXPECT_TRUE(files.out.contains(u"  Таксы 2025     "_s + QDir::cleanPath(QStringLiteral(STUMPEX_PROGRAM_DIR)) +
+    EXPECT_TRUE(files.out.contains(u"  Таксы 2025  "_s + QDir::cleanPath(QStringLiteral(STUMPEX_PROGRAM_DIR)) +
                                    u"/Taxes/Taxes2025.txt\n"_s))
         << files.out.toStdString();
 
@@ -105,6 +111,44 @@ TEST_F(CliTaxesTest, AddCopiesIntoTheUsersFolderChoosesItAndFilesShowsIt)
     EXPECT_EQ(FTemp.Read(u"data/Stumpex/Taxes/Taxes2026.txt"_s), Table);
     EXPECT_EQ(Cli({u"taxes"_s, u"add"_s, u"--replace"_s, mail}).status, 0);
     EXPECT_EQ(FTemp.Read(u"data/Stumpex/Taxes/Taxes2026.txt"_s), newer);
+}
+
+TEST_F(CliTaxesTest, AddTakesTheNameGivenAndRefusesOneTheSettingsCannotKeepOrAnotherTableHas)
+{
+    const QString mail = FTemp.Write(u"mail/new-rates.txt"_s, Table);
+    const struct
+    {
+        QString name;
+        QString said;
+    } refused[] = {
+        {u"Таксы 2025"_s, u"Таблица такс под названием «Таксы 2025» уже есть."_s},
+        {u"a=b"_s, u"знака «="_s},
+        {u""_s, u"Введите название"_s},
+        {u"Таксы ✓"_s, u"(U+2713)"_s},
+    };
+    for (const auto& c : refused) {
+        const CliTextRun run = Cli({u"taxes"_s, u"add"_s, mail, u"--name"_s, c.name});
+        EXPECT_EQ(run.status, 1) << c.name.toStdString();
+        EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(UserTable(u"new-rates.txt"_s))) << c.name.toStdString();
+    }
+    EXPECT_EQ(Cli({u"taxes"_s, u"add"_s, mail, u"--name"_s}).status, 2);
+
+    // The name given is taken as typed.
+    const CliTextRun added = Cli({u"taxes"_s, u"add"_s, u"--name"_s, u"Таксы 2026 (апрель)"_s, mail});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    EXPECT_EQ(Choice(), u"Таксы 2026 (апрель)"_s);
+    const CliTextRun files = Cli({u"files"_s});
+    EXPECT_TRUE(files.out.contains(u"* Таксы 2026 (апрель)  "_s + UserTable(u"new-rates.txt"_s))) << files.out.toStdString();
+
+    // Added again, it keeps its name; another name is refused.
+    const CliTextRun renamed = Cli({u"taxes"_s, u"add"_s, u"--replace"_s, mail, u"--name"_s, u"Другое"_s});
+    EXPECT_EQ(renamed.status, 1);
+    EXPECT_TRUE(renamed.err.contains(u"уже названа «Таксы 2026 (апрель)»"_s)) << renamed.err.toStdString();
+    EXPECT_EQ(Cli({u"taxes"_s, u"add"_s, u"--replace"_s, mail}).status, 0);
+    stumpex::TStxOptions options;
+    options.LoadFromFile(FTemp.Path(u"config/Stumpex/Config/Stumpex.ini"_s));
+    EXPECT_EQ(options.TaxesList().filter(u"new-rates.txt"_s), QStringList({u"Таксы 2026 (апрель)=new-rates.txt"_s}));
 }
 
 TEST_F(CliTaxesTest, AddingAShippedTablesNameNeedsReplaceAndKeepsItsSettingsName)
@@ -177,6 +221,8 @@ TEST_F(CliTaxesTest, EveryWrongCommandLineGivesTheSameFullUsage)
         {u"taxes"_s, u"check"_s, u"a.txt"_s, u"b.txt"_s},
         {u"taxes"_s, u"check"_s, u"--replace"_s, u"a.txt"_s},
         {u"taxes"_s, u"add"_s, u"--replace"_s, u"--replace"_s, u"a.txt"_s},
+        {u"taxes"_s, u"check"_s, u"a.txt"_s, u"--name"_s, u"A"_s},
+        {u"taxes"_s, u"add"_s, u"a.txt"_s, u"--name"_s, u"A"_s, u"--name"_s, u"B"_s},
         {u"report"_s, u"only-one.stx"_s}, // met by the report program, which prints the same usage
     };
     for (const QStringList& arguments : wrong) {

@@ -51,6 +51,46 @@ TEST(Hyphenation, RussianWordsBreakBetweenTheirSyllables)
         EXPECT_EQ(RussianHyphenation().BreakPoints(c.word), c.points) << c.word.toStdString();
 }
 
+// Russian typesetting leaves at least two letters before a break and two after it, also in words
+// that begin or end with a syllable of one letter.
+TEST(Hyphenation, NoBreakLeavesASingleLetterOnEitherSide)
+{
+    REQUIRE_PATTERNS();
+    const QString words[] = {u"акация"_s, u"оборона"_s, u"иголка"_s, u"улица"_s,  u"экипаж"_s,
+                             u"ясень"_s,  u"объём"_s,   u"Осина"_s,  u"аорта"_s,  u"идея"_s,
+                             u"Ольха"_s,  u"уезда"_s,   u"Ива"_s,    u"овраги"_s, u"радио"_s};
+    int breaks = 0;
+    for (const QString& word : words) {
+        for (const int point : RussianHyphenation().BreakPoints(word)) {
+            ++breaks;
+            EXPECT_GE(point, 2) << word.toStdString();
+            EXPECT_LE(point, word.size() - 2) << word.toStdString();
+        }
+    }
+    EXPECT_GT(breaks, 5) << "the words do break between their syllables";
+}
+
+// A hyphen between figures ("10-15", a range of years) is part of the figure: nothing breaks after
+// it; between words it is a place to break.
+TEST(Hyphenation, AHyphenBetweenFiguresIsNoPlaceToBreak)
+{
+    const struct
+    {
+        QString word;
+        std::vector<int> points;
+    } cases[] = {
+        {u"10-15"_s, {}},
+        {u"1941–1945"_s, {}},
+        {u"кв.10-15"_s, {}},
+        {u"-5"_s, {}},
+        {u"Северо-Западного"_s, {7}},
+        {u"ели-сосны"_s, {4}},
+        {u"руб./м.куб."_s, {5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Hyphenator::BreaksAfterSign(c.word), c.points) << c.word.toStdString();
+}
+
 TEST(Hyphenation, AMissingDictionaryGivesNoBreakPointsAndNoError)
 {
     const Hyphenator none(u"/нет/такого/словаря.dic"_s);

@@ -320,3 +320,28 @@ TEST(ReportRtfTest, EachReportAfterTheFirstStartsANewPage)
 }
 
 } // namespace
+
+// Every row of the table keeps a millimetre (57 twips) of padding on each side of its cells, in
+// twips, as word processors read it; without it the figures touch the frame.
+TEST(ReportRtfTest, EveryTableRowPadsItsCellsByAMillimetre)
+{
+    ReportDocument document;
+    document.Add(u"ООО «Лес»"_s, Line(u"Сосна"_s, 1, 2, 3), Line(u"Ель"_s, 4, 5, 6));
+    const QString rtf = QString::fromLatin1(ReportRtf({document.Report()}));
+    const QStringList rows = rtf.split(u"\\trowd"_s).mid(1);
+    ASSERT_GE(rows.size(), 3) << "the header row and a row per line";
+    EXPECT_EQ(rows.size(), rtf.count(u"\\row\n"_s));
+    static const QRegularExpression word(u"\\\\(trgaph|trpadd[lrtb]|trpaddf[lrtb])(-?\\d+)"_s);
+    for (const QString& row : rows) {
+        QHash<QString, int> found;
+        for (auto matches = word.globalMatch(row.left(row.indexOf(u"\\cellx"_s))); matches.hasNext();) {
+            const QRegularExpressionMatch match = matches.next();
+            found.insert(match.captured(1), match.captured(2).toInt());
+        }
+        for (const char* side : {"l", "r", "t", "b"}) {
+            EXPECT_EQ(found.value(u"trpadd"_s + QLatin1String(side), -1), 57) << side;
+            EXPECT_EQ(found.value(u"trpaddf"_s + QLatin1String(side), -1), 3) << side << ": in twips";
+        }
+        EXPECT_EQ(found.value(u"trgaph"_s, -1), 57);
+    }
+}

@@ -267,6 +267,60 @@ TEST_F(CutCommandsTest, ACutTheFilterHidesIsToldAndTheCommandsFollowTheShownRow)
     FWindow->hide();
 }
 
+// The note that the filter hides the cut just stored goes as soon as it is no longer true.
+TEST_F(CutCommandsTest, TheNoteOfACutTheFilterHidesGoesWhenItIsNoLongerTrue)
+{
+    FWindow->show();
+    const auto insert = [this](const QString& customer) {
+        AnswerNextDialog([customer](QDialog* dialog) {
+            if (TFormItemProperty* form = CutDialog(dialog)) {
+                PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+                form->CustomerEditBox->setEditText(customer);
+                form->OkBtn->click();
+            }
+        });
+        FWindow->InsertCut->trigger();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> action;
+        bool stays;
+    } cases[] = {
+        {"the filter cleared", [this] { FWindow->MasterGrid->SetFilterText(0, QString()); }, false},
+        {"a filter that shows it", [this] { FWindow->MasterGrid->SetFilterText(0, u"ельн"_s); }, false},
+        {"another filter that hides it too", [this] { FWindow->MasterGrid->SetFilterText(0, u"бо"_s); }, true},
+        {"another document",
+         [this] {
+             MessageScript unsaved({MessageButton::No});
+             FWindow->FileCreate->trigger();
+         },
+         false},
+        {"the document closed",
+         [this] {
+             MessageScript unsaved({MessageButton::No});
+             FWindow->FileClose->trigger();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            MessageScript unsaved({MessageButton::No});
+            FWindow->FileCreate->trigger();
+        }
+        FWindow->MasterGrid->SetFilterText(0, QString());
+        insert(u"Бор"_s);
+        FWindow->MasterGrid->SetFilterText(0, u"бор"_s);
+        insert(u"Ельник"_s);
+        ASSERT_TRUE(FWindow->statusBar()->currentMessage().contains(u"фильтр списка ее не показывает"_s));
+        c.action();
+        EXPECT_EQ(FWindow->statusBar()->currentMessage().isEmpty(), !c.stays)
+            << FWindow->statusBar()->currentMessage().toStdString();
+    }
+    FWindow->hide();
+}
+
 // A filter that hides every cut leaves nothing to edit: the command opens no dialog, even when its
 // handler is reached some other way than through the disabled action.
 TEST_F(CutCommandsTest, EditDoesNothingWhenTheFilterHidesEveryCut)

@@ -647,12 +647,12 @@ TEST_F(CutDialogTest, CharactersTheDocumentCantStoreAreRefusedAndNamed)
     FDialog->CustomerEditBox->setEditText(QString());
     TypeKeys(FDialog->CustomerEditBox->lineEdit(), u"Łąka ✓ Барысаў і Ўладзь"_s);
     EXPECT_EQ(FDialog->CustomerEditBox->currentText(), u"ka  Барысаў і Ўладзь"_s);
-    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знак «✓» нельзя сохранить в документе, он не вставлен."_s)
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знак «✓» (U+2713) нельзя сохранить в документе, он не вставлен."_s)
         << "the status line says what was refused last";
     FDialog->CompartmentEdit->clear();
     FDialog->CompartmentEdit->insert(u"1✓2Ł"_s); // a paste
     EXPECT_EQ(FDialog->CompartmentEdit->text(), u"12"_s);
-    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знаки «✓», «Ł» нельзя сохранить в документе, они не вставлены."_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), u"Знаки «✓» (U+2713), «Ł» (U+0141) нельзя сохранить в документе, они не вставлены."_s);
 
     FDialog->GetValues(*cut);
     DMCuts->NewFile();
@@ -684,8 +684,17 @@ TEST_F(CutDialogTest, NumericBoxesTakeOnlyTheirKindAndSayWhatTheyChange)
         {"the coefficient's top", d.UserCoefficientEdit, u"10000,5"_s, 10000,
          u"В поле «Коэффициент» не больше 10\u00A0000,0000: поставлено 10\u00A0000,0000 вместо 10\u00A0000,5000."_s},
         {"the coefficient's bottom is 0", d.UserCoefficientEdit, u"0"_s, 0, {}},
-        {"four decimals of the coefficient", d.UserCoefficientEdit, u"0,12345"_s, 0.1235, {}},
-        {"three decimals of the discount", d.DiscountEdit, u"12,3456"_s, 12.346, {}},
+        // Digits past a box's decimals are refused as they are typed, never rounded away.
+        {"four decimals of the coefficient", d.UserCoefficientEdit, u"0,12345"_s, 0.1234,
+         u"В поле «Коэффициент» не больше 4 знаков после запятой: лишние не вставлены."_s},
+        {"three decimals of the discount", d.DiscountEdit, u"12,3456"_s, 12.345,
+         u"В поле «Скидка, %» не больше 3 знаков после запятой: лишние не вставлены."_s},
+        {"as many decimals as the box has", d.UserCoefficientEdit, u"0,1234"_s, 0.1234, {}},
+        // An emptied coefficient keeps its value (0 would make every valuation cost nothing); an
+        // emptied discount is 0; both say so.
+        {"an emptied coefficient", d.UserCoefficientEdit, u"\b"_s, 1.25,
+         u"В поле «Коэффициент» пусто: оставлено 1,2500."_s},
+        {"an emptied discount", d.DiscountEdit, u"\b"_s, 0, u"В поле «Скидка, %» пусто: поставлено 0,0."_s},
         {"the discount's top", d.DiscountEdit, u"49,95"_s, 49.9,
          u"В поле «Скидка, %» не больше 49,9: поставлено 49,9 вместо 49,95."_s},
         {"a minus in the discount", d.DiscountEdit, u"-5"_s, 5,
@@ -693,7 +702,7 @@ TEST_F(CutDialogTest, NumericBoxesTakeOnlyTheirKindAndSayWhatTheyChange)
         {"a separator in the age", d.AgeEdit, u"8,5"_s, 85, u"В поле «Возраст, лет» можно ввести только цифры."_s},
         {"the age's top", d.AgeEdit, u"300"_s, 256,
          u"В поле «Возраст, лет» не больше 256: поставлено 256 вместо 300."_s},
-        {"an empty age", d.AgeEdit, u"\b"_s, 1, u"В поле «Возраст, лет» нет числа: поставлено 1."_s},
+        {"an empty age", d.AgeEdit, u"\b"_s, 1, u"В поле «Возраст, лет» пусто: поставлено 1."_s},
         {"a year far beyond", d.YearEdit, u"99999999999999"_s, 2100,
          u"В поле «Год» не больше 2100: поставлено 2100 вместо 99999999999999."_s},
         {"a negative year", d.YearEdit, u"-5"_s, 2010,
@@ -708,6 +717,41 @@ TEST_F(CutDialogTest, NumericBoxesTakeOnlyTheirKindAndSayWhatTheyChange)
         EXPECT_DOUBLE_EQ(c.box->Value(), c.held);
         EXPECT_EQ(FDialog->EntryStatusL->text(), c.status);
     }
+}
+
+// The status line's note about an entry goes once that entry is corrected: a date that does not
+// exist, then a good one; a number brought to its limit, then one within it. Another box's good
+// entry leaves the note.
+TEST_F(CutDialogTest, ANoteGoesWhenTheEntryItSpeaksOfIsCorrected)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->SetFirstPageActive();
+    FDialog->show();
+    QApplication::setActiveWindow(FDialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    DatePicker* date = FDialog->TicketDateEdit;
+    const auto typeDate = [date](const QString& digits) {
+        date->setFocus(Qt::TabFocusReason);
+        date->findChild<QLineEdit*>()->setCursorPosition(0);
+        QTest::keyClicks(date, digits);
+    };
+    typeDate(u"31022024"_s);
+    FDialog->TicketNumberEdit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(FDialog->EntryStatusL->text().contains(u"«31.02.2024» не существует"_s))
+        << FDialog->EntryStatusL->text().toStdString();
+    TypeInto(FDialog->YearEdit, u"2025"_s);
+    EXPECT_TRUE(FDialog->EntryStatusL->text().contains(u"не существует"_s)) << "another box's entry";
+    typeDate(u"28022024"_s);
+    EXPECT_EQ(date->Date(), QDate(2024, 2, 28));
+    EXPECT_EQ(FDialog->EntryStatusL->text(), QString());
+
+    FDialog->PCSpices->setCurrentIndex(1);
+    TypeInto(FDialog->UserCoefficientEdit, u"20000"_s);
+    ASSERT_TRUE(FDialog->EntryStatusL->text().contains(u"не больше 10"_s)) << FDialog->EntryStatusL->text().toStdString();
+    TypeInto(FDialog->UserCoefficientEdit, u"1,5"_s);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), QString());
+    FDialog->hide();
 }
 
 // A key of a catalog the catalog does not list (a damaged or older catalog) is kept and shown as
@@ -746,6 +790,56 @@ TEST_F(CutDialogTest, KeysTheCatalogsDoNotListAreKeptWithTheirNames)
     EXPECT_EQ(back.Location().Forestry(), u"Старый лесхоз"_s);
     EXPECT_EQ(back.Location().SubForestry(), u"Старое лесничество"_s);
     EXPECT_EQ(back.Info().ForestType(), 31);
+}
+
+// Names a cut carries for keys the catalogs list under other names (a document from another
+// office, or one made before a catalog was edited) stay unless another entry is picked; the box
+// shows the stored name and the catalog's in its tool tip.
+TEST_F(CutDialogTest, StoredPlaceNamesStayUnlessAnotherEntryIsPicked)
+{
+    auto cut = BaranovichiCut();
+    cut->Location().SetGPLHO(u"Брестское ГПЛХО"_s); // as the catalog has it
+    cut->Location().SetForestry(u"Барановичский опытный лесхоз"_s);
+    cut->Location().SetSubForestry(u"Лесничество <b>№1</b>"_s);
+    FDialog->SetValues(*cut);
+    EXPECT_TRUE(FDialog->GPLHOEdit->StoredName().isEmpty()) << "the same name: nothing to keep apart";
+    EXPECT_FALSE(FDialog->GPLHOEdit->toolTip().contains(u"В справочнике"_s));
+    EXPECT_EQ(FDialog->ForestryEdit->StoredName(), u"Барановичский опытный лесхоз"_s);
+    EXPECT_TRUE(FDialog->ForestryEdit->toolTip().endsWith(u"В справочнике: Барановичский лесхоз"_s))
+        << FDialog->ForestryEdit->toolTip().toStdString();
+    EXPECT_EQ(FDialog->SubForestryEdit->StoredName(), u"Лесничество <b>№1</b>"_s);
+    EXPECT_TRUE(FDialog->SubForestryEdit->toolTip().endsWith(u"В справочнике: Барановичское лесничество"_s))
+        << FDialog->SubForestryEdit->toolTip().toStdString();
+
+    // Only the note changed, then OK: the stored names are written back as they were.
+    FDialog->show();
+    FDialog->NoteEdit->setPlainText(u"Другая заметка"_s);
+    MessageScript noMessages;
+    FDialog->OkBtn->click();
+    ASSERT_EQ(FDialog->result(), QDialog::Accepted);
+    auto back = BaranovichiCut(); // a record without the stored names: they come from the dialog
+    FDialog->GetValues(*back);
+    EXPECT_EQ(back->Location().Forestry(), u"Барановичский опытный лесхоз"_s);
+    EXPECT_EQ(back->Location().SubForestry(), u"Лесничество <b>№1</b>"_s);
+    EXPECT_EQ(back->Note(), u"Другая заметка"_s);
+
+    // Picking the same entry keeps the stored name; picking another takes the catalog's.
+    FDialog->SetValues(*cut);
+    const int same = FDialog->SubForestryEdit->currentIndex();
+    ASSERT_GE(same, 0);
+    emit FDialog->SubForestryEdit->activated(same);
+    EXPECT_EQ(FDialog->SubForestryEdit->StoredName(), u"Лесничество <b>№1</b>"_s);
+    ASSERT_GT(FDialog->SubForestryEdit->count(), 1);
+    const int other = same == 0 ? 1 : 0;
+    FDialog->SubForestryEdit->setCurrentIndex(other);
+    emit FDialog->SubForestryEdit->activated(other);
+    EXPECT_TRUE(FDialog->SubForestryEdit->StoredName().isEmpty());
+    EXPECT_FALSE(FDialog->SubForestryEdit->toolTip().contains(u"В справочнике"_s));
+    auto picked = BaranovichiCut();
+    FDialog->GetValues(*picked);
+    EXPECT_EQ(picked->Location().SubForestry(), FDialog->SubForestryEdit->ShownText());
+    EXPECT_NE(picked->Location().SubForestry(), u"Лесничество <b>№1</b>"_s);
+    EXPECT_EQ(picked->Location().Forestry(), u"Барановичский опытный лесхоз"_s);
 }
 
 // A cut loaded after another of a different enterprise shows its own district, not one of the

@@ -790,7 +790,7 @@ TEST_F(MainWindowTest, HiddenImportRebuildsTheForestTypesAndSavesThemIntoTheUser
         ScriptedMessages answers({MessageButton::No});
         FWindow->FileImport->trigger();
         ASSERT_EQ(answers.Asked().size(), 1u);
-        EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Импорт завершен. Done. Сохранить?"));
+        EXPECT_EQ(answers.Asked()[0].text, QStringLiteral("Импорт завершен: типов леса 2. Сохранить?"));
         EXPECT_EQ(answers.Asked()[0].defaultButton, MessageButton::Yes);
         EXPECT_EQ(dialogs.Requests()[0].title, QStringLiteral("Открыть файл импорта данных"));
     }

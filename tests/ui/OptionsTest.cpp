@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -287,8 +289,17 @@ TEST_F(OptionsTablesTest, AddingAGoodTableCopiesItIntoTheUsersFolderAndChoosesIt
         ASSERT_NE(add, nullptr);
         EXPECT_EQ(add->text().remove(u'&'), u"Добавить таблицу такс ..."_s);
         FileDialogRecorder dialogs({FileDialogResult{mail, 0}});
+        // The name it is listed under is asked, a year in the file name suggesting it.
+        AnswerNextDialog([](QDialog* named) {
+            EXPECT_EQ(named->windowTitle(), u"Название таблицы такс"_s);
+            auto* edit = named->findChild<QLineEdit*>(u"NameEdit"_s);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), u"Таксы 2026"_s);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
         QTest::mouseClick(add, Qt::LeftButton);
-        EXPECT_EQ(TaxesBox(shown)->currentText(), u"Таксы на 2026.txt"_s);
+        EXPECT_EQ(Items(TaxesBox(shown)), QStringList({u"Таксы 2025"_s, u"Таксы 2026"_s}));
+        EXPECT_EQ(TaxesBox(shown)->currentText(), u"Таксы 2026"_s);
         QTest::mouseClick(Button(shown, u"ОК"_s), Qt::LeftButton);
     });
     ASSERT_TRUE(ShowOptions(options, IniPath()));
@@ -298,8 +309,80 @@ TEST_F(OptionsTablesTest, AddingAGoodTableCopiesItIntoTheUsersFolderAndChoosesIt
     EXPECT_TRUE(told.Asked()[0].text.contains(u"пород 1, разрядов такс 2"_s)) << told.Asked()[0].text.toStdString();
     EXPECT_EQ(FTemp.Read(u"data/Taxes/Таксы на 2026.txt"_s), Table);
     EXPECT_EQ(FTemp.Read(u"mail/Таксы на 2026.txt"_s), Table);
-    EXPECT_EQ(options.TaxesSelected(), u"Таксы на 2026.txt"_s);
+    EXPECT_EQ(options.TaxesSelected(), u"Таксы 2026"_s);
     EXPECT_EQ(ChosenTaxesFile(options, *FPaths), FTemp.Path(u"data/Taxes/Таксы на 2026.txt"_s));
+    // Listed in the settings as the shipped tables are, and so after a restart.
+    TStxOptions restarted;
+    restarted.LoadFromFile(IniPath());
+    EXPECT_EQ(restarted.TaxesList(), QStringList({u"Таксы 2025=Taxes2025.txt"_s, u"Таксы 2026=Таксы на 2026.txt"_s}));
+    EXPECT_EQ(restarted.TaxesSelected(), u"Таксы 2026"_s);
+    EXPECT_EQ(ChosenTaxesFile(restarted, *FPaths), FTemp.Path(u"data/Taxes/Таксы на 2026.txt"_s));
+}
+
+TEST_F(OptionsTablesTest, ANameTheSettingsCannotKeepOrAnotherTableHasIsRefusedInTheNameDialog)
+{
+    const QString mail = FTemp.Write(u"mail/Taxes2026.txt"_s, Table);
+    TFormOptions dialog;
+    dialog.SetIniFile(IniPath());
+    dialog.SetValue(LoadedOptions(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\n[Options]\r\nTaxes=Таксы 2025\r\n"_s));
+    const struct
+    {
+        QString typed;
+        QString said;
+    } refused[] = {
+        {u""_s, u"Введите название"_s},
+        {u"   "_s, u"Введите название"_s},
+        {u"таксы 2025"_s, u"Таблица такс под названием «Таксы 2025» уже есть."_s},
+        {u"Таксы=2026"_s, u"знака «=»"_s},
+        {u" Таксы 2026"_s, u"пробелом"_s},
+        {u"[Таксы]"_s, u"со знака «[»"_s},
+        {u";Таксы"_s, u"со знака «;»"_s},
+        {u"Таксы 木"_s, u"Знак «木» (U+6728)"_s},
+    };
+    bool allSeen = false;
+    AnswerNextDialog([&refused, &allSeen](QDialog* named) {
+        auto* edit = named->findChild<QLineEdit*>(u"NameEdit"_s);
+        auto* status = named->findChild<QLabel*>(u"NameStatusL"_s);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(status, nullptr);
+        for (const auto& c : refused) {
+            edit->setText(c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(named->isVisible()) << c.typed.toStdString();
+            EXPECT_TRUE(status->text().contains(c.said)) << c.typed.toStdString() << ": " << status->text().toStdString();
+        }
+        // Typing a good name takes the complaint away; it is taken as typed.
+        edit->clear();
+        for (const QChar ch : u"Таксы 2026 (новые)"_s) { // key by key: QTest::keyClicks knows Latin letters only
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(edit->text(), u"Таксы 2026 (новые)"_s);
+        EXPECT_TRUE(status->text().isEmpty());
+        QTest::keyClick(edit, Qt::Key_Return);
+        allSeen = !named->isVisible();
+    });
+    MessageScript told({MessageButton::Ok});
+    Add(dialog, mail);
+    EXPECT_TRUE(allSeen);
+    EXPECT_EQ(TaxesBox(&dialog)->currentText(), u"Таксы 2026 (новые)"_s);
+    TStxOptions restarted;
+    restarted.LoadFromFile(IniPath());
+    EXPECT_TRUE(restarted.TaxesList().contains(u"Таксы 2026 (новые)=Taxes2026.txt"_s));
+}
+
+TEST_F(OptionsTablesTest, CancellingTheNameAddsNothing)
+{
+    const QString mail = FTemp.Write(u"mail/Taxes2026.txt"_s, Table);
+    TFormOptions dialog;
+    dialog.SetIniFile(IniPath());
+    dialog.SetValue(LoadedOptions(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\n[Options]\r\nTaxes=Таксы 2025\r\n"_s));
+    const QByteArray before = IniBytes();
+    AnswerNextDialog([](QDialog* named) { QTest::keyClick(named, Qt::Key_Escape); });
+    Add(dialog, mail);
+    EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u"data/Taxes/Taxes2026.txt"_s)));
+    EXPECT_EQ(IniBytes(), before);
+    EXPECT_EQ(TaxesBox(&dialog)->currentText(), u"Таксы 2025"_s);
 }
 
 TEST_F(OptionsTablesTest, AFaultyTableIsRefusedWithEachFaultAndItsLineAndNothingIsCopied)
@@ -354,6 +437,9 @@ TEST_F(OptionsTablesTest, ReplacingAUsersTableOrHidingAShippedOneIsAskedFirst)
         MessageScript answers({c.answer});
         if (c.answer == MessageButton::Yes)
             answers.Expect(MessageButton::Ok); // the note that it was added
+        // The user's table has no name yet: one is asked once the replacing is agreed.
+        if (c.answer == MessageButton::Yes && c.file == u"Taxes2026.txt"_s)
+            AnswerNextDialog([](QDialog* named) { QTest::keyClick(named, Qt::Key_Return); });
         Add(dialog, mail);
         ASSERT_GE(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.Asked()[0].icon, MessageIcon::Question);

@@ -90,6 +90,7 @@ struct PreviewSeen
     QString Title;
     QPrintPreviewWidget::ZoomMode Mode = QPrintPreviewWidget::CustomZoom;
     double Zoom = 0;
+    QString ZoomText; // what the preview's zoom box says
     int Pages = 0;
     int CurrentPage = 0;
     bool AtTop = false;
@@ -185,6 +186,8 @@ protected:
                 auto* view = widget ? widget->findChild<QGraphicsView*>() : nullptr;
                 seen->Mode = widget ? widget->zoomMode() : QPrintPreviewWidget::CustomZoom;
                 seen->Zoom = widget ? widget->zoomFactor() : 0;
+                if (auto* zoomBox = preview->findChild<QComboBox*>())
+                    seen->ZoomText = zoomBox->currentText();
                 seen->Pages = widget ? widget->pageCount() : 0;
                 seen->CurrentPage = widget ? widget->currentPage() : 0;
                 seen->AtTop = view && view->verticalScrollBar()->value() == view->verticalScrollBar()->minimum();
@@ -224,6 +227,12 @@ TEST_F(ReportPrintTest, PreviewOpensOnTheScreenOnTheTopOfTheFirstPageAndKeepsThe
     EXPECT_GE(seen.Frame.height(), seen.Available.height() * 9 / 10) << "as tall as the screen allows";
     // 100 % when the page fits the window's width, fitted to the width when it does not.
     const double pageWidth = 210 / 25.4 * QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+    // The zoom box says the factor the page is shown at.
+    QString zoomText = seen.ZoomText;
+    zoomText.remove(u'%').replace(u',', u'.');
+    bool number = false;
+    EXPECT_NEAR(zoomText.trimmed().toDouble(&number), seen.Zoom * 100, 0.06) << seen.ZoomText.toStdString();
+    EXPECT_TRUE(number) << seen.ZoomText.toStdString();
     if (seen.Frame.width() > pageWidth * 1.1) {
         EXPECT_DOUBLE_EQ(seen.Zoom, 1.0);
     } else {
@@ -331,7 +340,9 @@ TEST_F(ReportPrintTest, ExportToAFolderThatIsGoneIsAnExportError)
 TEST_F(ReportPrintTest, PrintWithoutAPrinterReachesThePrintDialogOnAPdfFile)
 {
     TFormReportPrint::SetHasPrinterForTesting([] { return false; });
-    SpicesLine().MoveTo(2);
+    // A line in the middle: going through the lines ends on the first or the last.
+    ASSERT_EQ(SpicesLine().RecordCount(), 3);
+    SpicesLine().MoveTo(1);
     MessageRecorder messages;
     const QString path = FTemp.Path(u"Напечатано.pdf"_s);
     auto format = std::make_shared<QPrinter::OutputFormat>(QPrinter::NativeFormat);
@@ -347,13 +358,34 @@ TEST_F(ReportPrintTest, PrintWithoutAPrinterReachesThePrintDialogOnAPdfFile)
     EXPECT_TRUE(messages.Requests().empty()) << messages.Requests().front().text.toStdString();
     EXPECT_EQ(*format, QPrinter::PdfFormat);
     EXPECT_TRUE(proposed->endsWith(u".pdf"_s)) << proposed->toStdString();
-    EXPECT_EQ(SpicesLine().RecNo(), 2);
+    EXPECT_EQ(SpicesLine().RecNo(), 1) << "the line the user was on is current again";
+    EXPECT_EQ(SpicesLine().AsText(SpicesColumn::Spices), u"Ель"_s);
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(FTemp.Read(u"Напечатано.pdf"_s).startsWith("%PDF"));
     const std::optional<QString> text = PdfText(path);
     if (!text)
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     EXPECT_EQ(PageCustomers(*text), QStringList{u"ООО «Второй»"_s});
+}
+
+// Printing several cuts goes through each of them; afterwards the cut and the species line the
+// user was on are current again.
+TEST_F(ReportPrintTest, PrintingSeveralCutsPutsBackTheLineTheUserWasOn)
+{
+    TFormReportPrint::SetHasPrinterForTesting([] { return false; });
+    ASSERT_EQ(SpicesLine().RecordCount(), 3);
+    const int cut = FCuts->CutsTable().Cursor().RecNo();
+    SpicesLine().MoveTo(1);
+    ASSERT_EQ(SpicesLine().AsText(SpicesColumn::Spices), u"Ель"_s);
+    SelectRows({0, 1, 2});
+    MessageRecorder messages;
+    const QString path = FTemp.Path(u"Все.pdf"_s);
+    AnswerNextDialog([path](QDialog* dialog) { PrintIntoFile(dialog, path); });
+    FWindow->FilePrint->trigger();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(FCuts->CutsTable().Cursor().RecNo(), cut);
+    EXPECT_EQ(SpicesLine().RecNo(), 1);
+    EXPECT_EQ(SpicesLine().AsText(SpicesColumn::Spices), u"Ель"_s);
 }
 
 TEST_F(ReportPrintTest, PrintWithAPrinterOpensThePrintDialogNotThePreview)

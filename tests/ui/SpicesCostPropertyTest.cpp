@@ -110,8 +110,9 @@ TEST_F(TimberCostDialogTest, GetValuesGivesVolumesAndRatesAndLeavesTheCoefficien
     target.SetTaxesCoef(0.5);
     FDialog.GetValues(target);
     EXPECT_EQ(target.Volume().Crown(), 100000.0);
-    EXPECT_EQ(target.Volume().Sml(), 1.2346);
-    EXPECT_EQ(target.Taxes().FireWood().Units(), 34600);
+    // Digits past a box's decimals were refused as typed: nothing was rounded.
+    EXPECT_EQ(target.Volume().Sml(), 1.2345);
+    EXPECT_EQ(target.Taxes().FireWood().Units(), 34500);
     EXPECT_EQ(target.TaxesCoef(), 0.5);
 }
 
@@ -248,4 +249,63 @@ TEST_F(TimberCostDialogTest, ALimitedVolumeIsSaidAndOkWaitsOnceForItToBeRead)
     FDialog.OkBtn->click();
     EXPECT_FALSE(FDialog.isVisible());
     EXPECT_EQ(FDialog.result(), QDialog::Accepted);
+}
+
+// Enter presses "OK", the default button, from a box as from anywhere else in the dialog; an entry
+// it had to change is read first.
+TEST_F(TimberCostDialogTest, EnterPressesOkOnceTheEntryIsTaken)
+{
+    TCostItem cost;
+    FDialog.SetValues(cost, {}, 100100, 1);
+    FDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FDialog));
+    FDialog.VolumeBigEdit->setFocus();
+    FDialog.VolumeBigEdit->selectAll();
+    QTest::keyClicks(FDialog.VolumeBigEdit, u"200000"_s);
+    QTest::keyClick(FDialog.VolumeBigEdit, Qt::Key_Return);
+    EXPECT_TRUE(FDialog.isVisible()) << "the volume brought to the limit is read first";
+    EXPECT_EQ(FDialog.VolumeBigEdit->Value(), 100000.0);
+    QTest::keyClick(FDialog.VolumeBigEdit, Qt::Key_Return);
+    EXPECT_FALSE(FDialog.isVisible());
+    EXPECT_EQ(FDialog.result(), QDialog::Accepted);
+
+    FDialog.SetValues(cost, {}, 100100, 1);
+    FDialog.show();
+    FDialog.TaxesMedEdit->setFocus();
+    FDialog.TaxesMedEdit->selectAll();
+    QTest::keyClicks(FDialog.TaxesMedEdit, u"12,5"_s);
+    QTest::keyClick(FDialog.TaxesMedEdit, Qt::Key_Enter);
+    EXPECT_FALSE(FDialog.isVisible());
+    EXPECT_EQ(FDialog.result(), QDialog::Accepted);
+    TCostItem back;
+    FDialog.GetValues(back);
+    EXPECT_EQ(back.Taxes().Med(), Money::FromUnits(125000));
+}
+
+// A note about a changed entry goes when that box takes a good entry; another box's good entry
+// leaves it.
+TEST_F(TimberCostDialogTest, TheNoteOfALimitedValueGoesWhenTheValueIsCorrected)
+{
+    TCostItem cost;
+    FDialog.SetValues(cost, {}, 100100, 1);
+    TypeInto(FDialog.VolumeBigEdit, u"200000"_s);
+    ASSERT_TRUE(FDialog.EntryStatusL->text().startsWith(u"В поле «Крупная деловая (м.куб.)» не больше"_s));
+    TypeInto(FDialog.VolumeMedEdit, u"3"_s);
+    EXPECT_TRUE(FDialog.EntryStatusL->text().startsWith(u"В поле «Крупная деловая (м.куб.)» не больше"_s));
+    TypeInto(FDialog.VolumeBigEdit, u"12,5"_s);
+    EXPECT_EQ(FDialog.EntryStatusL->text(), QString());
+}
+
+// The table every other part calls chosen is the one read: a table the settings' list does not
+// name, chosen under its file name from the user's folder.
+TEST_F(TimberCostDialogTest, RatesComeFromATableChosenUnderItsFileNameInTheUsersFolder)
+{
+    FTemp.Write(u"data/Taxes/Taxes2026.txt"_s, "[100100]\r\n1=50.00;40.00;30.00;20.00\r\n");
+    FOptions->SetTaxesSelected(u"Taxes2026.txt"_s);
+    MessageScript noMessages;
+    TCostItem cost;
+    FDialog.SetValues(cost, {}, 100100, 1);
+    FDialog.GetTaxesBtn->click();
+    EXPECT_EQ(Status(), u"Таксы: исправлено"_s);
+    EXPECT_EQ(RateValues(), (std::vector<double>{50, 40, 30, 20, 20}));
 }

@@ -79,11 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"an emptied ranged box", u",0;(,0)"_s, true, true, 1, 256, u"\b"_s, 1, u"1"_s},
         TypedCase{"letters are refused as typed", u",0.###;(,0)"_s, false, false, 0, 0, u"x1y"_s, 1, u"1"_s},
         TypedCase{"empty text without a range", u",0.###;(,0)"_s, false, false, 0, 0, u""_s, 0, u"0"_s},
-        TypedCase{"comma as separator", u",0.00;(,0)"_s, false, false, 0, 0, u"1234,5678"_s, 1234.57,
-                  QStringLiteral("1") + Nbsp + QStringLiteral("234,57")},
+        TypedCase{"comma as separator", u",0.00;(,0)"_s, false, false, 0, 0, u"1234,56"_s, 1234.56,
+                  QStringLiteral("1") + Nbsp + QStringLiteral("234,56")},
+        TypedCase{"digits past the decimals are refused as typed", u",0.00;(,0)"_s, false, false, 0, 0,
+                  u"1234,5678"_s, 1234.56, QStringLiteral("1") + Nbsp + QStringLiteral("234,56")},
         TypedCase{"point as separator", u",0.###;(,0)"_s, false, false, 0, 0, u"2.5"_s, 2.5, u"2,5"_s},
-        TypedCase{"half rounds away from zero", u",0.00;(,0)"_s, false, false, 0, 0, u"0,125"_s, 0.13,
-                  u"0,13"_s},
+        TypedCase{"a third decimal is not rounded in", u",0.00;(,0)"_s, false, false, 0, 0, u"0,125"_s, 0.12,
+                  u"0,12"_s},
         TypedCase{"negative shown in brackets", u",0.###;(,0)"_s, false, false, 0, 0, u"-7"_s, -7, u"(7)"_s},
         TypedCase{"whole box refuses the separator", u"0;(0)"_s, true, false, 0, 0, u"1,5"_s, 15, u"15"_s},
         TypedCase{"a second separator is refused as typed", u",0.###;(,0)"_s, false, true, 0, 5, u"1,2.3"_s, 1.23,
@@ -136,11 +138,11 @@ TEST(NumericEdit, WithTheFocusItShowsAPlainNumberAndWhileTypingReadsTheTypedValu
 
     QSignalSpy changed(&box, &NumericEdit::ValueChanged);
     box.selectAll();
-    QTest::keyClicks(&box, u"2,123456"_s);
-    EXPECT_GE(changed.count(), 8);
-    EXPECT_DOUBLE_EQ(box.Value(), 2.1235);
+    QTest::keyClicks(&box, u"2,1234"_s);
+    EXPECT_GE(changed.count(), 6);
+    EXPECT_DOUBLE_EQ(box.Value(), 2.1234);
     Leave(box);
-    EXPECT_EQ(box.text(), u"2,1235"_s);
+    EXPECT_EQ(box.text(), u"2,1234"_s);
 }
 
 TEST(NumericEdit, EnterCommitsLikeTabAndDoesNotCloseTheDialog)
@@ -250,4 +252,84 @@ TEST(NumericEdit, RefusalsAndLimitsAreSaidNamingTheField)
     free.selectAll();
     QTest::keyClicks(&free, u"-2"_s);
     EXPECT_EQ(free.text(), u"2"_s);
+}
+
+TEST(NumericEdit, DigitsPastTheDecimalsAreRefusedAsTypedOrPastedAndSaid)
+{
+    NumericEdit volume;
+    volume.setAccessibleName(u"Крупная:"_s);
+    volume.SetDisplayFormat(u",0.000;(,0)"_s);
+    QSignalSpy notes(&volume, &NumericEdit::EntryNote);
+    Enter(volume);
+    volume.selectAll();
+    QTest::keyClicks(&volume, u"23,4175"_s);
+    EXPECT_EQ(volume.text(), u"23,417"_s);
+    ASSERT_EQ(notes.count(), 1);
+    EXPECT_EQ(notes.at(0).at(0).toString(), u"В поле «Крупная» не больше 3 знаков после запятой: лишние не вставлены."_s);
+    volume.selectAll();
+    volume.insert(u"1,23456"_s); // a paste is refused whole
+    EXPECT_EQ(volume.text(), u"23,417"_s);
+    EXPECT_EQ(notes.count(), 2);
+    // Typing over a selected decimal is taken: the count stays.
+    volume.setSelection(5, 1);
+    QTest::keyClicks(&volume, u"8"_s);
+    EXPECT_EQ(volume.text(), u"23,418"_s);
+    Leave(volume);
+    EXPECT_DOUBLE_EQ(volume.Value(), 23.418);
+
+    // One decimal: "знака".
+    NumericEdit one;
+    one.SetDisplayFormat(u"0.0"_s);
+    QSignalSpy oneNotes(&one, &NumericEdit::EntryNote);
+    Enter(one);
+    QTest::keyClicks(&one, u"1,25"_s);
+    ASSERT_EQ(oneNotes.count(), 1);
+    EXPECT_EQ(oneNotes.at(0).at(0).toString(), u"Здесь не больше 1 знака после запятой: лишние не вставлены."_s);
+
+    // Values the program puts in are rounded to the format, not refused.
+    volume.SetValue(23.4175);
+    EXPECT_DOUBLE_EQ(volume.Value(), 23.418);
+}
+
+TEST(NumericEdit, AnEmptiedBoxTakesZeroOrKeepsItsValueAndSaysWhich)
+{
+    const struct
+    {
+        const char* name;
+        bool keeps;
+        double held;
+        QString said;
+    } cases[] = {
+        {"a discount", false, 0, u"В поле «Скидка, %» пусто: поставлено 0,0."_s},
+        {"a coefficient", true, 1.25, u"В поле «Скидка, %» пусто: оставлено 1,25."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NumericEdit box;
+        box.setAccessibleName(u"Скидка, %:"_s);
+        box.SetDisplayFormat(u",0.0##;(,0)"_s);
+        box.SetRange(0, 10000);
+        box.SetEmptyKeepsValue(c.keeps);
+        box.SetValue(1.25);
+        QSignalSpy changes(&box, &NumericEdit::EntryChanged);
+        QSignalSpy accepted(&box, &NumericEdit::EntryAccepted);
+        Enter(box);
+        box.selectAll();
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        EXPECT_DOUBLE_EQ(box.Value(), c.held) << "while it is empty";
+        Leave(box);
+        EXPECT_DOUBLE_EQ(box.Value(), c.held);
+        ASSERT_EQ(changes.count(), 1);
+        EXPECT_EQ(changes.at(0).at(0).toString(), c.said);
+        EXPECT_EQ(accepted.count(), 0);
+
+        // A number typed afterwards is taken as typed, and said to be.
+        Enter(box);
+        box.selectAll();
+        QTest::keyClicks(&box, u"2,5"_s);
+        Leave(box);
+        EXPECT_DOUBLE_EQ(box.Value(), 2.5);
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_EQ(accepted.count(), 1);
+    }
 }

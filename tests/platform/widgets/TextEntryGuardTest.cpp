@@ -47,11 +47,28 @@ TEST(TextEntryGuard, ALineTakesItsLengthAndTheCodePageAsTypedAndPasted)
     EXPECT_EQ(notes.count(), 0);
     Type(&box, u"✓"_s);
     EXPECT_EQ(box.text(), u"12№4"_s) << "the check mark is refused as it is typed";
-    EXPECT_EQ(Notes(notes), QStringList{u"Знак «✓» нельзя сохранить в документе, он не вставлен."_s});
+    EXPECT_EQ(Notes(notes), QStringList{u"Знак «✓» (U+2713) нельзя сохранить в документе, он не вставлен."_s});
     Type(&box, u"56"_s);
     EXPECT_EQ(box.text(), u"12№45"_s) << "the fifth character is taken, the sixth refused";
     ASSERT_EQ(notes.count(), 2);
     EXPECT_EQ(Notes(notes).last(), u"В поле «Лесосека» не больше 5 знаков: лишние не вставлены."_s);
+
+    // In the full box a selected character is typed over, anywhere, with nothing said.
+    notes.clear();
+    for (const int at : {0, 2, 4}) {
+        box.setSelection(at, 1);
+        Type(&box, u"Ж"_s);
+        EXPECT_EQ(box.text().at(at), u'Ж') << at;
+        EXPECT_EQ(box.text().size(), 5) << at;
+    }
+    EXPECT_EQ(box.text(), u"Ж2Ж4Ж"_s);
+    EXPECT_EQ(notes.count(), 0);
+    // A text one character longer than the field is never taken and cut: it is refused as typed.
+    box.setText(u"1234"_s);
+    box.setCursorPosition(4);
+    Type(&box, u"56"_s);
+    EXPECT_EQ(box.text(), u"12345"_s);
+    EXPECT_EQ(notes.count(), 1);
 
     // A paste into the middle keeps as much of its start as there is room for, and the caret
     // stands after it.
