@@ -274,6 +274,10 @@ void TDMCuts::NewFile()
 {
     FDMCutsSpices->EmptyTable();
     FCutsTable->RemoveAll();
+    // Cuts are added with rising IDs, so the order by ID is the order of adding; kept by the
+    // table, it puts a cut that comes back (an undone delete) where it stood.
+    FCutsTable->SetIndexFieldNames(QStringLiteral("ID"));
+    FOrderedByID = true;
     FCutsTable->Cursor().First();
     UpdateMaxID();
     FChanged = false;
@@ -296,6 +300,8 @@ void TDMCuts::LoadFromFile(const QString& AFileName)
     const DocumentFileKind kind = CheckDocumentFile(AFileName);
     NewFile();
     if (kind == DocumentFileKind::Document) {
+        // The cuts are read in the file's order, which stays the order they are written in.
+        FCutsTable->SetIndexFieldNames(QString());
         try {
             TStreamCutFile reader(*FCutsTable, FDMCutsSpices->Spices());
             reader.LoadFile(AFileName);
@@ -305,8 +311,10 @@ void TDMCuts::LoadFromFile(const QString& AFileName)
         } catch (...) {
             // Whatever was read before the damage stays; new identifiers must not repeat it.
             UpdateMaxID();
+            KeepIDOrder();
             throw;
         }
+        KeepIDOrder();
     }
     FFileName = AFileName;
     FChanged = false;

@@ -1,0 +1,63 @@
+#include "data/CutRows.h"
+
+#include "data/CutItems.h"
+#include "data/SpicesItems.h"
+
+namespace stumpex {
+
+TCutRows::TCutRows() = default;
+TCutRows::~TCutRows() = default;
+TCutRows::TCutRows(TCutRows&&) noexcept = default;
+TCutRows& TCutRows::operator=(TCutRows&&) noexcept = default;
+
+void TCutRows::TakeCurrent(TDMCuts& ADocument)
+{
+    const TableCursor& cut = ADocument.CutsTable().Cursor();
+    if (!cut.HasCurrent())
+        return;
+    if (!FCuts) {
+        FCuts = std::make_unique<DataTable>(CutsFieldDefs());
+        FLines = std::make_unique<DataTable>(SpicesFieldDefs());
+        FCutRow = FCuts->NewRow();
+        FLineRow = FLines->NewRow();
+    }
+    const std::int32_t id = cut.AsInteger(CutsColumn::ID);
+    cut.ValuesAt(cut.RecNo(), FCutRow);
+    // The lines are read through a cursor of their own: the one the lower grid follows stays put.
+    TableCursor lines(ADocument.DMCutsSpices().Spices());
+    const int lineCount = lines.RecordCount();
+    const int firstLine = FLines->TotalCount();
+    for (int i = 0; i < lineCount; ++i) {
+        lines.ValuesAt(i, FLineRow);
+        FLines->Append(FLineRow);
+    }
+    FCuts->Append(FCutRow);
+    FIDs.push_back(id);
+    FLineStarts.push_back(firstLine);
+}
+
+int TCutRows::LinesEnd(int AIndex) const
+{
+    const auto next = static_cast<std::size_t>(AIndex) + 1;
+    return next < FLineStarts.size() ? FLineStarts[next] : (FLines ? FLines->TotalCount() : 0);
+}
+
+QString TCutRows::CutNumber(int AIndex) const
+{
+    if (!FCuts || AIndex < 0 || AIndex >= Count())
+        return {};
+    const TableCursor cuts(*FCuts);
+    const FieldValue number = cuts.ValueAt(AIndex, CutsColumn::Cut);
+    const QString* text = std::get_if<QString>(&number);
+    return text ? *text : QString();
+}
+
+std::size_t TCutRows::MemoryBytes() const
+{
+    std::size_t bytes = FIDs.capacity() * sizeof(std::int32_t) + FLineStarts.capacity() * sizeof(int);
+    if (FCuts)
+        bytes += FCuts->MemoryBytes() + FLines->MemoryBytes();
+    return bytes;
+}
+
+} // namespace stumpex
