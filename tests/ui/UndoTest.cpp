@@ -8,6 +8,7 @@
 #include "model/Cut.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/LookupList.h"
 #include "ui/CutCommands.h"
 #include "ui/DocumentHistory.h"
 #include "ui/DocumentRecovery.h"
@@ -133,12 +134,24 @@ protected:
         EXPECT_TRUE(answers.AllAnswered());
     }
 
+    // The cut dialog takes a cut only with its place chosen: an association (its enterprise follows)
+    // and a district, as a user picks them.
+    static void PickLocation(TFormItemProperty& dialog)
+    {
+        const int row = dialog.GPLHOEdit->findText(u"Брестское ГПЛХО"_s);
+        ASSERT_GE(row, 0);
+        dialog.GPLHOEdit->setCurrentIndex(row);
+        emit dialog.GPLHOEdit->activated(row);
+        dialog.SubForestryEdit->SetKey(1);
+    }
+
     // A new cut through the cut dialog: its number and customer typed in, OK.
     void Insert(const QString& number)
     {
         AnswerNextDialog([number](QDialog* dialog) {
             auto* form = qobject_cast<TFormItemProperty*>(dialog);
             ASSERT_NE(form, nullptr);
+            PickLocation(*form);
             form->CutEdit->setText(number);
             form->CustomerEditBox->setEditText(u"Новый лесопользователь"_s);
             form->OkBtn->click();
@@ -153,6 +166,7 @@ protected:
         AnswerNextDialog([](QDialog* dialog) {
             auto* form = qobject_cast<TFormItemProperty*>(dialog);
             ASSERT_NE(form, nullptr);
+            PickLocation(*form);
             form->CompartmentEdit->setText(u"99"_s);
             form->SpicesDeleteBtn->click();
             form->OkBtn->click();
