@@ -274,10 +274,7 @@ void TDMCuts::NewFile()
 {
     FDMCutsSpices->EmptyTable();
     FCutsTable->RemoveAll();
-    // Cuts are added with rising IDs, so the order by ID is the order of adding; kept by the
-    // table, it puts a cut that comes back (an undone delete) where it stood.
-    FCutsTable->SetIndexFieldNames(QStringLiteral("ID"));
-    FOrderedByID = true;
+    ForgetIDOrder();
     FCutsTable->Cursor().First();
     UpdateMaxID();
     FChanged = false;
@@ -290,6 +287,7 @@ void TDMCuts::ReleaseRows()
 {
     FDMCutsSpices->EmptyTable();
     FCutsTable->RemoveAll();
+    ForgetIDOrder();
     UpdateMaxID();
 }
 
@@ -300,8 +298,6 @@ void TDMCuts::LoadFromFile(const QString& AFileName)
     const DocumentFileKind kind = CheckDocumentFile(AFileName);
     NewFile();
     if (kind == DocumentFileKind::Document) {
-        // The cuts are read in the file's order, which stays the order they are written in.
-        FCutsTable->SetIndexFieldNames(QString());
         try {
             TStreamCutFile reader(*FCutsTable, FDMCutsSpices->Spices());
             reader.LoadFile(AFileName);
@@ -311,10 +307,8 @@ void TDMCuts::LoadFromFile(const QString& AFileName)
         } catch (...) {
             // Whatever was read before the damage stays; new identifiers must not repeat it.
             UpdateMaxID();
-            KeepIDOrder();
             throw;
         }
-        KeepIDOrder();
     }
     FFileName = AFileName;
     FChanged = false;

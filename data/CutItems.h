@@ -139,10 +139,11 @@ public:
     // Undoing back to the state last saved leaves nothing unsaved; undoing away from it, or
     // redoing, makes the document changed again.
     void SetChanged(bool Value) { FChanged = Value; }
-    // True while the cuts stand in the order of their IDs, as every document this program (or
-    // the old one) wrote keeps them; then a cut that comes back lands exactly where it was. A
-    // document read in another order keeps it, and a cut put back there goes to the end.
-    bool OrderedByID() const { return FOrderedByID; }
+    // True when the cuts stand in the order of their IDs, as every document this program (or the
+    // old one) wrote keeps them; from the first look on, the table keeps that order, so a cut that
+    // comes back lands exactly where it stood. A document read in another order keeps its order,
+    // and a cut put back there goes to the end.
+    bool OrderedByID();
 
 private:
     void FillRow(const TCut& Value);
@@ -151,10 +152,11 @@ private:
     void GetTicket(TTicket& Value) const;
     void GetInfo(TInfo& Value) const;
     void UpdateMaxID();
-    // Orders the cuts by ID when they stand so already (see OrderedByID).
-    void KeepIDOrder();
+    // The table is left in its own order until undo needs to find cuts by ID: a reader that fills
+    // the table straight (the command line) keeps the file's order.
+    void ForgetIDOrder();
     // Presented positions of the cuts with these IDs (-1 for an ID not in the table).
-    std::vector<int> PositionsOf(const std::vector<std::int32_t>& AIDs) const;
+    std::vector<int> PositionsOf(const std::vector<std::int32_t>& AIDs);
     void RemoveKept(const TCutRows& ARows, const std::vector<int>& AWhich);
     void PutKept(const TCutRows& ARows);
 
@@ -167,7 +169,8 @@ private:
     QString FFileName;
     bool FOpened = false;
     bool FNoName = false;
-    bool FOrderedByID = true;
+    enum class IDOrder : std::uint8_t { Unknown, Kept, Other };
+    IDOrder FIDOrder = IDOrder::Unknown;
     RowValues FRow; // reused by every add and edit
 };
 

@@ -59,10 +59,19 @@ void CopyRows(DataTable& AFrom, DataTable& ATo)
 
 } // namespace
 
-void TDMCuts::KeepIDOrder()
+void TDMCuts::ForgetIDOrder()
 {
-    // A scan of the IDs first: ordering a table by a field it is not ordered by would change the
-    // order its file is written in.
+    if (!FCutsTable->IndexFieldNames().isEmpty())
+        FCutsTable->SetIndexFieldNames(QString());
+    FIDOrder = IDOrder::Unknown;
+}
+
+bool TDMCuts::OrderedByID()
+{
+    if (FIDOrder != IDOrder::Unknown)
+        return FIDOrder == IDOrder::Kept;
+    // A scan of the IDs first: ordering the table by a field it is not ordered by would change the
+    // order its file is written in. Cuts added later take rising IDs, so the order holds.
     bool ordered = true;
     {
         const TableCursor rows(*FCutsTable);
@@ -80,19 +89,21 @@ void TDMCuts::KeepIDOrder()
             previous = id;
         }
     }
-    FOrderedByID = ordered;
+    FIDOrder = ordered ? IDOrder::Kept : IDOrder::Other;
     if (ordered)
         FCutsTable->SetIndexFieldNames(QStringLiteral("ID"));
+    return ordered;
 }
 
-std::vector<int> TDMCuts::PositionsOf(const std::vector<std::int32_t>& AIDs) const
+std::vector<int> TDMCuts::PositionsOf(const std::vector<std::int32_t>& AIDs)
 {
     std::vector<int> positions(AIDs.size(), -1);
+    const bool ordered = OrderedByID();
     const TableCursor& cursor = FCutsTable->Cursor();
     const int count = cursor.RecordCount();
     if (count == 0)
         return positions;
-    if (FOrderedByID && AIDs.size() < 64) {
+    if (ordered && AIDs.size() < 64) {
         // The rows stand by ID: a binary search for each (an empty ID stands first).
         const auto idAt = [&cursor](int position) {
             const FieldValue value = cursor.ValueAt(position, CutsColumn::ID);
@@ -156,11 +167,8 @@ void TDMCuts::RemoveKept(const TCutRows& ARows, const std::vector<int>& AWhich)
         return;
     std::vector<std::int32_t> ids;
     ids.reserve(AWhich.size());
-    std::size_t keptLines = 0;
-    for (const int i : AWhich) {
+    for (const int i : AWhich)
         ids.push_back(ARows.ID(i));
-        keptLines += static_cast<std::size_t>(ARows.LinesEnd(i) - ARows.LinesBegin(i));
-    }
     std::vector<int> positions = PositionsOf(ids);
     positions.erase(std::remove(positions.begin(), positions.end(), -1), positions.end());
     std::sort(positions.begin(), positions.end(), std::greater<>());
@@ -171,7 +179,7 @@ void TDMCuts::RemoveKept(const TCutRows& ARows, const std::vector<int>& AWhich)
     // Every cut goes, and no line is left that belongs to none: both tables are emptied at once
     // rather than cut by cut.
     if (static_cast<int>(positions.size()) == FCutsTable->TotalCount() &&
-        static_cast<std::size_t>(lines.TotalCount()) == keptLines) {
+        static_cast<int>(AWhich.size()) == ARows.Count() && lines.TotalCount() == ARows.LineCount()) {
         FDMCutsSpices->EmptyTable();
         FCutsTable->RemoveAll();
         return;
@@ -226,8 +234,11 @@ void TDMCuts::PutKept(const TCutRows& ARows)
             CopyRows(keptLines, lines);
         }
     } else {
+        // The kept lines come cut after cut, in the order of the cuts.
+        int next = 0;
+        const int lineCount = ARows.LineCount();
         for (int i = 0; i < ARows.Count(); ++i) {
-            const std::int32_t id = ARows.ID(i);
+            const std::int32_t id = ids[static_cast<std::size_t>(i)];
             keptCuts.ValuesAt(i, row);
             if (GotoCut(id)) {
                 FCutsTable->Overwrite(row);
@@ -235,13 +246,16 @@ void TDMCuts::PutKept(const TCutRows& ARows)
             } else {
                 FCutsTable->Append(row);
             }
-            for (int l = ARows.LinesBegin(i); l < ARows.LinesEnd(i); ++l) {
-                keptLine.ValuesAt(l, line);
+            for (; next < lineCount; ++next) {
+                keptLine.ValuesAt(next, line);
+                const std::int32_t* lineID = std::get_if<std::int32_t>(&line.Value(SpicesColumn::ID));
+                if (!lineID || *lineID != id)
+                    break;
                 lines.Append(line);
             }
         }
     }
-    GotoCut(ARows.ID(0));
+    GotoCut(ids.front());
     FDMCutsSpices->First();
 }
 

@@ -21,25 +21,23 @@ void TCutRows::TakeCurrent(TDMCuts& ADocument)
         FCutRow = FCuts->NewRow();
         FLineRow = FLines->NewRow();
     }
-    const std::int32_t id = cut.AsInteger(CutsColumn::ID);
     cut.ValuesAt(cut.RecNo(), FCutRow);
     // The lines are read through a cursor of their own: the one the lower grid follows stays put.
     TableCursor lines(ADocument.DMCutsSpices().Spices());
     const int lineCount = lines.RecordCount();
-    const int firstLine = FLines->TotalCount();
     for (int i = 0; i < lineCount; ++i) {
         lines.ValuesAt(i, FLineRow);
         FLines->Append(FLineRow);
     }
     FCuts->Append(FCutRow);
-    FIDs.push_back(id);
-    FLineStarts.push_back(firstLine);
 }
 
-int TCutRows::LinesEnd(int AIndex) const
+std::int32_t TCutRows::ID(int AIndex) const
 {
-    const auto next = static_cast<std::size_t>(AIndex) + 1;
-    return next < FLineStarts.size() ? FLineStarts[next] : (FLines ? FLines->TotalCount() : 0);
+    const TableCursor cuts(*FCuts);
+    const FieldValue id = cuts.ValueAt(AIndex, CutsColumn::ID);
+    const std::int32_t* value = std::get_if<std::int32_t>(&id);
+    return value ? *value : 0;
 }
 
 QString TCutRows::CutNumber(int AIndex) const
@@ -54,10 +52,7 @@ QString TCutRows::CutNumber(int AIndex) const
 
 std::size_t TCutRows::MemoryBytes() const
 {
-    std::size_t bytes = FIDs.capacity() * sizeof(std::int32_t) + FLineStarts.capacity() * sizeof(int);
-    if (FCuts)
-        bytes += FCuts->MemoryBytes() + FLines->MemoryBytes();
-    return bytes;
+    return FCuts ? FCuts->MemoryBytes() + FLines->MemoryBytes() : 0;
 }
 
 } // namespace stumpex

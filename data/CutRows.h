@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace stumpex {
 
@@ -31,19 +30,18 @@ public:
     // Keeps a copy of the document's current cut and of its lines; nothing without a current cut.
     void TakeCurrent(TDMCuts& ADocument);
 
-    int Count() const { return static_cast<int>(FIDs.size()); }
-    bool IsEmpty() const { return FIDs.empty(); }
-    std::int32_t ID(int AIndex) const { return FIDs.at(static_cast<std::size_t>(AIndex)); }
+    int Count() const { return FCuts ? FCuts->TotalCount() : 0; }
+    bool IsEmpty() const { return Count() == 0; }
+    std::int32_t ID(int AIndex) const;
     // The cut's number ("Лесосека") as it was kept.
     QString CutNumber(int AIndex) const;
 
-    // The kept rows: the cuts in the order they were taken, the lines of each cut together and
-    // in their order. Null while nothing was kept.
+    // The kept rows: the cuts in the order they were taken, the lines of each cut together and in
+    // their order (so the lines of the cuts come one cut after another). Null while nothing was
+    // kept. Nothing else is kept beside them.
     DataTable* Cuts() const { return FCuts.get(); }
     DataTable* Lines() const { return FLines.get(); }
-    // Lines of the cut at AIndex: [LinesBegin, LinesEnd) in Lines().
-    int LinesBegin(int AIndex) const { return FLineStarts.at(static_cast<std::size_t>(AIndex)); }
-    int LinesEnd(int AIndex) const;
+    int LineCount() const { return FLines ? FLines->TotalCount() : 0; }
 
     // The memory these rows hold.
     std::size_t MemoryBytes() const;
@@ -51,8 +49,6 @@ public:
 private:
     std::unique_ptr<DataTable> FCuts;
     std::unique_ptr<DataTable> FLines;
-    std::vector<std::int32_t> FIDs;
-    std::vector<int> FLineStarts;
     RowValues FCutRow;
     RowValues FLineRow;
 };

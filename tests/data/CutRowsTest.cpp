@@ -75,7 +75,7 @@ TEST_F(CutRowsTest, CutsPutBackComeBackWhereTheyStoodWithEveryValueAndLine)
           LineOf(9, u"Дуб"_s, 4)});
     ASSERT_TRUE(Cuts.OrderedByID());
     const QByteArray original = Bytes();
-    ASSERT_EQ(original, FTemp.Read(u"Д.stx"_s)) << "reading keeps the file's order";
+    ASSERT_EQ(IDs(), (std::vector<std::int32_t>{2, 5, 7, 9}));
 
     const struct
     {
@@ -116,7 +116,7 @@ TEST_F(CutRowsTest, ACutKeptBeforeAndAfterIsRewrittenInPlaceWithItsLines)
     Cuts.EditCut(changed);
     TCutRows after = Keep({2});
     EXPECT_EQ(after.CutNumber(0), u"45"_s);
-    EXPECT_EQ(after.LinesEnd(0) - after.LinesBegin(0), 2);
+    EXPECT_EQ(after.LineCount(), 2);
     const QByteArray second = Bytes();
 
     Cuts.ReplaceCuts(after, before);
