@@ -10,6 +10,7 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/LookupList.h"
 #include "ui/CutCommands.h"
+#include "ui/DocumentGuard.h"
 #include "ui/DocumentHistory.h"
 #include "ui/DocumentRecovery.h"
 #include "ui/ItemProperty.h"
@@ -191,23 +192,23 @@ TEST_F(UndoTest, EveryStepIsUndoneAndRedoneToTheByteAndUndoneToTheSavedDocument)
     struct Case
     {
         const char* name;
-        std::function<void(UndoTest&)> steps;
+        std::function<void()> steps;
         int count;          // steps taken
         QString undoText;   // the menu item after the steps
         std::int32_t touched; // the cut current after undoing them all (-1: none asked)
     };
     const std::vector<Case> cases{
-        {"insert", [](UndoTest& t) { t.Insert(u"77"_s); }, 1, u"Отменить: добавление лесосеки № 77"_s, -1},
-        {"edit", [](UndoTest& t) { t.Edit(2); }, 1, u"Отменить: изменение лесосеки № 13"_s, 3},
-        {"delete one", [](UndoTest& t) { t.Delete({1}); }, 1, u"Отменить: удаление лесосеки № 12"_s, 2},
-        {"delete several", [](UndoTest& t) { t.Delete({4, 0, 2}); }, 1, u"Отменить: удаление 3 лесосек"_s, 1},
-        {"delete all", [](UndoTest& t) { t.Delete({0, 1, 2, 3, 4}); }, 1, u"Отменить: удаление 5 лесосек"_s, 1},
+        {"insert", [this] { Insert(u"77"_s); }, 1, u"Отменить: добавление лесосеки № 77"_s, -1},
+        {"edit", [this] { Edit(2); }, 1, u"Отменить: изменение лесосеки № 13"_s, 3},
+        {"delete one", [this] { Delete({1}); }, 1, u"Отменить: удаление лесосеки № 12"_s, 2},
+        {"delete several", [this] { Delete({4, 0, 2}); }, 1, u"Отменить: удаление 3 лесосек"_s, 1},
+        {"delete all", [this] { Delete({0, 1, 2, 3, 4}); }, 1, u"Отменить: удаление 5 лесосек"_s, 1},
         {"mixed",
-         [](UndoTest& t) {
-             t.Insert(u"16"_s);
-             t.Edit(0);
-             t.Delete({1, 3, 5});
-             t.Edit(1);
+         [this] {
+             Insert(u"16"_s);
+             Edit(0);
+             Delete({1, 3, 5});
+             Edit(1);
          },
          4, u"Отменить: изменение лесосеки № 13"_s, -1},
     };
@@ -219,7 +220,7 @@ TEST_F(UndoTest, EveryStepIsUndoneAndRedoneToTheByteAndUndoneToTheSavedDocument)
         ASSERT_FALSE(DMCuts->Changed());
         EXPECT_FALSE(FWindow->EditUndo->isEnabled());
 
-        c.steps(*this);
+        c.steps();
         const QByteArray after = Bytes();
         ASSERT_NE(after, before);
         EXPECT_TRUE(DMCuts->Changed());
@@ -235,8 +236,9 @@ TEST_F(UndoTest, EveryStepIsUndoneAndRedoneToTheByteAndUndoneToTheSavedDocument)
         EXPECT_FALSE(DMCuts->Changed());
         EXPECT_FALSE(FWindow->EditUndo->isEnabled());
         EXPECT_TRUE(FWindow->EditRedo->isEnabled());
-        if (c.touched >= 0)
+        if (c.touched >= 0) {
             EXPECT_EQ(CurrentID(), c.touched);
+        }
 
         // Redo: the state before the undo, to the byte.
         for (int i = 0; i < c.count; ++i)
@@ -336,8 +338,9 @@ TEST_F(UndoTest, NewOpenAndCloseStartWithNothingToUndo)
         // Nothing of the document before comes back.
         const QByteArray state = DMCuts->Opened() ? Bytes() : QByteArray();
         FWindow->EditUndo->trigger();
-        if (DMCuts->Opened())
+        if (DMCuts->Opened()) {
             EXPECT_EQ(Bytes(), state);
+        }
     }
 }
 
@@ -373,12 +376,12 @@ TEST_F(UndoTest, TheMenuNamesTheStepsAndTheKeysRunThem)
     QApplication::processEvents();
     QTest::keyClick(w.MasterGrid->View(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Plain(w.EditUndo->text()), u"Отменить: изменение лесосеки № 13"_s);
-    EXPECT_EQ(Plain(w.EditRedo->text()), u"Вернуть: добавление лесосеки № <b>&1"_s);
+    EXPECT_EQ(w.EditRedo->text(), u"&Вернуть: добавление лесосеки № <b>&&1"_s);
     QTest::keyClick(w.MasterGrid->View(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Bytes(), saved);
     EXPECT_EQ(Plain(w.EditRedo->text()), u"Вернуть: изменение лесосеки № 13"_s);
     QTest::keyClick(w.MasterGrid->View(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(Plain(w.EditRedo->text()), u"Вернуть: добавление лесосеки № <b>&1"_s);
+    EXPECT_EQ(w.EditRedo->text(), u"&Вернуть: добавление лесосеки № <b>&&1"_s);
     QTest::keyClick(w.MasterGrid->View(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(w.EditRedo->isEnabled());
     EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 6);
