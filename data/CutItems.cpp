@@ -274,6 +274,7 @@ void TDMCuts::NewFile()
 {
     FDMCutsSpices->EmptyTable();
     FCutsTable->RemoveAll();
+    ForgetIDOrder();
     FCutsTable->Cursor().First();
     UpdateMaxID();
     FChanged = false;
@@ -286,6 +287,7 @@ void TDMCuts::ReleaseRows()
 {
     FDMCutsSpices->EmptyTable();
     FCutsTable->RemoveAll();
+    ForgetIDOrder();
     UpdateMaxID();
 }
 

@@ -14,6 +14,7 @@
 namespace stumpex {
 
 class TCut;
+class TCutRows;
 class TInfo;
 class TLocation;
 class TTicket;
@@ -124,6 +125,26 @@ public:
     // Counts every change made to the document; what a recovery copy holds is told by it.
     quint64 ChangeCount() const { return FChangeCount; }
 
+    // What undo and redo put the document back through.
+    //
+    // Makes the cut with that ID current; false, leaving the cursor, when there is none.
+    bool GotoCut(std::int32_t AID);
+    // The cuts kept in AFrom go (with their lines) and those kept in ATo come, exactly as they were
+    // kept: same IDs, same values, lines in their order. A cut in both is rewritten where it
+    // stands; a cut that comes back takes its place in the list again. The first cut of ATo
+    // becomes current (after removals only, the row that followed the first cut removed). Counts
+    // as a change; whether the document then differs from its file is the caller's to tell
+    // (SetChanged).
+    void ReplaceCuts(const TCutRows& AFrom, const TCutRows& ATo);
+    // Undoing back to the state last saved leaves nothing unsaved; undoing away from it, or
+    // redoing, makes the document changed again.
+    void SetChanged(bool Value) { FChanged = Value; }
+    // True when the cuts stand in the order of their IDs, as every document this program (or the
+    // old one) wrote keeps them; from the first look on, the table keeps that order, so a cut that
+    // comes back lands exactly where it stood. A document read in another order keeps its order,
+    // and a cut put back there goes to the end.
+    bool OrderedByID();
+
 private:
     void FillRow(const TCut& Value);
     void AddSpicesSet(std::int32_t AID, const TCut& Value);
@@ -131,6 +152,13 @@ private:
     void GetTicket(TTicket& Value) const;
     void GetInfo(TInfo& Value) const;
     void UpdateMaxID();
+    // The table is left in its own order until undo needs to find cuts by ID: a reader that fills
+    // the table straight (the command line) keeps the file's order.
+    void ForgetIDOrder();
+    // Presented positions of the cuts with these IDs (-1 for an ID not in the table).
+    std::vector<int> PositionsOf(const std::vector<std::int32_t>& AIDs);
+    void RemoveKept(const TCutRows& ARows, const std::vector<int>& AWhich);
+    void PutKept(const TCutRows& ARows);
 
     std::unique_ptr<DataTable> FCutsTable;
     std::unique_ptr<DataSource> FDSCuts;
@@ -141,6 +169,8 @@ private:
     QString FFileName;
     bool FOpened = false;
     bool FNoName = false;
+    enum class IDOrder : std::uint8_t { Unknown, Kept, Other };
+    IDOrder FIDOrder = IDOrder::Unknown;
     RowValues FRow; // reused by every add and edit
 };
 

@@ -2,7 +2,9 @@
 
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
+#include "data/CutRows.h"
 #include "model/Cut.h"
+#include "ui/DocumentHistory.h"
 #include "ui/ItemProperty.h"
 #include "ui/Main.h"
 
@@ -29,7 +31,7 @@ void SaveTemplateIfAsked(TFormItemProperty& ADialog, const TCut& ACut, const QSt
 
 } // namespace
 
-bool InsertCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile)
+bool InsertCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile, DocumentHistory* AHistory)
 {
     TCut cut;
     cut.LoadFromFile(AIniFile);
@@ -40,11 +42,17 @@ bool InsertCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString&
         return false;
     ADialog.GetValues(cut);
     ACuts.AddCut(cut);
+    if (AHistory) {
+        TCutRows added;
+        added.TakeCurrent(ACuts);
+        const QString step = DocumentHistory::InsertName(added);
+        AHistory->Record(step, TCutRows(), std::move(added));
+    }
     SaveTemplateIfAsked(ADialog, cut, AIniFile);
     return true;
 }
 
-bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile)
+bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile, DocumentHistory* AHistory)
 {
     TCut cut;
     if (!ACuts.GetCut(cut))
@@ -53,7 +61,17 @@ bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& A
     if (ADialog.exec() != QDialog::Accepted)
         return false;
     ADialog.GetValues(cut);
+    // The cut as it stands before the change, with its lines: what undo puts back.
+    TCutRows before;
+    if (AHistory)
+        before.TakeCurrent(ACuts);
     ACuts.EditCut(cut);
+    if (AHistory) {
+        TCutRows after;
+        after.TakeCurrent(ACuts);
+        const QString step = DocumentHistory::EditName(after);
+        AHistory->Record(step, std::move(before), std::move(after));
+    }
     SaveTemplateIfAsked(ADialog, cut, AIniFile);
     return true;
 }
@@ -61,7 +79,7 @@ bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& A
 void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
 {
     AForm.InsertCutHandler = [&AForm, &ADialog] {
-        const bool stored = InsertCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
+        const bool stored = InsertCutCommand(ADialog, *DMCuts, PathFinder->IniFile(), &AForm.History());
         AForm.UpdateView();
         if (stored)
             TellIfFilterHidesTheCut(AForm);
@@ -70,7 +88,7 @@ void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
         // Only a cut the upper grid shows is edited; a filter may have taken every row away.
         if (!AForm.HasShownCut())
             return;
-        const bool stored = EditCutCommand(ADialog, *DMCuts, PathFinder->IniFile());
+        const bool stored = EditCutCommand(ADialog, *DMCuts, PathFinder->IniFile(), &AForm.History());
         AForm.UpdateView();
         if (stored)
             TellIfFilterHidesTheCut(AForm);

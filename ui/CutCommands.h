@@ -4,6 +4,7 @@
 
 namespace stumpex {
 
+class DocumentHistory;
 class TDMCuts;
 class TFormItemProperty;
 class TFormMain;
@@ -13,9 +14,12 @@ class TFormMain;
 // Inserting starts from the template of the settings file, dated today, on the dialog's first
 // page; editing starts from the current cut, on the page the dialog showed last. Only OK stores
 // anything: the cut goes into the document and, with "Использовать как шаблон" ticked, becomes
-// the template (the box is unticked afterwards). Both answer whether the document changed.
-bool InsertCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile);
-bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile);
+// the template (the box is unticked afterwards). Both answer whether the document changed. With a
+// history, the change is recorded as a step that can be undone.
+bool InsertCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile,
+                      DocumentHistory* AHistory = nullptr);
+bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile,
+                    DocumentHistory* AHistory = nullptr);
 
 // Hooks both commands into the main window ("Лесосека ...", "Свойства лесосеки ..." and a double
 // click on the list of cuts): they use the open document (DMCuts) and the settings file of the

@@ -2,6 +2,7 @@
 
 #include "ui/ControlsStore.h"
 #include "ui/DocumentGuard.h"
+#include "ui/DocumentHistory.h"
 #include "ui/DocumentRecovery.h"
 #include "ui/FileFolders.h"
 #include "ui/WorkProgressDialog.h"
@@ -9,6 +10,7 @@
 #include "config/RecentDocuments.h"
 #include "config/StxOptions.h"
 #include "data/CutItems.h"
+#include "data/CutRows.h"
 #include "data/DataStore.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/values/Error.h"
@@ -74,6 +76,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     setFont(windowFont);
 
     CreateActions();
+    CreateHistory();
     CreateMenus();
     CreateToolBar();
     CreateGrids();
@@ -176,7 +179,10 @@ void TFormMain::CreateMenus()
     file->addMenu(RecentMenu);
     file->addSeparator();
     file->addAction(FileExit);
-    menuBar()->addMenu(QStringLiteral("&Правка"))->addActions({EditCut, EditDelete});
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
+    edit->addActions({EditUndo, EditRedo});
+    edit->addSeparator();
+    edit->addActions({EditCut, EditDelete});
     menuBar()->addMenu(QStringLiteral("&Вставка"))->addAction(InsertCut);
     menuBar()->addMenu(QStringLiteral("С&ервис"))->addActions({ServiceOptions, FileSpices});
     menuBar()->addMenu(QStringLiteral("Спр&авка"))->addActions({HelpContent, HelpAbout});
@@ -283,6 +289,7 @@ void TFormMain::UpdateView()
     FileSaveAs->setEnabled(opened);
     FileClose->setEnabled(opened);
     FileExport->setEnabled(opened);
+    UpdateHistoryView();
     UpdateSharingView();
 }
 
@@ -329,6 +336,7 @@ bool TFormMain::CloseDocument()
     }
     DMCuts->SetOpened(false);
     FGuard->Closed();
+    FHistory->Clear();
     // The rows of a closed document are never shown again: their memory goes back at once.
     DMCuts->ReleaseRows();
     UpdateView();
@@ -363,6 +371,7 @@ bool TFormMain::SaveDocument()
         WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
         DMCuts->SaveToFile(DMCuts->FileName());
         FGuard->Saved(DMCuts->FileName());
+        FHistory->Saved();
         FRecovery->Discard();
     } catch (const Error& error) {
         MessageRequest box;
@@ -412,6 +421,7 @@ bool TFormMain::SaveAs()
     WorkProgressDialog progress(this, QStringLiteral("Сохранение документа..."));
     DMCuts->SaveToFile(chosen->path);
     FGuard->Saved(chosen->path);
+    FHistory->Saved();
     FRecovery->Discard();
     folders.Remember(FileFolders::Documents, chosen->path);
     RememberDocument(chosen->path);
@@ -428,6 +438,7 @@ void TFormMain::OpenDocument(const QString& AFileName, bool AShowWhatWasRead)
         return;
     if (!CloseDocument())
         return;
+    FHistory->Clear();
     // Locked before it is read, so that a second program opening it now is told.
     FGuard->Opened(AFileName, mode);
     // A failed read leaves an open, unnamed document with what was read; the window shows it
@@ -466,6 +477,7 @@ void TFormMain::OnFileCreate()
     if (!CloseDocument())
         return;
     DMCuts->NewFile();
+    FHistory->Clear();
     UpdateView();
 }
 
@@ -528,18 +540,21 @@ void TFormMain::OnEditDelete()
     int shownRow = MasterGrid->ShownRowCount();
     for (const int row : rows)
         shownRow = std::min(shownRow, MasterGrid->ShownRow(row));
-    if (rows.size() == 1) {
-        DMCuts->DeleteCut();
-    } else {
-        // From the last row to the first, so that the rows still to go keep their places.
-        std::sort(rows.begin(), rows.end(), std::greater<>());
-        TableCursor& cursor = DMCuts->CutsTable().Cursor();
-        for (const int row : rows) {
-            if (row < 0 || !cursor.MoveTo(row) || cursor.RecNo() != row)
-                continue;
-            DMCuts->DeleteCut();
-        }
+    // The cuts are kept, in the table's order, with their lines, so that the step can be undone;
+    // undo and redo take the same way as the delete itself.
+    std::sort(rows.begin(), rows.end());
+    TableCursor& cursor = DMCuts->CutsTable().Cursor();
+    TCutRows deleted;
+    for (const int row : rows) {
+        if (row < 0 || !cursor.MoveTo(row) || cursor.RecNo() != row)
+            continue;
+        deleted.TakeCurrent(*DMCuts);
     }
+    if (deleted.IsEmpty())
+        return;
+    const QString step = DocumentHistory::DeleteName(deleted);
+    DMCuts->ReplaceCuts(deleted, TCutRows());
+    FHistory->Record(step, std::move(deleted), TCutRows());
     const int shownRows = MasterGrid->ShownRowCount();
     if (shownRows > 0)
         MasterGrid->SetCurrentRow(MasterGrid->ModelRow(std::clamp(shownRow, 0, shownRows - 1)));

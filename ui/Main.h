@@ -18,6 +18,7 @@ namespace stumpex {
 
 class DataGrid;
 class DocumentGuard;
+class DocumentHistory;
 class DocumentRecovery;
 struct LockEnvironment;
 struct RecoveryCopy;
@@ -53,6 +54,8 @@ public:
     QAction* FilePreview = nullptr;
     QAction* FilePrint = nullptr;
     QAction* FileExit = nullptr;
+    QAction* EditUndo = nullptr;
+    QAction* EditRedo = nullptr;
     QAction* EditCut = nullptr;
     QAction* EditDelete = nullptr;
     QAction* InsertCut = nullptr;
@@ -108,6 +111,9 @@ public:
     void SetLockEnvironment(const LockEnvironment& AEnvironment);
     DocumentGuard& Guard() const { return *FGuard; }
     DocumentRecovery& Recovery() const { return *FRecovery; }
+    // The steps of the open document, for "Отменить" and "Вернуть"; every command that changes
+    // the document records its step here.
+    DocumentHistory& History() const { return *FHistory; }
     // "только чтение" in the status bar, shown while the document is open read-only.
     QLabel* ReadOnlyLabel = nullptr;
 
@@ -123,6 +129,10 @@ private:
     void CreateToolBar();
     void CreateGrids();
     void RestoreLayout();
+    // "Отменить" and "Вернуть" (MainHistory.cpp).
+    void CreateHistory();
+    void UpdateHistoryView();
+    void StepBack(bool AUndo);
     void SaveLayout();
 
     // Runs a command; an error it does not catch is shown in the error box.
@@ -177,6 +187,7 @@ private:
     QString FHiddenCutNote;
     std::unique_ptr<DocumentGuard> FGuard;
     DocumentRecovery* FRecovery = nullptr;
+    DocumentHistory* FHistory = nullptr;
 };
 
 extern TFormMain* FormMain;

@@ -2,6 +2,8 @@
 // mode in the title and the status bar, and the recovery copies offered at start.
 #include "ui/Main.h"
 
+#include "ui/DocumentHistory.h"
+
 #include "config/PathFinder.h"
 #include "config/RecentDocuments.h"
 #include "data/CutItems.h"
@@ -90,6 +92,8 @@ bool TFormMain::RestoreCopy(const RecoveryCopy& ACopy)
         throw;
     }
     DMCuts->TakeRecovered(ACopy.Document);
+    // What the copy holds was never saved: no undo leads back to a saved state.
+    FHistory->NoCleanPoint();
     // The document's file as the crashed program knew it: a save asks when it changed since.
     if (!ACopy.Document.isEmpty())
         FGuard->Opened(ACopy.Document, mode, ACopy.Original);

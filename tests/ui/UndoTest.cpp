@@ -1,0 +1,466 @@
+// Undo and redo of the document's steps, driven through the main window as a user drives it: the
+// cut dialog, the question before a delete, the menu commands and their keys. Every state is
+// compared by the bytes the document is written in.
+#include "CutDialogTestSupport.h"
+
+#include "data/CutRows.h"
+#include "data/DocumentLock.h"
+#include "model/Cut.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/LookupList.h"
+#include "ui/CutCommands.h"
+#include "ui/DocumentGuard.h"
+#include "ui/DocumentHistory.h"
+#include "ui/DocumentRecovery.h"
+#include "ui/ItemProperty.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+using namespace stumpex;
+using namespace stumpex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct LineSpec
+{
+    const char16_t* Spices;
+    double Allowed;
+    double Actual;
+    double Price;
+};
+
+std::unique_ptr<TCut> MakeCut(const QString& number, const QString& customer, const std::vector<LineSpec>& lines)
+{
+    auto cut = std::make_unique<TCut>();
+    cut->Location().SetCut(number);
+    cut->Location().SetCompartment(u"7"_s);
+    cut->Ticket().SetCustomer(customer);
+    cut->SetNote(u"примечание к "_s + number);
+    for (const LineSpec& spec : lines) {
+        auto line = std::make_unique<TSpicesItem>();
+        line->SetSpices(QString::fromUtf16(spec.Spices));
+        line->SetAllowed(spec.Allowed);
+        line->SetActual(spec.Actual);
+        line->SetPrice(Money::FromReal(spec.Price));
+        cut->AddItem(std::move(line));
+    }
+    return cut;
+}
+
+class UndoTest : public CutDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        CutDialogsTest::SetUp();
+        FWindow = std::make_unique<TFormMain>();
+        FormMain = FWindow.get();
+        FDialog = std::make_unique<TFormItemProperty>(FWindow.get());
+        FormItemProperty = FDialog.get();
+        WireCutCommands(*FWindow, *FDialog);
+    }
+    void TearDown() override
+    {
+        SetFileDialogHandlerForTesting({});
+        FormItemProperty = nullptr;
+        FDialog.reset();
+        FormMain = nullptr;
+        FWindow.reset();
+        CutDialogsTest::TearDown();
+    }
+
+    // A saved document of five cuts: lines of several species, a cut without lines, and two lines
+    // of one species in one cut (they keep their order only if every line comes back in it).
+    QString SavedDocument(const QString& name)
+    {
+        FWindow->FileCreate->trigger();
+        DMCuts->AddCut(*MakeCut(u"11"_s, u"Бор"_s, {{u"Сосна", 10, 12, 30.5}, {u"Ель", 5, 5, 20}}));
+        DMCuts->AddCut(*MakeCut(u"12"_s, u"Дубрава"_s, {}));
+        DMCuts->AddCut(*MakeCut(u"13"_s, u"Ельник"_s,
+                                {{u"Сосна", 3, 4, 11}, {u"Береза", 1, 1.5, 9}, {u"Сосна", 2, 2.25, 12}}));
+        DMCuts->AddCut(*MakeCut(u"14"_s, u"Кедр"_s, {{u"Дуб", 7, 9, 41.25}}));
+        DMCuts->AddCut(*MakeCut(u"15"_s, u"Липа"_s, {{u"Ольха", 2, 3, 5}, {u"Осина", 1, 2, 4}}));
+        FWindow->UpdateView();
+        const QString path = FTemp.Path(name);
+        SaveAs(path);
+        return path;
+    }
+
+    void SaveAs(const QString& path)
+    {
+        SetFileDialogHandlerForTesting([path](const FileDialogRequest&) {
+            return std::optional<FileDialogResult>(FileDialogResult{path, 0});
+        });
+        FWindow->FileSaveAs->trigger();
+        SetFileDialogHandlerForTesting({});
+    }
+
+    // The document as it would be written now, without touching its name or state.
+    QByteArray Bytes()
+    {
+        const QString copy = FTemp.Path(u"state.stx"_s);
+        DMCuts->WriteCopy(copy);
+        return FTemp.Read(u"state.stx"_s);
+    }
+
+    // Picks rows of the list as a user does with Ctrl and a click; the last one is current.
+    void Pick(const std::vector<int>& rows)
+    {
+        QItemSelectionModel* selection = FWindow->MasterGrid->View()->selectionModel();
+        selection->clearSelection();
+        for (const int row : rows) {
+            const QModelIndex index =
+                FWindow->MasterGrid->View()->model()->index(FWindow->MasterGrid->ShownRow(row), 0);
+            selection->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    void Delete(const std::vector<int>& rows)
+    {
+        Pick(rows);
+        MessageScript answers({MessageButton::Yes});
+        FWindow->EditDelete->trigger();
+        EXPECT_TRUE(answers.AllAnswered());
+    }
+
+    // The cut dialog takes a cut only with its place chosen: an association (its enterprise follows)
+    // and a district, as a user picks them.
+    static void PickLocation(TFormItemProperty& dialog)
+    {
+        const int row = dialog.GPLHOEdit->findText(u"Брестское ГПЛХО"_s);
+        ASSERT_GE(row, 0);
+        dialog.GPLHOEdit->setCurrentIndex(row);
+        emit dialog.GPLHOEdit->activated(row);
+        dialog.SubForestryEdit->SetKey(1);
+    }
+
+    // A new cut through the cut dialog: its number and customer typed in, OK.
+    void Insert(const QString& number)
+    {
+        AnswerNextDialog([number](QDialog* dialog) {
+            auto* form = qobject_cast<TFormItemProperty*>(dialog);
+            ASSERT_NE(form, nullptr);
+            PickLocation(*form);
+            form->CutEdit->setText(number);
+            form->CustomerEditBox->setEditText(u"Новый лесопользователь"_s);
+            form->OkBtn->click();
+        });
+        FWindow->InsertCut->trigger();
+    }
+
+    // The cut of that row changed in the cut dialog: another compartment and its first line gone.
+    void Edit(int row)
+    {
+        Pick({row});
+        AnswerNextDialog([](QDialog* dialog) {
+            auto* form = qobject_cast<TFormItemProperty*>(dialog);
+            ASSERT_NE(form, nullptr);
+            PickLocation(*form);
+            form->CompartmentEdit->setText(u"99"_s);
+            form->SpicesDeleteBtn->click();
+            form->OkBtn->click();
+        });
+        FWindow->EditCut->trigger();
+    }
+
+    std::int32_t CurrentID() const
+    {
+        const TableCursor& cursor = DMCuts->CutsTable().Cursor();
+        return cursor.HasCurrent() ? cursor.AsInteger(CutsColumn::ID) : -1;
+    }
+
+    static QString Plain(QString text) { return text.remove(u'&'); }
+
+    std::unique_ptr<TFormMain> FWindow;
+    std::unique_ptr<TFormItemProperty> FDialog;
+};
+
+TEST_F(UndoTest, EveryStepIsUndoneAndRedoneToTheByteAndUndoneToTheSavedDocument)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> steps;
+        int count;          // steps taken
+        QString undoText;   // the menu item after the steps
+        std::int32_t touched; // the cut current after undoing them all (-1: none asked)
+    };
+    const std::vector<Case> cases{
+        {"insert", [this] { Insert(u"77"_s); }, 1, u"Отменить: добавление лесосеки № 77"_s, -1},
+        {"edit", [this] { Edit(2); }, 1, u"Отменить: изменение лесосеки № 13"_s, 3},
+        {"delete one", [this] { Delete({1}); }, 1, u"Отменить: удаление лесосеки № 12"_s, 2},
+        {"delete several", [this] { Delete({4, 0, 2}); }, 1, u"Отменить: удаление 3 лесосек"_s, 1},
+        {"delete all", [this] { Delete({0, 1, 2, 3, 4}); }, 1, u"Отменить: удаление 5 лесосек"_s, 1},
+        {"mixed",
+         [this] {
+             Insert(u"16"_s);
+             Edit(0);
+             Delete({1, 3, 5});
+             Edit(1);
+         },
+         4, u"Отменить: изменение лесосеки № 13"_s, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString original = SavedDocument(u"Акт.stx"_s);
+        const QByteArray before = FTemp.Read(u"Акт.stx"_s);
+        ASSERT_EQ(Bytes(), before);
+        ASSERT_FALSE(DMCuts->Changed());
+        EXPECT_FALSE(FWindow->EditUndo->isEnabled());
+
+        c.steps();
+        const QByteArray after = Bytes();
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(DMCuts->Changed());
+        EXPECT_EQ(Plain(FWindow->EditUndo->text()), c.undoText);
+        EXPECT_EQ(FWindow->EditUndo->toolTip(), c.undoText);
+        EXPECT_TRUE(FWindow->EditUndo->isEnabled());
+        EXPECT_FALSE(FWindow->EditRedo->isEnabled());
+
+        // Undo: back to the saved bytes, nothing unsaved, the touched cut current.
+        for (int i = 0; i < c.count; ++i)
+            FWindow->EditUndo->trigger();
+        EXPECT_EQ(Bytes(), before);
+        EXPECT_FALSE(DMCuts->Changed());
+        EXPECT_FALSE(FWindow->EditUndo->isEnabled());
+        EXPECT_TRUE(FWindow->EditRedo->isEnabled());
+        if (c.touched >= 0) {
+            EXPECT_EQ(CurrentID(), c.touched);
+        }
+
+        // Redo: the state before the undo, to the byte.
+        for (int i = 0; i < c.count; ++i)
+            FWindow->EditRedo->trigger();
+        EXPECT_EQ(Bytes(), after);
+        EXPECT_TRUE(DMCuts->Changed());
+        EXPECT_FALSE(FWindow->EditRedo->isEnabled());
+
+        // Undone to the clean point again: saved under another name it is the original file, and
+        // closing asks nothing (a message box here fails the test).
+        for (int i = 0; i < c.count; ++i)
+            FWindow->EditUndo->trigger();
+        const QString again = FTemp.Path(u"Акт-снова.stx"_s);
+        SaveAs(again);
+        EXPECT_EQ(FTemp.Read(u"Акт-снова.stx"_s), before);
+        MessageScript noQuestion;
+        FWindow->FileClose->trigger();
+        EXPECT_TRUE(noQuestion.Asked().empty());
+        EXPECT_FALSE(DMCuts->Opened());
+        QFile::remove(original);
+        QFile::remove(again);
+    }
+}
+
+TEST_F(UndoTest, OnlyTheSavedStateIsCleanAndTheCloseQuestionFollowsIt)
+{
+    SavedDocument(u"Акт.stx"_s);
+    Delete({0});
+    // Saved in the middle: the save is the clean point from now on.
+    FWindow->FileSave->trigger();
+    const QByteArray saved = FTemp.Read(u"Акт.stx"_s);
+    EXPECT_EQ(Bytes(), saved);
+    Delete({0});
+    FWindow->EditUndo->trigger();
+    EXPECT_FALSE(DMCuts->Changed()) << "undone back to the save";
+    FWindow->EditUndo->trigger();
+    EXPECT_TRUE(DMCuts->Changed()) << "undone past the save: the file does not hold this";
+    {
+        MessageScript answers({MessageButton::Cancel});
+        FWindow->FileClose->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].text, u"Файл %1 не сохранен. Сохранить?"_s.arg(DMCuts->FileName()));
+    }
+    FWindow->EditRedo->trigger();
+    EXPECT_FALSE(DMCuts->Changed()) << "redone up to the save";
+    EXPECT_EQ(Bytes(), saved);
+    // A new step after an undo drops the steps undone, the save among them: no clean point is left.
+    FWindow->EditUndo->trigger();
+    Delete({4});
+    EXPECT_FALSE(FWindow->EditRedo->isEnabled());
+    FWindow->EditUndo->trigger();
+    EXPECT_TRUE(DMCuts->Changed());
+    MessageScript answers({MessageButton::No});
+    FWindow->FileClose->trigger();
+    EXPECT_EQ(answers.Asked().size(), 1u);
+}
+
+TEST_F(UndoTest, NewOpenAndCloseStartWithNothingToUndo)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s);
+    const struct
+    {
+        const char* name;
+        std::function<void()> command;
+    } commands[] = {
+        {"create", [this] { FWindow->FileCreate->trigger(); }},
+        {"open", [this, path] {
+             SetFileDialogHandlerForTesting([path](const FileDialogRequest&) {
+                 return std::optional<FileDialogResult>(FileDialogResult{path, 0});
+             });
+             FWindow->FileOpen->trigger();
+             SetFileDialogHandlerForTesting({});
+         }},
+        {"close", [this] { FWindow->FileClose->trigger(); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        if (!DMCuts->Opened() || DMCuts->IsEmpty()) {
+            SetFileDialogHandlerForTesting([path](const FileDialogRequest&) {
+                return std::optional<FileDialogResult>(FileDialogResult{path, 0});
+            });
+            FWindow->FileOpen->trigger();
+            SetFileDialogHandlerForTesting({});
+        }
+        ASSERT_FALSE(DMCuts->IsEmpty());
+        Delete({0});
+        ASSERT_TRUE(FWindow->EditUndo->isEnabled());
+        {
+            MessageScript answers({MessageButton::No});
+            c.command();
+            EXPECT_EQ(answers.Asked().size(), 1u) << "the unsaved delete is asked about";
+        }
+        EXPECT_FALSE(FWindow->EditUndo->isEnabled());
+        EXPECT_FALSE(FWindow->EditRedo->isEnabled());
+        EXPECT_EQ(Plain(FWindow->EditUndo->text()), u"Отменить"_s);
+        EXPECT_EQ(FWindow->History().Count(), 0);
+        // Nothing of the document before comes back.
+        const QByteArray state = DMCuts->Opened() ? Bytes() : QByteArray();
+        FWindow->EditUndo->trigger();
+        if (DMCuts->Opened()) {
+            EXPECT_EQ(Bytes(), state);
+        }
+    }
+}
+
+TEST_F(UndoTest, TheMenuNamesTheStepsAndTheKeysRunThem)
+{
+    TFormMain& w = *FWindow;
+    QMenu* edit = w.menuBar()->actions()[1]->menu();
+    EXPECT_EQ(Plain(w.menuBar()->actions()[1]->text()), u"Правка"_s);
+    const QList<QAction*> items = edit->actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0], w.EditUndo);
+    EXPECT_EQ(items[1], w.EditRedo);
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3], w.EditCut);
+    EXPECT_EQ(items[4], w.EditDelete);
+    EXPECT_EQ(w.EditUndo->shortcut(), QKeySequence(u"Ctrl+Z"_s));
+    EXPECT_EQ(w.EditRedo->shortcuts(), (QList<QKeySequence>{QKeySequence(u"Ctrl+Y"_s), QKeySequence(u"Ctrl+Shift+Z"_s)}));
+    EXPECT_EQ(Plain(w.EditUndo->text()), u"Отменить"_s);
+    EXPECT_FALSE(w.EditUndo->isEnabled());
+
+    SavedDocument(u"Акт.stx"_s);
+    const QByteArray saved = Bytes();
+    // A cut number with an ampersand and markup is shown as typed in the menu and the tool tip.
+    Edit(2);
+    Insert(u"<b>&1"_s);
+    EXPECT_EQ(w.EditUndo->text(), u"&Отменить: добавление лесосеки № <b>&&1"_s);
+    EXPECT_TRUE(w.EditUndo->toolTip().contains(u"&lt;b&gt;&amp;1"_s)) << w.EditUndo->toolTip().toStdString();
+
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    w.MasterGrid->View()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w.MasterGrid->View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Plain(w.EditUndo->text()), u"Отменить: изменение лесосеки № 13"_s);
+    EXPECT_EQ(w.EditRedo->text(), u"&Вернуть: добавление лесосеки № <b>&&1"_s);
+    QTest::keyClick(w.MasterGrid->View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), saved);
+    EXPECT_EQ(Plain(w.EditRedo->text()), u"Вернуть: изменение лесосеки № 13"_s);
+    QTest::keyClick(w.MasterGrid->View(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w.EditRedo->text(), u"&Вернуть: добавление лесосеки № <b>&&1"_s);
+    QTest::keyClick(w.MasterGrid->View(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(w.EditRedo->isEnabled());
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 6);
+    w.hide();
+    MessageScript answers({MessageButton::No});
+    w.FileClose->trigger();
+}
+
+TEST_F(UndoTest, ARecoveryCopyIsOfTheStateShownAndGoesWhenUndoneToTheSave)
+{
+    SavedDocument(u"Акт.stx"_s);
+    DocumentRecovery& recovery = FWindow->Recovery();
+    const RecoveryStore::Target target = recovery.Store().OwnTarget();
+    const QString copyFile = QDir(target.Folder).filePath(target.Name + u".stx"_s);
+    const auto copyBytes = [&copyFile] {
+        QFile file(copyFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    Delete({0});
+    const QByteArray one = Bytes();
+    Delete({0});
+    recovery.WriteNow();
+    ASSERT_TRUE(recovery.HasCopy());
+    EXPECT_EQ(copyBytes(), Bytes());
+
+    FWindow->EditUndo->trigger();
+    recovery.WriteNow();
+    EXPECT_EQ(copyBytes(), one) << "the copy follows the undo";
+
+    FWindow->EditUndo->trigger();
+    EXPECT_FALSE(recovery.HasCopy());
+    EXPECT_FALSE(QFile::exists(copyFile)) << "nothing unsaved is left to recover";
+
+    FWindow->EditRedo->trigger();
+    recovery.WriteNow();
+    EXPECT_EQ(copyBytes(), one) << "a redo is a change again";
+    MessageScript answers({MessageButton::No});
+    FWindow->FileClose->trigger();
+}
+
+TEST_F(UndoTest, AReadOnlyDocumentIsEditedInMemoryAndUndone)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s);
+    const QByteArray saved = FTemp.Read(u"Акт.stx"_s);
+    {
+        MessageScript answers({MessageButton::No});
+        FWindow->FileClose->trigger();
+    }
+    // Another program on this computer holds the document.
+    LockEnvironment environment;
+    environment.Self.UserName = u"Иванова Мария"_s;
+    environment.Self.Login = u"login100"_s;
+    environment.Self.HostName = u"lesnik-pc"_s;
+    environment.Self.ProcessId = 100;
+    environment.ProcessAlive = [](qint64 id) { return id == 100 || id == 200; };
+    environment.Now = [] { return QDateTime(QDate(2026, 12, 13), QTime(12, 40)); };
+    FWindow->SetLockEnvironment(environment);
+    FTemp.Write(u".~lock.Акт.stx#"_s, "Petrov,login200,lesnik-pc,13.12.2026 12:34,200;");
+    {
+        MessageScript answers({MessageButton::Yes}); // "Только чтение"
+        SetFileDialogHandlerForTesting([path](const FileDialogRequest&) {
+            return std::optional<FileDialogResult>(FileDialogResult{path, 0});
+        });
+        FWindow->FileOpen->trigger();
+        SetFileDialogHandlerForTesting({});
+        ASSERT_EQ(answers.Asked().size(), 1u);
+    }
+    ASSERT_TRUE(FWindow->Guard().ReadOnly());
+    Delete({1, 2, 3});
+    Edit(0);
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 2);
+    FWindow->EditUndo->trigger();
+    FWindow->EditUndo->trigger();
+    EXPECT_EQ(Bytes(), saved);
+    EXPECT_FALSE(DMCuts->Changed());
+    EXPECT_EQ(FTemp.Read(u"Акт.stx"_s), saved) << "the file is not written";
+    MessageScript noQuestion;
+    FWindow->FileClose->trigger();
+    EXPECT_TRUE(noQuestion.Asked().empty());
+}
+
+} // namespace
