@@ -1,5 +1,7 @@
 #include "ui/ProgramIdentity.h"
 
+#include "platform/values/Version.h"
+
 #include <QGuiApplication>
 
 namespace stumpex {
@@ -7,7 +9,7 @@ namespace stumpex {
 void SetProgramIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Stumpex"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(STUMPEX_VERSION));
+    QCoreApplication::setApplicationVersion(ProgramVersion());
     // The desktop entry carries the name "Таксомер" for the desktop; the windows do not.
     QGuiApplication::setDesktopFileName(QStringLiteral("stumpex"));
 }

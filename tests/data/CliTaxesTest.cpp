@@ -5,6 +5,7 @@
 
 #include "config/StxOptions.h"
 #include "platform/text/IniFile.h"
+#include "platform/values/Version.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,5 +192,5 @@ TEST_F(CliTaxesTest, EveryWrongCommandLineGivesTheSameFullUsage)
     EXPECT_EQ(help.out, none.err);
     const CliTextRun version = Cli({u"--version"_s});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, QStringLiteral("stumpex-cli (Таксомер) " STUMPEX_VERSION "\n"));
+    EXPECT_EQ(version.out, u"stumpex-cli (Таксомер) "_s + stumpex::ProgramVersion() + u"\n"_s);
 }
