@@ -77,7 +77,10 @@ struct Computer
     }
 };
 
-const QByteArray ProgramDefaults = "[Options]\r\nTaxes=Таксы 2025\r\n\r\n[Taxes]\r\nТаксы 2024=Taxes2024.txt\r\n"
+// Settings files in UTF-8 carry a byte-order mark; without one they are read as Windows-1251.
+#define BOM "\xEF\xBB\xBF"
+
+const QByteArray ProgramDefaults = BOM "[Options]\r\nTaxes=Таксы 2025\r\n\r\n[Taxes]\r\nТаксы 2024=Taxes2024.txt\r\n"
                                    "Таксы 2025=Taxes2025.txt\r\n";
 
 } // namespace
@@ -153,7 +156,7 @@ TEST(OfficeFoldersTest, TheFirstOfficeSettingsFileCountsAndANewUserStartsFromIt)
 {
     Computer pc;
     pc.temp.Write(u"program/Stumpex.default.ini"_s, ProgramDefaults);
-    const QByteArray office = "; для всех компьютеров отдела\r\n[Options]\r\nTaxes=Таксы 2026\r\n\r\n[Taxes]\r\n"
+    const QByteArray office = BOM "; для всех компьютеров отдела\r\n[Options]\r\nTaxes=Таксы 2026\r\n\r\n[Taxes]\r\n"
                               "Таксы 2025=Taxes2025.txt\r\nТаксы 2026=Taxes2026.txt\r\n";
     pc.temp.Write(u"etc/Stumpex/Stumpex.ini"_s, office);
 
@@ -169,7 +172,7 @@ TEST(OfficeFoldersTest, TheFirstOfficeSettingsFileCountsAndANewUserStartsFromIt)
     EXPECT_EQ(pc.temp.Read(u"etc/Stumpex/Stumpex.ini"_s), office);
 
     // A file in the first configuration folder comes before it.
-    pc.temp.Write(u"etc-local/Stumpex/Stumpex.ini"_s, "[Options]\r\nTaxes=Таксы 2024\r\n");
+    pc.temp.Write(u"etc-local/Stumpex/Stumpex.ini"_s, BOM "[Options]\r\nTaxes=Таксы 2024\r\n");
     EXPECT_EQ(pc.Start().OfficeIniFile(), pc.temp.Path(u"etc-local/Stumpex/Stumpex.ini"_s));
 
     // Without office settings, writing goes to the first configuration folder.
@@ -185,7 +188,7 @@ TEST(OfficeFoldersTest, AnOfficeChoiceReachesAnExistingUserOnceAndTheUsersOwnCho
     Computer pc;
     pc.temp.Write(u"program/Stumpex.default.ini"_s, ProgramDefaults);
     // A user of long standing, who chose last year's table, with lists of their own.
-    const QByteArray userSettings = "[Options]\r\nTaxes=Таксы 2024\r\n\r\n[Taxes]\r\nТаксы 2024=Taxes2024.txt\r\n"
+    const QByteArray userSettings = BOM "[Options]\r\nTaxes=Таксы 2024\r\n\r\n[Taxes]\r\nТаксы 2024=Taxes2024.txt\r\n"
                                     "Таксы 2025=Taxes2025.txt\r\n\r\n[Customers]\r\n0=ООО Лес\r\n";
     pc.temp.Write(u"home/config/Stumpex/Config/Stumpex.ini"_s, userSettings);
 
@@ -195,7 +198,7 @@ TEST(OfficeFoldersTest, AnOfficeChoiceReachesAnExistingUserOnceAndTheUsersOwnCho
     EXPECT_EQ(pc.temp.Read(u"home/config/Stumpex/Config/Stumpex.ini"_s), userSettings);
 
     // The administrator sets next year's table for everyone: the user gets it, with its line.
-    pc.temp.Write(u"etc/Stumpex/Stumpex.ini"_s, "[Options]\r\nTaxes=Таксы 2026\r\n\r\n[Taxes]\r\n"
+    pc.temp.Write(u"etc/Stumpex/Stumpex.ini"_s, BOM "[Options]\r\nTaxes=Таксы 2026\r\n\r\n[Taxes]\r\n"
                                                 "Таксы 2026=Taxes2026.txt\r\nТаксы 2024=other.txt\r\n");
     pc.Start();
     EXPECT_EQ(pc.UserChoice(), u"Таксы 2026"_s);
