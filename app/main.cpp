@@ -20,6 +20,7 @@
 #include "ui/SpicesTable.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -249,6 +250,7 @@ int main(int argc, char* argv[])
         ShowError(error.Message());
         return 1;
     }
+    KeepToolkitSettingsIn(QFileInfo(PathFinder->IniFile()).path());
 
     int result = 1;
     try {

@@ -26,6 +26,9 @@
 #include <QToolBar>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -438,6 +441,22 @@ TEST_F(MainWindowTest, CaptionsCarryNoProgramName)
     // Qt appends a display name, once set, to every caption ("Подтверждение — Таксомер").
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("Таксомер"));
+}
+
+TEST(ToolkitSettingsTest, TheFileDialogsHistoryIsKeptInTheProgramsSettingsFolder)
+{
+    stumpex::test::TempFolder temp;
+    const QString folder = temp.Path(u"config/Stumpex/Config"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    KeepToolkitSettingsIn(folder);
+    {
+        // Qt's own dialog writes its history when it goes.
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setDirectory(temp.Path());
+    }
+    EXPECT_TRUE(QFileInfo(folder + u"/QtProject.conf"_s).isFile());
+    EXPECT_EQ(QSettings(QSettings::UserScope, u"QtProject"_s).fileName(), folder + u"/QtProject.conf"_s);
 }
 
 TEST_F(MainWindowTest, CommandsKeepTheirCaptionsAndGainAccessLettersAndKeys)
