@@ -12,7 +12,7 @@ std::array<Command, 8> CommandList(const CommandRuns& runs)
                 u"FILE.stx", u"print the document (cuts and species lines) as JSON"},
         Command{u"export", u"ФАЙЛ.stx СПИСОК.csv|СПИСОК.xls|СПИСОК.xlsx",
                 u"записать список лесосек в файл CSV или в книгу Excel, как команда «Экспорт ...»", runs.Export,
-                u"FILE.stx LIST.csv|LIST.xls|LIST.xlsx", u"write the list of cuts into a CSV file or an Excel workbook, as the command \u00ABЭкспорт ...\u00BB does"},
+                u"FILE.stx LIST.csv|LIST.xls|LIST.xlsx", u"write the list of cuts into a CSV file or an Excel workbook, as the window's export command does"},
         Command{u"summary", u"[--strict] СВОДКА.xlsx|СВОДКА.csv ДОКУМЕНТ.stx|ПАПКА ...",
                 u"свести лесосеки многих документов (и всех .stx в папках) в одну ведомость с итогами по лесхозам, "
                 u"лесничествам и породам; --strict: ничего не записывать, если хоть один документ не прочитан",

@@ -79,6 +79,8 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 zlib1g lib
 done
 # The report hyphenates by the Russian patterns of the hyphen dictionaries.
 grep -q "\bhyphen-ru\b" <<<"$depends" || fail "the package does not depend on hyphen-ru"
+# The report's face: Liberation Serif has the metrics of Times New Roman; another face breaks lines elsewhere.
+grep -q "\bfonts-liberation2\b" <<<"$depends" || fail "the package does not depend on fonts-liberation2"
 
 echo "== installed layout"
 (cd "$root" && find . -mindepth 1 ! -type d | sort | while read -r path; do
