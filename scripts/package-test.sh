@@ -15,8 +15,11 @@ export CCACHE_BASEDIR=$PWD
 # File times, the resources' times included, are those of the last commit.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH
+# Release, as the package ships; STUMPEX_PACKAGE_BUILD_TYPE=Debug checks the same things on the objects
+# a Debug test build has already compiled (the compiler cache), for a quick run on a busy machine.
+build_type=${STUMPEX_PACKAGE_BUILD_TYPE:-Release}
 build_package() {
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTUMPEX_TESTS=OFF >/dev/null
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DSTUMPEX_TESTS=OFF >/dev/null
   cmake --build "$1" >/dev/null
   rm -f "$1"/stumpex_*.deb
   (cd "$1" && cpack -G DEB >/dev/null)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace stumpex::cli;
 
@@ -55,11 +56,11 @@ QString CommandsPart(bool english)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (QByteArrayView(argv[1]) != "ru" && QByteArrayView(argv[1]) != "en")) {
+    if (argc != 4 || (std::strcmp(argv[1], "ru") != 0 && std::strcmp(argv[1], "en") != 0)) {
         std::fprintf(stderr, "usage: stumpex-make-manpage ru|en PAGE.in PAGE\n");
         return 2;
     }
-    const bool english = QByteArrayView(argv[1]) == "en";
+    const bool english = std::strcmp(argv[1], "en") == 0;
     QFile source(QString::fromLocal8Bit(argv[2]));
     if (!source.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "stumpex-make-manpage: can't read %s\n", argv[2]);
