@@ -15,17 +15,17 @@ export CCACHE_BASEDIR=$PWD
 # File times, the resources' times included, are those of the last commit.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH
-# Release, as the package ships; STUMPEX_PACKAGE_BUILD_TYPE=Debug checks the same things on the objects
-# a Debug test build has already compiled (the compiler cache), for a quick run on a busy machine.
+# Release in build-package/, as the package ships. On a busy machine STUMPEX_PACKAGE_BUILD_TYPE=Debug and
+# STUMPEX_PACKAGE_BUILD_DIR=build check the same things on what a test build has compiled already.
 build_type=${STUMPEX_PACKAGE_BUILD_TYPE:-Release}
+build=${STUMPEX_PACKAGE_BUILD_DIR:-build-package}
 build_package() {
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DSTUMPEX_TESTS=OFF >/dev/null
-  cmake --build "$1" >/dev/null
-  rm -f "$1"/stumpex_*.deb
-  (cd "$1" && cpack -G DEB >/dev/null)
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DSTUMPEX_TESTS=OFF >/dev/null
+  cmake --build "$build" -j 2 >/dev/null
+  rm -f "$build"/stumpex_*.deb
+  (cd "$build" && cpack -G DEB >/dev/null)
 }
-build=build-package
-build_package "$build"
+build_package
 deb=$(ls "$build"/stumpex_*.deb)
 
 work=$(mktemp -d)
@@ -36,16 +36,20 @@ dpkg-deb -x "$deb" "$root"
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 echo "== the same commit gives the same package"
-# A second build in a folder of its own: the same bytes, or what differs is shown.
-again=build-package-again
-build_package "$again"
-deb_again=$(ls "$again"/stumpex_*.deb)
+# Everything built a second time from clean (the compiler cache gives the objects back; the links,
+# the generated files and the package are made anew): the same bytes, or what differs is shown.
+deb_first=$work/first-$(basename "$deb")
+cp "$deb" "$deb_first"
+cmake --build "$build" --target clean >/dev/null
+build_package
+deb_again=$(realpath "$deb")
+deb=$deb_first
 if ! cmp -s "$deb" "$deb_again"; then
   if command -v diffoscope >/dev/null; then
     diffoscope "$deb" "$deb_again" | head -n 60 || true
   else
     mkdir "$work/a" "$work/b"
-    (cd "$work/a" && ar x "$OLDPWD/$deb") && (cd "$work/b" && ar x "$OLDPWD/$deb_again")
+    (cd "$work/a" && ar x "$deb") && (cd "$work/b" && ar x "$deb_again")
     for member in "$work"/a/*; do cmp "$member" "$work/b/$(basename "$member")" || true; done
   fi
   fail "two builds of the same commit gave different packages"
