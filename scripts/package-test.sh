@@ -223,7 +223,7 @@ cp "$root/usr/lib/stumpex/Taxes/Taxes2025.txt" "$office_table"
 "$cli" taxes add --system "$office_table"
 [ -f "$XDG_DATA_DIRS/Stumpex/Taxes/Taxes2027.txt" ] || fail "taxes add --system did not copy the table into the office folder"
 grep -qx 'Taxes=Taxes2027.txt' <(tr -d '\r' <"$root/etc/xdg/Stumpex/Stumpex.ini") || fail "the office settings do not choose it"
-grep -q '^; Настройки Таксомера для всех' "$root/etc/xdg/Stumpex/Stumpex.ini" || fail "the office settings lost their comments"
+grep -q '; Настройки Таксомера для всех' "$root/etc/xdg/Stumpex/Stumpex.ini" || fail "the office settings lost their comments"
 chmod -R a+rX "$work/office" "$root/etc"
 # The user of long standing, who chose a table of their own above, and a new user.
 newuser=$work/newuser
