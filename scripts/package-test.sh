@@ -19,8 +19,11 @@ export SOURCE_DATE_EPOCH
 # STUMPEX_PACKAGE_BUILD_DIR=build check the same things on what a test build has compiled already.
 build_type=${STUMPEX_PACKAGE_BUILD_TYPE:-Release}
 build=${STUMPEX_PACKAGE_BUILD_DIR:-build-package}
+# Each time from clean: what an earlier commit left in the folder (resources stamped with its time) plays
+# no part; the compiler cache gives the unchanged objects back.
 build_package() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DSTUMPEX_TESTS=OFF >/dev/null
+  cmake --build "$build" --target clean >/dev/null
   cmake --build "$build" -j 2 >/dev/null
   rm -f "$build"/stumpex_*.deb
   (cd "$build" && cpack -G DEB >/dev/null)
@@ -40,7 +43,6 @@ echo "== the same commit gives the same package"
 # the generated files and the package are made anew): the same bytes, or what differs is shown.
 deb_first=$work/first-$(basename "$deb")
 cp "$deb" "$deb_first"
-cmake --build "$build" --target clean >/dev/null
 build_package
 deb_again=$(realpath "$deb")
 deb=$deb_first
