@@ -10,6 +10,7 @@
 #include "platform/text/QtMessages.h"
 #include "platform/text/SettingsSession.h"
 #include "platform/values/Error.h"
+#include "platform/values/Version.h"
 #include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/CutCommands.h"
 #include "ui/DocumentRecovery.h"
@@ -19,6 +20,7 @@
 #include "ui/SpicesTable.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -116,7 +118,50 @@ int RunProgram(SettingsSession& settings, const EndSignals& ending)
     return result; // the modules write into the batch as they go
 }
 
-// Answers --help and --version before anything needs a display; nothing for any other command line.
+void PrintText(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+const QString Usage = QStringLiteral(
+    "Использование: stumpex [ДОКУМЕНТ.stx]\n"
+    "Таксомер — расчет доначислений за древесину, заготовленную сверх лесорубочного билета.\n\n"
+    "  ДОКУМЕНТ.stx  открыть документ при запуске\n"
+    "  --help        показать эту справку\n"
+    "  --version     показать номер версии\n\n"
+    "Где лежат настройки, справочники и таблицы такс, показывает stumpex-cli files.\n"
+    "Без графического сеанса с документами работает stumpex-cli (stumpex-cli --help).\n");
+
+// The options Qt itself takes from the command line (with one dash or two), those followed by a
+// value first; anything else that starts with a dash is no option of this program.
+bool IsQtOption(const char* argument, bool& takesValue)
+{
+    static const char* const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                            "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                            "display", "geometry", "style", "stylesheet", "name", "title"};
+    static const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    const char* name = argument + (std::strncmp(argument, "--", 2) == 0 ? 2 : 1);
+    const char* equals = std::strchr(name, '=');
+    const std::size_t length = equals ? static_cast<std::size_t>(equals - name) : std::strlen(name);
+    for (const char* option : withValue) {
+        if (std::strlen(option) == length && std::strncmp(option, name, length) == 0) {
+            takesValue = equals == nullptr;
+            return true;
+        }
+    }
+    for (const char* option : flags) {
+        if (!equals && std::strcmp(option, name) == 0) {
+            takesValue = false;
+            return true;
+        }
+    }
+    return std::strncmp(name, "qmljsdebugger=", 14) == 0;
+}
+
+// Answers --help and --version before anything needs a display, and refuses an option it does not
+// know with the usage and status 2, as stumpex-cli does; nothing for any other command line.
 std::optional<int> AnswerOptions(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
@@ -124,21 +169,28 @@ std::optional<int> AnswerOptions(int argc, char* argv[])
         if (std::strcmp(argument, "--") == 0)
             break;
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-            PrintText(stdout, QStringLiteral(
-                                  "Использование: stumpex [ДОКУМЕНТ.stx]\n"
-                                  "Таксомер — расчет доначислений за древесину, заготовленную сверх лесорубочного "
-                                  "билета.\n\n"
-                                  "  ДОКУМЕНТ.stx  открыть документ при запуске\n"
-                                  "  --help        показать эту справку\n"
-                                  "  --version     показать номер версии\n\n"
-                                  "Где лежат настройки, справочники и таблицы такс, показывает stumpex-cli files.\n"
-                                  "Без графического сеанса с документами работает stumpex-cli (stumpex-cli --help).\n"));
+            PrintText(stdout, Usage);
             return 0;
         }
         if (std::strcmp(argument, "--version") == 0) {
-            PrintText(stdout, QStringLiteral("Таксомер " STUMPEX_VERSION "\n"));
+            PrintText(stdout, QStringLiteral("Таксомер %1\n").arg(ProgramVersion()));
             return 0;
         }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--") == 0)
+            break;
+        if (argument[0] != '-' || argument[1] == '\0')
+            continue;
+        bool takesValue = false;
+        if (IsQtOption(argument, takesValue)) {
+            i += takesValue ? 1 : 0;
+            continue;
+        }
+        PrintText(stderr, QStringLiteral("stumpex: неизвестный параметр: %1\n").arg(QString::fromLocal8Bit(argument)) +
+                              Usage);
+        return 2;
     }
     return std::nullopt;
 }
@@ -208,6 +260,7 @@ int main(int argc, char* argv[])
         ShowError(error.Message());
         return 1;
     }
+    KeepToolkitSettingsIn(QFileInfo(PathFinder->IniFile()).path());
 
     int result = 1;
     try {

@@ -22,6 +22,9 @@ struct Command
     const char16_t* Arguments;   // "ФАЙЛ.stx"
     const char16_t* Description; // "вывести документ в формате JSON"
     RunFunction Run;             // null: listed in the usage, run by the other program of the pair
+    // The same line for the English manual page, kept here so that the two never drift apart.
+    const char16_t* EnglishArguments = u"";
+    const char16_t* EnglishDescription = u"";
 };
 
 // Text for the user, in UTF-8.

@@ -1,5 +1,7 @@
 #include "cli/Dispatch.h"
 
+#include "platform/values/Version.h"
+
 #include <QStringDecoder>
 
 #include <new>
@@ -61,7 +63,7 @@ int Dispatch(const QString& program, std::span<const Command> commands, const QS
         return ExitOk;
     }
     if (arguments.size() == 1 && arguments.front() == u"--version") {
-        PrintText(stdout, QStringLiteral("%1 (Таксомер) %2\n").arg(program, QStringLiteral(STUMPEX_VERSION)));
+        PrintText(stdout, QStringLiteral("%1 (Таксомер) %2\n").arg(program, ProgramVersion()));
         return ExitOk;
     }
     if (!arguments.isEmpty()) {

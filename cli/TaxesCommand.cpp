@@ -5,6 +5,7 @@
 #include "config/StxOptions.h"
 #include "config/TaxesTables.h"
 #include "model/TaxesFileCheck.h"
+#include "platform/text/IniFile.h"
 #include "platform/values/Error.h"
 
 #include <QDir>
@@ -32,13 +33,88 @@ bool Report(const QString& fileName, const TTaxesFileCheck& check)
     return false;
 }
 
-int Add(const QString& fileName, bool replace, const std::optional<QString>& givenName)
+// The name a table being added is listed under, as the shipped tables are: the one given, else one
+// made from a year in the file name; a table the settings name already keeps its name. Empty
+// (with the reason printed) when the name can't be stored. `named` tells that the settings have it.
+QString ListedName(const TStxOptions& options, const TPathFinder& paths, const QString& fileName,
+                   const std::optional<QString>& givenName, bool& named)
+{
+    const QString listedName = TaxesDisplayName(options, fileName);
+    named = listedName != fileName;
+    if (named && givenName && *givenName != listedName) {
+        PrintText(stderr, QStringLiteral("Таблица такс «%1» уже названа «%2».\n").arg(fileName, listedName));
+        return {};
+    }
+    const QString name = named ? listedName : givenName.value_or(SuggestTaxesName(fileName));
+    if (!named) {
+        const QString problem = TaxesNameProblem(options, &paths, name, fileName);
+        if (!problem.isEmpty()) {
+            PrintText(stderr, problem + u'\n');
+            return {};
+        }
+    }
+    return name;
+}
+
+// `add --system`: the table goes into the first office folder, is named in the office settings and
+// becomes the office's choice, which every user gets chosen at their next start.
+int AddForOffice(const QString& fileName, const QByteArray& bytes, bool replace,
+                 const std::optional<QString>& givenName, const TPathFinder& paths)
+{
+    const TaxesAddition plan = PlanTaxesAddition(fileName, paths, true);
+    const QString officeIni = paths.OfficeIniFileForWriting();
+    if (plan.Target.isEmpty() || officeIni.isEmpty()) {
+        PrintText(stderr, QStringLiteral("Папка организации не задана: в XDG_DATA_DIRS или XDG_CONFIG_DIRS нет ни "
+                                         "одной папки.\n"));
+        return ExitFailed;
+    }
+    if (!replace && plan.ReplacesUserCopy) {
+        PrintText(stderr, QStringLiteral("В папке организации уже есть таблица такс «%1». Чтобы заменить ее, повторите "
+                                         "команду с --replace.\n")
+                              .arg(plan.FileName));
+        return ExitFailed;
+    }
+    if (!replace && plan.HidesProgramTable) {
+        PrintText(stderr, QStringLiteral("С программой поставляется таблица такс «%1»; добавленная читалась бы вместо "
+                                         "нее. Чтобы так и было, повторите команду с --replace.\n")
+                              .arg(plan.FileName));
+        return ExitFailed;
+    }
+    try {
+        TStxOptions office;
+        office.LoadFromFile(officeIni);
+        bool named = false;
+        const QString name = ListedName(office, paths, plan.FileName, givenName, named);
+        if (name.isEmpty())
+            return ExitFailed;
+        WriteTaxesAddition(plan, bytes, paths);
+        // Keys written in place: the comments an administrator keeps in the file stay.
+        IniKeyFile officeFile(officeIni);
+        if (!named)
+            officeFile.WriteString(u"Taxes", name, plan.FileName);
+        officeFile.WriteString(u"Options", u"Taxes", name);
+        PrintText(stdout, QStringLiteral("Таблица такс добавлена для всех пользователей: %1\n"
+                                         "Выбрана в настройках организации (%2): «%3»; пользователи получат ее при "
+                                         "следующем запуске.\n")
+                              .arg(Native(plan.Target), Native(officeIni), name));
+    } catch (const Error& error) {
+        PrintText(stderr, error.Message() +
+                              QStringLiteral("\nТаблицу для всех пользователей добавляет администратор: sudo "
+                                             "stumpex-cli taxes add --system ТАБЛИЦА.txt\n"));
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int Add(const QString& fileName, bool replace, bool office, const std::optional<QString>& givenName)
 {
     QByteArray bytes;
     if (!Report(fileName, TTaxesFileCheck::ReadFile(fileName, &bytes)))
         return ExitFailed;
 
     const TPathFinder paths;
+    if (office)
+        return AddForOffice(fileName, bytes, replace, givenName, paths);
     const TaxesAddition plan = PlanTaxesAddition(fileName, paths);
     if (!replace && plan.ReplacesUserCopy) {
         PrintText(stderr, QStringLiteral("В папке пользователя уже есть таблица такс «%1». Чтобы заменить ее, повторите "
@@ -53,24 +129,12 @@ int Add(const QString& fileName, bool replace, const std::optional<QString>& giv
         return ExitFailed;
     }
 
-    // Listed by a name, as the shipped tables are: the one given, else one made from a year in
-    // the file name. A table the settings name already keeps its name.
     TStxOptions options;
     options.LoadFromFile(paths.IniFile());
-    const QString listedName = TaxesDisplayName(options, plan.FileName);
-    const bool named = listedName != plan.FileName;
-    if (named && givenName && *givenName != listedName) {
-        PrintText(stderr, QStringLiteral("Таблица такс «%1» уже названа «%2».\n").arg(plan.FileName, listedName));
+    bool named = false;
+    const QString name = ListedName(options, paths, plan.FileName, givenName, named);
+    if (name.isEmpty())
         return ExitFailed;
-    }
-    const QString name = named ? listedName : givenName.value_or(SuggestTaxesName(plan.FileName));
-    if (!named) {
-        const QString problem = TaxesNameProblem(options, &paths, name, plan.FileName);
-        if (!problem.isEmpty()) {
-            PrintText(stderr, problem + u'\n');
-            return ExitFailed;
-        }
-    }
     WriteTaxesAddition(plan, bytes, paths);
     if (!named)
         options.NameTaxesTable(paths.IniFile(), name, plan.FileName);
@@ -92,11 +156,13 @@ int RunTaxes(const QStringList& arguments)
     const QString action = arguments.front();
     QStringList rest = arguments.mid(1);
     const qsizetype replaceFlags = rest.removeAll(QStringLiteral("--replace"));
+    const qsizetype systemFlags = rest.removeAll(QStringLiteral("--system"));
     if (action != u"check" && action != u"add")
         return ExitUsage;
     if (replaceFlags > 1 || (replaceFlags == 1 && action != u"add"))
         return ExitUsage;
-    const bool replace = replaceFlags == 1;
+    if (systemFlags > 1 || (systemFlags == 1 && action != u"add"))
+        return ExitUsage;
     std::optional<QString> name;
     const qsizetype nameAt = rest.indexOf(QStringLiteral("--name"));
     if (nameAt >= 0) {
@@ -109,10 +175,11 @@ int RunTaxes(const QStringList& arguments)
     }
     if (rest.size() != 1 || rest.front().startsWith(u'-'))
         return ExitUsage;
+    const bool replace = replaceFlags == 1;
     try {
         if (action == u"check")
             return Report(rest.front(), TTaxesFileCheck::ReadFile(rest.front())) ? ExitOk : ExitFailed;
-        return Add(rest.front(), replace, name);
+        return Add(rest.front(), replace, systemFlags == 1, name);
     } catch (const Error& error) {
         PrintText(stderr, error.Message() + u'\n');
         return ExitFailed;

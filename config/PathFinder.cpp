@@ -1,5 +1,7 @@
 #include "PathFinder.h"
 
+#include "config/OfficeChoice.h"
+
 #include "platform/values/Error.h"
 #include "platform/text/FileBytes.h"
 #include "platform/text/FileWrite.h"
@@ -50,16 +52,48 @@ void CopyDefaultSettings(const QString& defaultFile, const QString& iniFile)
     }
 }
 
+const QLatin1String OfficeIniName("Stumpex.ini");
+
+// The folders of a colon-separated list of the freedesktop base directories, each with the
+// program's own folder appended; relative entries are ignored, as the freedesktop rules say.
+QStringList ProgramFoldersOf(const char* variable, const QString& defaults)
+{
+    QString value = qEnvironmentVariable(variable);
+    if (value.isEmpty())
+        value = defaults;
+    QStringList folders;
+    for (const QString& entry : value.split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isRelativePath(entry))
+            continue;
+        const QString folder = WithDelimiter(QDir::cleanPath(entry)) + QStringLiteral("Stumpex/");
+        if (!folders.contains(folder))
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
 } // namespace
 
 TPathFinder::TPathFinder()
 {
+    FOffice = SystemOfficeFolders();
     InitPaths(GetCommonAppDataDir(), GetProgramDir(), GetUserDataDir());
 }
 
-TPathFinder::TPathFinder(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir)
+TPathFinder::TPathFinder(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir,
+                         const OfficeFolders& office)
 {
+    for (const QString& dir : office.DataDirs)
+        FOffice.DataDirs.push_back(WithDelimiter(dir));
+    for (const QString& dir : office.ConfigDirs)
+        FOffice.ConfigDirs.push_back(WithDelimiter(dir));
     InitPaths(commonAppDataDir, programDir, userDataDir.isEmpty() ? GetUserDataDir() : userDataDir);
+}
+
+TPathFinder::OfficeFolders TPathFinder::SystemOfficeFolders()
+{
+    return {ProgramFoldersOf("XDG_DATA_DIRS", QStringLiteral("/usr/local/share/:/usr/share/")),
+            ProgramFoldersOf("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"))};
 }
 
 void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir)
@@ -79,7 +113,68 @@ void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& prog
     // Not made here: a user who never adds anything gets no empty folder.
     FUserDataDir = userDataDir.isEmpty() ? QString() : WithDelimiter(userDataDir);
 
-    CopyDefaultSettings(FProgramDir + DefaultSettingsName, FIniFile);
+    // A new user starts from the office's settings when the administrator gave some.
+    const QString officeIni = OfficeIniFile();
+    CopyDefaultSettings(officeIni.isEmpty() ? ProgramDefaultIniFile() : officeIni, FIniFile);
+    if (!officeIni.isEmpty())
+        ApplyOfficeChoice(officeIni, ProgramDefaultIniFile(), FIniFile);
+}
+
+QString TPathFinder::ProgramDefaultIniFile() const
+{
+    return FProgramDir + DefaultSettingsName;
+}
+
+QStringList TPathFinder::OfficeTaxesDirs() const
+{
+    QStringList dirs;
+    for (const QString& dir : FOffice.DataDirs)
+        dirs.push_back(dir + TaxesFolderName());
+    return dirs;
+}
+
+QString TPathFinder::OfficeIniFile() const
+{
+    for (const QString& dir : FOffice.ConfigDirs) {
+        if (QFileInfo(dir + OfficeIniName).isFile())
+            return dir + OfficeIniName;
+    }
+    return {};
+}
+
+QString TPathFinder::OfficeIniFileForWriting() const
+{
+    const QString read = OfficeIniFile();
+    if (!read.isEmpty() || FOffice.ConfigDirs.isEmpty())
+        return read;
+    return FOffice.ConfigDirs.front() + OfficeIniName;
+}
+
+QString TPathFinder::OfficeCopy(const QString& ARelativeName) const
+{
+    if (ARelativeName.isEmpty())
+        return {};
+    for (const QString& dir : FOffice.DataDirs) {
+        if (QFileInfo(dir + ARelativeName).isFile())
+            return dir + ARelativeName;
+    }
+    return {};
+}
+
+TPathFinder::Layer TPathFinder::CopyLayer(const QString& ARelativeName) const
+{
+    if (IsUserCopy(ARelativeName))
+        return Layer::User;
+    return OfficeCopy(ARelativeName).isEmpty() ? Layer::Program : Layer::Office;
+}
+
+QString TPathFinder::OfficeFileForWriting(const QString& ARelativeName) const
+{
+    if (FOffice.DataDirs.isEmpty())
+        throw Error(QStringLiteral("Папка организации не задана: в XDG_DATA_DIRS нет ни одной папки."));
+    const QString path = FOffice.DataDirs.front() + ARelativeName;
+    MakeFolder(QFileInfo(path).path());
+    return path;
 }
 
 QString TPathFinder::TaxesFile(const QString& AFileName) const
@@ -91,7 +186,10 @@ QString TPathFinder::TaxesFile(const QString& AFileName) const
 
 QString TPathFinder::Resolve(const QString& ARelativeName) const
 {
-    return IsUserCopy(ARelativeName) ? FUserDataDir + ARelativeName : FProgramDir + ARelativeName;
+    if (IsUserCopy(ARelativeName))
+        return FUserDataDir + ARelativeName;
+    const QString office = OfficeCopy(ARelativeName);
+    return office.isEmpty() ? FProgramDir + ARelativeName : office;
 }
 
 bool TPathFinder::IsUserCopy(const QString& ARelativeName) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace stumpex {
 
@@ -14,20 +15,44 @@ namespace stumpex {
 //    $XDG_DATA_HOME/Stumpex) for what the program or the user adds to what ships: catalogs the
 //    program saved, rate tables the user added, a rate-class register of their own. It is made
 //    only when something is written there.
+//  - office folders: what the administrator of the computer puts there for every user of it,
+//    kept by upgrades of the program: rate tables, the rate-class register and catalogs in
+//    <each folder of $XDG_DATA_DIRS>/Stumpex/ (/usr/local/share/Stumpex/, /usr/share/Stumpex/ when
+//    unset), and the office's settings in the first <folder of $XDG_CONFIG_DIRS>/Stumpex/Stumpex.ini
+//    there is (/etc/xdg/Stumpex/ when unset).
 // A catalog, the rate-class register and a rate table are read from the user data folder when a
-// copy is there, else from the program folder; the program writes them only to the user data
-// folder. With no copies there, the same files are read as before there was such a folder.
-// Folder paths end with '/'. On a first start, when there is no settings file yet, the default
-// settings shipped in the program folder ("Stumpex.default.ini") are copied into its place.
+// copy is there, else from the first office folder that has one, else from the program folder;
+// the program writes them only to the user data folder (and, for `taxes add --system`, to the
+// first office folder). With no copies there, the same files are read as before there were such
+// folders.
+// Folder paths end with '/'. On a first start, when there is no settings file yet, the office's
+// settings are copied into its place, or without them the default settings shipped in the
+// program folder ("Stumpex.default.ini"). Then the office's choice of rate table is brought to
+// the user's settings when the administrator has changed it (see OfficeChoice.h).
 class TPathFinder
 {
 public:
+    // Where the office's files are: each folder ends with "Stumpex/", the first one counts first.
+    struct OfficeFolders
+    {
+        QStringList DataDirs;
+        QStringList ConfigDirs;
+    };
+    // Where a copy of a file is read from.
+    enum class Layer { User, Office, Program };
+
     // Uses the system's folders. Throws Error "Каталог для хранения настроек программы не найден."
     // when there is no configuration folder to be had.
     TPathFinder();
     // Uses the given folders instead (tests; also the seam the system constructor goes through).
-    // An empty userDataDir takes the system's user data folder.
-    TPathFinder(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir = QString());
+    // An empty userDataDir takes the system's user data folder. Without office folders given
+    // there are none, so that a test never reads what an administrator put on the machine.
+    TPathFinder(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir = QString(),
+                const OfficeFolders& office = OfficeFolders());
+
+    // The office folders of the system: $XDG_DATA_DIRS and $XDG_CONFIG_DIRS (absolute entries
+    // only), or their defaults when unset or empty, each with "Stumpex/" appended.
+    static OfficeFolders SystemOfficeFolders();
 
     const QString& IniFile() const { return FIniFile; }
     const QString& HelpFile() const { return FHelpFile; }
@@ -50,14 +75,35 @@ public:
     // The rate table folder of the user data folder (it may not exist).
     QString UserTaxesDir() const { return FUserDataDir.isEmpty() ? QString() : FUserDataDir + TaxesFolderName(); }
 
-    // A rate table by its file name: the user's copy when there is one, else the program's. An
+    // The office data folders, the first counting first (they may not exist).
+    const QStringList& OfficeDataDirs() const { return FOffice.DataDirs; }
+    // Their rate table folders, in the same order.
+    QStringList OfficeTaxesDirs() const;
+    // The office settings file that is read: the first of the office configuration folders that
+    // holds "Stumpex.ini"; empty when none does.
+    QString OfficeIniFile() const;
+    // The office settings file an administrator writes: the one that is read, else the one of
+    // the first office configuration folder; empty without office folders.
+    QString OfficeIniFileForWriting() const;
+    // The default settings shipped in the program folder.
+    QString ProgramDefaultIniFile() const;
+
+    // A rate table by its file name: the user's copy, else the office's, else the program's. An
     // empty name gives the program's rate table folder itself, which reads as no table.
     QString TaxesFile(const QString& AFileName) const;
-    // A file by its name relative to both folders ("SpicesTable.cds", "Taxes/Taxes2026.txt"): the
-    // user's copy when it is a file, else the program's path.
+    // A file by its name relative to every folder ("SpicesTable.cds", "Taxes/Taxes2026.txt"): the
+    // user's copy when it is a file, else the first office copy that is a file, else the
+    // program's path.
     QString Resolve(const QString& ARelativeName) const;
+    // Which copy Resolve takes.
+    Layer CopyLayer(const QString& ARelativeName) const;
     // Whether Resolve takes the user's copy.
     bool IsUserCopy(const QString& ARelativeName) const;
+    // Whether Resolve takes an office copy.
+    bool IsOfficeCopy(const QString& ARelativeName) const { return CopyLayer(ARelativeName) == Layer::Office; }
+    // Where an administrator writes a file of the first office data folder; the folders on the way
+    // are made now. Throws Error naming the folder when it can't be made (or there is none).
+    QString OfficeFileForWriting(const QString& ARelativeName) const;
     // Where the program writes a file of the user data folder; the folders on the way are made
     // now. Throws Error naming the folder when it can't be made.
     QString UserFileForWriting(const QString& ARelativeName) const;
@@ -81,6 +127,7 @@ public:
 
 private:
     void InitPaths(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir);
+    QString OfficeCopy(const QString& ARelativeName) const;
     static QString GetCommonAppDataDir();
     static QString GetUserDataDir();
     static QString GetProgramDir();
@@ -92,6 +139,7 @@ private:
     QString FTaxesDir;
     QString FProgramDir;
     QString FUserDataDir;
+    OfficeFolders FOffice;
 };
 
 // The global path finder: made first at start-up, freed last.

@@ -63,6 +63,7 @@ std::vector<TaxesTable> ListTaxesTables(const TStxOptions& AOptions, const TPath
             if (QFileInfo(path).isFile()) {
                 table.Path = path;
                 table.UserCopy = APaths->IsUserCopy(TPathFinder::TaxesFolderName() + table.FileName);
+                table.OfficeCopy = APaths->IsOfficeCopy(TPathFinder::TaxesFolderName() + table.FileName);
             }
         }
         tables.push_back(std::move(table));
@@ -70,7 +71,10 @@ std::vector<TaxesTable> ListTaxesTables(const TStxOptions& AOptions, const TPath
     if (!APaths)
         return tables;
 
-    QStringList found = TableFilesIn(APaths->UserTaxesDir()) + TableFilesIn(APaths->TaxesDir());
+    QStringList found = TableFilesIn(APaths->UserTaxesDir());
+    for (const QString& dir : APaths->OfficeTaxesDirs())
+        found += TableFilesIn(dir);
+    found += TableFilesIn(APaths->TaxesDir());
     found.removeDuplicates();
     std::sort(found.begin(), found.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
@@ -82,6 +86,7 @@ std::vector<TaxesTable> ListTaxesTables(const TStxOptions& AOptions, const TPath
         table.FileName = fileName;
         table.Path = APaths->TaxesFile(fileName);
         table.UserCopy = APaths->IsUserCopy(TPathFinder::TaxesFolderName() + fileName);
+        table.OfficeCopy = APaths->IsOfficeCopy(TPathFinder::TaxesFolderName() + fileName);
         tables.push_back(std::move(table));
     }
     return tables;
@@ -150,7 +155,7 @@ QString TaxesDisplayName(const TStxOptions& AOptions, const QString& AFileName)
     return AFileName;
 }
 
-TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& APaths)
+TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& APaths, bool AOffice)
 {
     TaxesAddition plan;
     plan.FileName = QFileInfo(ASourceFile).fileName();
@@ -159,15 +164,28 @@ TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& A
     if (QFileInfo(plan.FileName).suffix().compare(TableSuffix, Qt::CaseInsensitive) != 0)
         plan.FileName += u'.' + TableSuffix;
     const QString relative = TPathFinder::TaxesFolderName() + plan.FileName;
+    plan.Office = AOffice;
+    if (AOffice) {
+        const QStringList officeDirs = APaths.OfficeDataDirs();
+        plan.Target = officeDirs.isEmpty() ? QString() : officeDirs.front() + relative;
+        plan.ReplacesUserCopy = !plan.Target.isEmpty() && QFileInfo(plan.Target).isFile();
+        // A later office folder or the program folder: the added table is read instead of theirs.
+        bool hides = QFileInfo(APaths.TaxesDir() + plan.FileName).isFile();
+        for (qsizetype i = 1; i < officeDirs.size(); ++i)
+            hides = hides || QFileInfo(officeDirs[i] + relative).isFile();
+        plan.HidesProgramTable = hides;
+        return plan;
+    }
     plan.Target = APaths.UserDataDir().isEmpty() ? QString() : APaths.UserDataDir() + relative;
     plan.ReplacesUserCopy = APaths.IsUserCopy(relative);
-    plan.HidesProgramTable = QFileInfo(APaths.TaxesDir() + plan.FileName).isFile();
+    plan.HidesProgramTable = QFileInfo(APaths.TaxesDir() + plan.FileName).isFile() || APaths.IsOfficeCopy(relative);
     return plan;
 }
 
 void WriteTaxesAddition(const TaxesAddition& APlan, const QByteArray& ABytes, const TPathFinder& APaths)
 {
-    const QString target = APaths.UserFileForWriting(TPathFinder::TaxesFolderName() + APlan.FileName);
+    const QString relative = TPathFinder::TaxesFolderName() + APlan.FileName;
+    const QString target = APlan.Office ? APaths.OfficeFileForWriting(relative) : APaths.UserFileForWriting(relative);
     WriteFileChecked(target, ABytes);
 }
 

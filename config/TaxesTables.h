@@ -17,6 +17,7 @@ struct TaxesTable
     QString Path;        // the file that is read (the user's copy first); empty when no folder holds it
     bool Named = false;  // listed in section "Taxes" of the settings file
     bool UserCopy = false;
+    bool OfficeCopy = false; // read from an office folder
 };
 
 // The rate tables one can choose: first those the settings file lists, in its order and under its
@@ -51,15 +52,17 @@ QString SuggestTaxesName(const QString& AFileName);
 QString TaxesNameProblem(const TStxOptions& AOptions, const TPathFinder* APaths, const QString& AName,
                          const QString& AFileName);
 
-// Taking a checked rate table into the user's rate table folder.
+// Taking a checked rate table into the user's rate table folder, or (Office) into the first
+// office rate table folder, for every user of the computer.
 struct TaxesAddition
 {
-    QString FileName; // in the user's folder: the source's name, ".txt" added when it has another ending
+    QString FileName; // in the folder: the source's name, ".txt" added when it has another ending
     QString Target;   // the full path written
-    bool ReplacesUserCopy = false;     // the user's folder holds a file of that name already
-    bool HidesProgramTable = false;    // the program's folder has one: the added table is read instead
+    bool Office = false;
+    bool ReplacesUserCopy = false;     // the folder written holds a file of that name already
+    bool HidesProgramTable = false;    // a folder read after it has one: the added table is read instead
 };
-TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& APaths);
+TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& APaths, bool AOffice = false);
 // Writes the bytes (those that were checked, so that a file changed meanwhile can't slip in) to
 // the planned place through the checked write, making the folder when missing. Throws Error.
 void WriteTaxesAddition(const TaxesAddition& APlan, const QByteArray& ABytes, const TPathFinder& APaths);

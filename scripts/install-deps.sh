@@ -14,6 +14,7 @@ packages=(
   python3-xlrd python3-openpyxl poppler-utils unrtf gnumeric
   libhyphen-dev hyphen-ru
   dpkg-dev desktop-file-utils shared-mime-info
+  lintian appstream man-db git
   libqt6svg6
 )
 

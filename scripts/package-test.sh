@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian (when installed; an error fails), unpacks it into
-# a temporary root and checks the program there: the installed layout, the dependencies
-# dpkg-shlibdeps worked out, the hardening of the programs, the unpacked stumpex-cli finding its
-# program folder through its link in bin/ and working on a document (handing `report` over to
-# stumpex-cli-report beside it), a rate table added by a user who cannot write the program folder,
-# the manners of stumpex on the command line, the desktop entry and the document type.
+# Builds the Debian package twice and checks that both are the same bytes, checks it with lintian
+# (an error or a warning fails) and its AppStream metainfo with appstreamcli, unpacks it into a
+# temporary root and checks the program there: the installed layout and the conffile, the manual
+# pages (English and Russian, their commands as --help lists them), the dependencies dpkg-shlibdeps
+# worked out, the hardening of the programs, the unpacked stumpex-cli finding its program folder
+# through its link in bin/ and working on a document (handing `report` over to stumpex-cli-report
+# beside it), a rate table added by a user who cannot write the program folder, a table an
+# administrator sets for every user reaching a new user and one of long standing, the manners of
+# stumpex on the command line, the desktop entry and the document type.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export CCACHE_BASEDIR=$PWD
-build=build-package
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTUMPEX_TESTS=OFF >/dev/null
-cmake --build "$build"
-rm -f "$build"/stumpex_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+# File times, the resources' times included, are those of the last commit.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export SOURCE_DATE_EPOCH
+# Release in build-package/, as the package ships. On a busy machine STUMPEX_PACKAGE_BUILD_TYPE=Debug and
+# STUMPEX_PACKAGE_BUILD_DIR=build check the same things on what a test build has compiled already.
+build_type=${STUMPEX_PACKAGE_BUILD_TYPE:-Release}
+build=${STUMPEX_PACKAGE_BUILD_DIR:-build-package}
+# Each time from clean: what an earlier commit left in the folder (resources stamped with its time) plays
+# no part; the compiler cache gives the unchanged objects back.
+build_package() {
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DSTUMPEX_TESTS=OFF >/dev/null
+  cmake --build "$build" --target clean >/dev/null
+  cmake --build "$build" -j 2 >/dev/null
+  rm -f "$build"/stumpex_*.deb
+  (cd "$build" && cpack -G DEB >/dev/null)
+}
+build_package
 deb=$(ls "$build"/stumpex_*.deb)
 
 work=$(mktemp -d)
@@ -23,15 +38,47 @@ dpkg-deb -x "$deb" "$root"
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-echo "== lintian"
-if command -v lintian >/dev/null; then
-  # Errors fail the test; warnings are shown. Run as root, lintian only says it would rather not be.
-  lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
-  if [ -n "$lintian_out" ]; then echo "$lintian_out"; else echo "lintian: no errors, no warnings"; fi
-  if grep -q '^E: ' <<<"$lintian_out"; then fail "lintian reports errors"; fi
-else
-  echo "lintian is not installed: skipped"
+echo "== the same commit gives the same package"
+# Everything built a second time from clean (the compiler cache gives the objects back; the links,
+# the generated files and the package are made anew): the same bytes, or what differs is shown.
+deb_first=$work/first-$(basename "$deb")
+cp "$deb" "$deb_first"
+build_package
+deb_again=$(realpath "$deb")
+deb=$deb_first
+if ! cmp -s "$deb" "$deb_again"; then
+  if command -v diffoscope >/dev/null; then
+    diffoscope "$deb" "$deb_again" | head -n 60 || true
+  else
+    mkdir "$work/a" "$work/b"
+    (cd "$work/a" && ar x "$deb") && (cd "$work/b" && ar x "$deb_again")
+    for member in "$work"/a/*; do cmp "$member" "$work/b/$(basename "$member")" || true; done
+  fi
+  fail "two builds of the same commit gave different packages"
 fi
+echo "$(basename "$deb"): both builds sha256 $(sha256sum <"$deb" | cut -c1-16)..., $(stat -c %s "$deb") bytes"
+times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4" "$5}' | sort -u)
+[ "$(wc -l <<<"$times")" -eq 1 ] || fail "the files of the package bear more than one time: $times"
+[ "$(date -u -d "$times" +%s)" = "$SOURCE_DATE_EPOCH" ] || fail "the files are dated $times, not from the last commit"
+for program in Stumpex stumpex-cli stumpex-cli-report; do
+  if readelf -SW "$root/usr/lib/stumpex/$program" | grep -q '\.comment'; then fail "$program has a .comment section"; fi
+done
+echo "file times from the last commit ($times UTC), no .comment sections"
+
+echo "== lintian"
+# Run as root, lintian only says it would rather not be.
+lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+if [ -n "$lintian_out" ]; then echo "$lintian_out"; else echo "lintian: no errors, no warnings"; fi
+if grep -Eq '^[EW]: ' <<<"$lintian_out"; then fail "lintian reports errors or warnings"; fi
+
+echo "== AppStream metainfo"
+metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli finds the metainfo faulty"
+for words in '<mediatype>application/x-stumpex-document</mediatype>' \
+  '<launchable type="desktop-id">stumpex.desktop</launchable>' '<content_rating type="oars-1.1"/>' \
+  '<category>Office</category>' '<caption>' "<release version=\"$(dpkg-deb -f "$deb" Version)\""; do
+  grep -qF "$words" "$metainfo" || fail "the metainfo lacks $words"
+done
 
 echo "== package $(basename "$deb")"
 dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
@@ -41,6 +88,8 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 zlib1g lib
 done
 # The report hyphenates by the Russian patterns of the hyphen dictionaries.
 grep -q "\bhyphen-ru\b" <<<"$depends" || fail "the package does not depend on hyphen-ru"
+# The report's face: Liberation Serif has the metrics of Times New Roman; another face breaks lines elsewhere.
+grep -q "\bfonts-liberation2\b" <<<"$depends" || fail "the package does not depend on fonts-liberation2"
 
 echo "== installed layout"
 (cd "$root" && find . -mindepth 1 ! -type d | sort | while read -r path; do
@@ -51,9 +100,17 @@ for path in usr/lib/stumpex/Stumpex usr/lib/stumpex/stumpex-cli usr/lib/stumpex/
   usr/lib/stumpex/TaxesRanks.txt usr/lib/stumpex/SpicesTable.cds usr/lib/stumpex/help/index.html \
   usr/share/applications/stumpex.desktop usr/share/icons/hicolor/scalable/apps/stumpex.svg \
   usr/share/mime/packages/stumpex.xml usr/share/man/man1/stumpex.1.gz usr/share/man/man1/stumpex-cli.1.gz \
-  usr/share/doc/stumpex/copyright usr/share/doc/stumpex/changelog.gz; do
+  usr/share/man/ru/man1/stumpex.1.gz usr/share/man/ru/man1/stumpex-cli.1.gz \
+  usr/share/doc/stumpex/copyright usr/share/doc/stumpex/changelog.gz etc/xdg/Stumpex/Stumpex.ini; do
   [ -f "$root/$path" ] || fail "$path is not in the package"
 done
+# The office settings are a conffile, which purge removes; they choose what the program's defaults
+# choose, so that installing the package changes no user's choice.
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx '/etc/xdg/Stumpex/Stumpex.ini' \
+  || fail "/etc/xdg/Stumpex/Stumpex.ini is not a conffile"
+settings_of() { sed '1s/^\xEF\xBB\xBF//' "$1" | tr -d '\r' | grep -v '^;' | grep -v '^$'; }
+[ "$(settings_of "$root/etc/xdg/Stumpex/Stumpex.ini")" = "$(settings_of "$root/usr/lib/stumpex/Stumpex.default.ini")" ] \
+  || fail "the office settings choose otherwise than the program's defaults"
 [ -L "$root/usr/bin/stumpex" ] && [ -x "$root/usr/bin/stumpex" ] || fail "usr/bin/stumpex is no link to the program"
 [ -L "$root/usr/bin/stumpex-cli" ] && [ -x "$root/usr/bin/stumpex-cli" ] || fail "usr/bin/stumpex-cli is no link"
 [ -x "$root/usr/lib/stumpex/stumpex-cli-report" ] || fail "stumpex-cli-report is not executable"
@@ -72,13 +129,34 @@ counted=$(cd "$root" && find . -mindepth 1 \( -type f -printf '%s\n' \) -o \( ! 
 [ "$installed" = "$counted" ] || fail "Installed-Size is $installed KiB, the files take $counted KiB"
 echo "Installed-Size: $installed KiB, as the files count"
 
-echo "== the unpacked stumpex-cli, through its link in bin/"
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+echo "== manual pages"
 cli=$root/usr/bin/stumpex-cli
+# English is the page of any language but Russian: no groff complaint under LANG=C.
+for page in stumpex stumpex-cli; do
+  for file in "$root/usr/share/man/man1/$page.1.gz" "$root/usr/share/man/ru/man1/$page.1.gz"; do
+    lang=C
+    case $file in */ru/*) lang=C.UTF-8 ;; esac
+    complaints=$(LANG=$lang LC_ALL=$lang MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null || true)
+    [ -z "$complaints" ] || fail "man -l $file under LANG=$lang: $complaints"
+  done
+done
+# The commands part of both pages of stumpex-cli lists every command that --help lists, in its order.
+help_commands=$(XDG_CONFIG_HOME=$work/help XDG_DATA_HOME=$work/help "$cli" --help | awk '/^  stumpex-cli /{print $2}')
+for file in "$root/usr/share/man/man1/stumpex-cli.1.gz" "$root/usr/share/man/ru/man1/stumpex-cli.1.gz"; do
+  page_commands=$(zcat "$file" | awk '/^\.TP$/ { getline; if ($1 == ".B") print $2 }' | grep -v '^[0-9]')
+  [ "$page_commands" = "$help_commands" ] || fail "$file lists «$page_commands», --help «$help_commands»"
+done
+echo "commands in both pages of stumpex-cli as --help lists them: $(tr '\n' ' ' <<<"$help_commands")"
+
+echo "== the unpacked stumpex-cli, through its link in bin/"
+# The office folders: the settings of the unpacked package and a data folder of the test.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CONFIG_DIRS=$root/etc/xdg XDG_DATA_DIRS=$work/office/share
+mkdir -p "$XDG_DATA_DIRS"
 "$cli" files
-[ -f "$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini" ] || fail "the default settings were not copied on the first start"
-cmp -s "$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini" "$root/usr/lib/stumpex/Stumpex.default.ini" \
-  || fail "the settings file differs from the shipped defaults"
+[ -f "$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini" ] || fail "the settings were not made on the first start"
+cmp -s "$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini" "$root/etc/xdg/Stumpex/Stumpex.ini" \
+  || fail "a new user's settings do not start from the office settings"
 document=tests/fuzz/corpus/StxFile/two-cuts-utf8.stx
 "$cli" info "$document"
 "$cli" dump "$document" >"$work/dump.json"
@@ -143,6 +221,33 @@ grep -q '^строка 2: ' "$work/bad.err" || fail "the faulty table's error na
 after=$(cd "$root/usr/lib/stumpex" && find . -type f -exec md5sum {} + | sort)
 [ "$before" = "$after" ] || fail "the program folder changed"
 echo "added, chosen, and the program folder as it was"
+
+echo "== an administrator sets next year's table for every user"
+if [ "$(id -u)" -eq 0 ]; then
+  if run_user "$cli" taxes add --system "$table" 2>"$work/system.err"; then fail "a user could add a table for everyone"; fi
+  grep -q 'администратор' "$work/system.err" || fail "refusing a user, taxes add --system did not say who may"
+fi
+office_table=$work/Taxes2027.txt
+cp "$root/usr/lib/stumpex/Taxes/Taxes2025.txt" "$office_table"
+"$cli" taxes add --system "$office_table"
+[ -f "$XDG_DATA_DIRS/Stumpex/Taxes/Taxes2027.txt" ] || fail "taxes add --system did not copy the table into the office folder"
+grep -qx 'Taxes=Taxes2027.txt' <(tr -d '\r' <"$root/etc/xdg/Stumpex/Stumpex.ini") || fail "the office settings do not choose it"
+grep -q '; Настройки Таксомера для всех' "$root/etc/xdg/Stumpex/Stumpex.ini" || fail "the office settings lost their comments"
+chmod -R a+rX "$work/office" "$root/etc"
+# The user of long standing, who chose a table of their own above, and a new user.
+newuser=$work/newuser
+mkdir -p "$newuser"
+if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$newuser"; fi
+for home in "$user" "$newuser"; do
+  files_out=$(env -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+    "${as_user[@]}" "$cli" files)
+  grep -Eq "^\* Taxes2027\.txt +$XDG_DATA_DIRS/Stumpex/Taxes/Taxes2027\.txt  \(копия организации\)$" <<<"$files_out" \
+    || { echo "$files_out"; fail "the office's table is not chosen for $(basename "$home")"; }
+  grep -qF "Настройки организации: $XDG_CONFIG_DIRS/Stumpex/Stumpex.ini (таблица такс для всех: «Taxes2027.txt»)" \
+    <<<"$files_out" || { echo "$files_out"; fail "stumpex-cli files does not show the office settings"; }
+done
+grep -E '^(Папка|Настройки организации)' <<<"$files_out"
+echo "Taxes2027.txt chosen for a user of long standing and for a new user"
 
 echo "== stumpex on the command line"
 stumpex=$root/usr/bin/stumpex

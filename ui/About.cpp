@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include "platform/values/Version.h"
 #include "platform/widgets/DialogFrame.h"
 
 #include <QFrame>
@@ -77,11 +78,7 @@ QString FormatExeVersion(const QString& version)
 
 QString GetExeVersion()
 {
-#ifdef STUMPEX_VERSION
-    return FormatExeVersion(QStringLiteral(STUMPEX_VERSION));
-#else
-    return NotRecognized;
-#endif
+    return FormatExeVersion(ProgramVersion());
 }
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)

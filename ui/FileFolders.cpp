@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace stumpex {
 
@@ -28,8 +29,18 @@ QString FileFolders::Folder(Kind kind) const
         folder.clear();
     }
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return QDir::homePath();
+        return DesktopDocumentsFolder();
     return folder;
+}
+
+QString FileFolders::DesktopDocumentsFolder()
+{
+    // XDG_DOCUMENTS_DIR of ~/.config/user-dirs.dirs ("~/Документы" on a Russian desktop); a
+    // folder named there that is gone gives the home folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 void FileFolders::Remember(Kind kind, const QString& chosenFile) const

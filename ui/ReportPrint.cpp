@@ -92,7 +92,7 @@ std::optional<QString> AskExportFile(const QString& objectName, const QString& t
 QString ProposedPdfFile()
 {
     const QString folder = PathFinder ? FileFolders(PathFinder->IniFile()).Folder(FileFolders::Exports)
-                                      : QDir::homePath();
+                                      : FileFolders::DesktopDocumentsFolder();
     return QDir(folder).filePath(QStringLiteral("Расчет доначисления.pdf"));
 }
 

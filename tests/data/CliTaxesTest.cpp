@@ -5,6 +5,7 @@
 
 #include "config/StxOptions.h"
 #include "platform/text/IniFile.h"
+#include "platform/values/Version.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,9 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_CONFIG_HOME"_s, FTemp.Path(u"config"_s));
         environment.insert(u"XDG_DATA_HOME"_s, FTemp.Path(u"data"_s));
+        // The office folders of the test, never those of the machine.
+        environment.insert(u"XDG_DATA_DIRS"_s, FTemp.Path(u"office/share"_s));
+        environment.insert(u"XDG_CONFIG_DIRS"_s, FTemp.Path(u"office/etc"_s));
         environment.remove(u"XDG_RUNTIME_DIR"_s); // whatever Qt would say about it stays unsaid
         return stumpex::test::RunProgramForText(program, arguments, environment);
     }
@@ -199,6 +203,63 @@ TEST_F(CliTaxesTest, FilesTellsTheUsersCopiesAndAChosenTableThatIsNowhere)
     EXPECT_TRUE(run.err.contains(u"Выбранной таблицы такс «Old» нет"_s)) << run.err.toStdString();
 }
 
+TEST_F(CliTaxesTest, AddSystemPutsTheTableIntoTheOfficeFolderAndChoosesItForEveryUser)
+{
+    // The office settings as the package ships them, comments and all.
+    const QByteArray officeSettings = "\xEF\xBB\xBF; для всех пользователей\r\n[Options]\r\nTaxes=Таксы 2025\r\n\r\n"
+                                      "[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\n";
+    FTemp.Write(u"office/etc/Stumpex/Stumpex.ini"_s, officeSettings);
+    // A user of long standing, with a table of their own chosen.
+    ASSERT_EQ(Cli({u"taxes"_s, u"add"_s, FTemp.Write(u"mail/Mine.txt"_s, Table)}).status, 0);
+    ASSERT_EQ(Choice(), u"Mine"_s);
+
+    const CliTextRun added = Cli({u"taxes"_s, u"add"_s, u"--system"_s, FTemp.Write(u"mail/Taxes2027.txt"_s, Table)});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    EXPECT_EQ(FTemp.Read(u"office/share/Stumpex/Taxes/Taxes2027.txt"_s), Table);
+    EXPECT_FALSE(QFileInfo::exists(UserTable(u"Taxes2027.txt"_s)));
+    const QByteArray office = FTemp.Read(u"office/etc/Stumpex/Stumpex.ini"_s);
+    EXPECT_TRUE(office.startsWith("\xEF\xBB\xBF; для всех пользователей\r\n")) << office.constData();
+    EXPECT_TRUE(office.contains("Taxes=Таксы 2027\r\n")) << office.constData();
+    EXPECT_TRUE(office.contains("Таксы 2027=Taxes2027.txt\r\n")) << office.constData();
+    EXPECT_TRUE(office.contains("Таксы 2025=Taxes2025.txt")) << office.constData();
+    EXPECT_TRUE(added.out.contains(FTemp.Path(u"office/share/Stumpex/Taxes/Taxes2027.txt"_s))) << added.out.toStdString();
+
+    // The user's next start takes the office's choice, and `files` says where it comes from.
+    const CliTextRun files = Cli({u"files"_s});
+    EXPECT_EQ(files.status, 0) << files.err.toStdString();
+    EXPECT_EQ(Choice(), u"Таксы 2027"_s);
+    EXPECT_TRUE(files.out.contains(u"* Таксы 2027  "_s + FTemp.Path(u"office/share/Stumpex/Taxes/Taxes2027.txt"_s) +
+                                   u"  (копия организации)\n"_s))
+        << files.out.toStdString();
+    EXPECT_TRUE(files.out.contains(u"Папка организации: "_s + FTemp.Path(u"office/share/Stumpex"_s) + u'\n'))
+        << files.out.toStdString();
+    EXPECT_TRUE(files.out.contains(u"Настройки организации: "_s + FTemp.Path(u"office/etc/Stumpex/Stumpex.ini"_s) +
+                                   u" (таблица такс для всех: «Таксы 2027»)\n"_s))
+        << files.out.toStdString();
+
+    // The same name again needs --replace; a faulty table is not taken.
+    const CliTextRun again = Cli({u"taxes"_s, u"add"_s, u"--system"_s, FTemp.Path(u"mail/Taxes2027.txt"_s)});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains(u"В папке организации уже есть таблица такс «Taxes2027.txt»"_s)) << again.err.toStdString();
+    EXPECT_EQ(Cli({u"taxes"_s, u"add"_s, u"--system"_s, u"--replace"_s, FTemp.Path(u"mail/Taxes2027.txt"_s)}).status, 0);
+    const CliTextRun bad = Cli({u"taxes"_s, u"add"_s, u"--system"_s,
+                                FTemp.Write(u"mail/Bad.txt"_s, "[100100]\r\n1=40,12;25.50;10.00;2.35\r\n")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u"office/share/Stumpex/Taxes/Bad.txt"_s)));
+
+    // An office folder that can't be made is said, with who may add for everyone.
+    FTemp.Write(u"blocked"_s, "a file where the folder would be");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, FTemp.Path(u"config"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, FTemp.Path(u"data"_s));
+    environment.insert(u"XDG_DATA_DIRS"_s, FTemp.Path(u"blocked"_s));
+    environment.insert(u"XDG_CONFIG_DIRS"_s, FTemp.Path(u"office/etc"_s));
+    const CliTextRun refused = stumpex::test::RunProgramForText(
+        QStringLiteral(STUMPEX_CLI_PATH), {u"taxes"_s, u"add"_s, u"--system"_s, FTemp.Path(u"mail/Mine.txt"_s)}, environment);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(u"Таблицу для всех пользователей добавляет администратор"_s)) << refused.err.toStdString();
+}
+
 TEST_F(CliTaxesTest, EveryWrongCommandLineGivesTheSameFullUsage)
 {
     const CliTextRun none = Cli({});
@@ -223,6 +284,8 @@ TEST_F(CliTaxesTest, EveryWrongCommandLineGivesTheSameFullUsage)
         {u"taxes"_s, u"add"_s, u"--replace"_s, u"--replace"_s, u"a.txt"_s},
         {u"taxes"_s, u"check"_s, u"a.txt"_s, u"--name"_s, u"A"_s},
         {u"taxes"_s, u"add"_s, u"a.txt"_s, u"--name"_s, u"A"_s, u"--name"_s, u"B"_s},
+        {u"taxes"_s, u"check"_s, u"--system"_s, u"a.txt"_s},
+        {u"taxes"_s, u"add"_s, u"--system"_s, u"--system"_s, u"a.txt"_s},
         {u"report"_s, u"only-one.stx"_s}, // met by the report program, which prints the same usage
     };
     for (const QStringList& arguments : wrong) {
@@ -237,5 +300,5 @@ TEST_F(CliTaxesTest, EveryWrongCommandLineGivesTheSameFullUsage)
     EXPECT_EQ(help.out, none.err);
     const CliTextRun version = Cli({u"--version"_s});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, QStringLiteral("stumpex-cli (Таксомер) " STUMPEX_VERSION "\n"));
+    EXPECT_EQ(version.out, u"stumpex-cli (Таксомер) "_s + stumpex::ProgramVersion() + u"\n"_s);
 }

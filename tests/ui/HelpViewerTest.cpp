@@ -231,3 +231,49 @@ TEST_F(ShippedHelpTest, EveryPageShowsInTheHelpWindowWithItsStyle)
         EXPECT_TRUE(browser.toHtml().contains(QStringLiteral("#2e5d2e"))) << name.toStdString();
     }
 }
+
+// The contents name every page of the help, once, and the topics a user of an office asks about
+// each have their page among them.
+TEST_F(ShippedHelpTest, TheContentsLeadToEveryPageAndEveryTopic)
+{
+    const QString index = Page(QStringLiteral("index.html"));
+    const qsizetype start = index.indexOf(QStringLiteral("<h2 id=\"contents\">"));
+    ASSERT_GE(start, 0);
+    const qsizetype end = index.indexOf(QStringLiteral("</ol>"), start);
+    ASSERT_GT(end, start);
+    const QString contents = index.mid(start, end - start);
+    static const QRegularExpression entry(QStringLiteral("<li><a href=\"([^\"#]+)\">"));
+    QStringList listed;
+    for (const QRegularExpressionMatch& match : entry.globalMatch(contents))
+        listed.append(match.captured(1));
+    QStringList pages = HelpDir().entryList({QStringLiteral("*.html")}, QDir::Files);
+    pages.removeAll(QStringLiteral("index.html"));
+    QStringList sortedListed = listed;
+    sortedListed.sort();
+    pages.sort();
+    EXPECT_EQ(sortedListed, pages) << "the contents list each page but the start once";
+
+    const struct
+    {
+        const char* page;
+        const char* anchor;
+        const char* words;
+    } topics[] = {
+        {"summary.html", "gather", "Файл → Сводная ведомость ..."},
+        {"summary.html", "export", "stumpex-cli summary"},
+        {"sharing.html", "read-only", "Только чтение"},
+        {"sharing.html", "save-check", "Перезаписать"},
+        {"recovery.html", "restore", "Позже"},
+        {"recovery.html", "copies", "~/.local/share/Stumpex/recovery/"},
+        {"office.html", "next-year", "sudo stumpex-cli taxes add --system"},
+        {"office.html", "settings", "/etc/xdg/Stumpex/Stumpex.ini"},
+    };
+    for (const auto& topic : topics) {
+        const QString name = QString::fromUtf8(topic.page);
+        SCOPED_TRACE(topic.page);
+        EXPECT_TRUE(listed.contains(name));
+        const QString page = Page(name);
+        EXPECT_TRUE(HasAnchor(page, QString::fromUtf8(topic.anchor))) << topic.anchor;
+        EXPECT_TRUE(page.contains(QString::fromUtf8(topic.words))) << topic.words;
+    }
+}

@@ -26,6 +26,9 @@
 #include <QToolBar>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -46,6 +49,29 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using ScriptedMessages = stumpex::test::MessageScript;
+
+// Points the desktop's folder names (user-dirs.dirs) at a folder of the test for as long as it lives.
+class ScopedXdgConfigHome
+{
+public:
+    explicit ScopedXdgConfigHome(const QString& dir) : FOld(qgetenv("XDG_CONFIG_HOME")), FWasSet(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir));
+    }
+    ~ScopedXdgConfigHome()
+    {
+        if (FWasSet)
+            qputenv("XDG_CONFIG_HOME", FOld);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    ScopedXdgConfigHome(const ScopedXdgConfigHome&) = delete;
+    ScopedXdgConfigHome& operator=(const ScopedXdgConfigHome&) = delete;
+
+private:
+    QByteArray FOld;
+    bool FWasSet;
+};
 
 std::unique_ptr<TCut> CutFor(const QString& customer, double allowed, double actual, double price)
 {
@@ -273,7 +299,11 @@ TEST_F(MainWindowTest, EveryFileDialogIsAskedForWhole)
     DMCuts->AddCut(*CutFor(QStringLiteral("ООО «Бор»"), 10, 12, 500));
     w.UpdateView();
     const QString documents = u"Файлы программы Таксомер (*.stx)|*.stx"_s;
-    const QString home = QDir::homePath();
+    // The desktop names the user's documents folder: the first dialogs start there.
+    const QString home = FTemp.Path(u"Документы"_s);
+    ASSERT_TRUE(QDir().mkpath(home));
+    FTemp.Write(u"xdg-config/user-dirs.dirs"_s, "XDG_DOCUMENTS_DIR=\"" + home.toUtf8() + "\"\n");
+    const ScopedXdgConfigHome xdg(FTemp.Path(u"xdg-config"_s));
     const struct
     {
         QAction* command;
@@ -306,6 +336,14 @@ TEST_F(MainWindowTest, EveryFileDialogIsAskedForWhole)
         EXPECT_EQ(asked.overwritePrompt, c.expected.overwritePrompt);
         EXPECT_EQ(asked.pathMustExist, c.expected.pathMustExist);
         EXPECT_EQ(asked.fileMustExist, c.expected.fileMustExist);
+    }
+    // A documents folder that is gone gives the home folder.
+    ASSERT_TRUE(QDir(home).removeRecursively());
+    {
+        FileDialogRecorder dialogs({std::nullopt});
+        w.FileSaveAs->trigger();
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].initialFolder, QDir::homePath());
     }
     EXPECT_TRUE(DMCuts->Changed()) << "nothing was saved";
 }
@@ -403,6 +441,22 @@ TEST_F(MainWindowTest, CaptionsCarryNoProgramName)
     // Qt appends a display name, once set, to every caption ("Подтверждение — Таксомер").
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("Таксомер"));
+}
+
+TEST(ToolkitSettingsTest, TheFileDialogsHistoryIsKeptInTheProgramsSettingsFolder)
+{
+    stumpex::test::TempFolder temp;
+    const QString folder = temp.Path(u"config/Stumpex/Config"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    KeepToolkitSettingsIn(folder);
+    {
+        // Qt's own dialog writes its history when it goes.
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setDirectory(temp.Path());
+    }
+    EXPECT_TRUE(QFileInfo(folder + u"/QtProject.conf"_s).isFile());
+    EXPECT_EQ(QSettings(QSettings::UserScope, u"QtProject"_s).fileName(), folder + u"/QtProject.conf"_s);
 }
 
 TEST_F(MainWindowTest, CommandsKeepTheirCaptionsAndGainAccessLettersAndKeys)

@@ -1,6 +1,7 @@
 // The program's manners on the command line: --help and --version answer without a window, and a
 // start without any display says so in Russian instead of ending in Qt's abort; Qt's English
 // start-up warnings never reach the terminal.
+#include "platform/values/Version.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -72,7 +73,7 @@ TEST(ProgramStartTest, HelpAndVersionAnswerWithoutADisplay)
     const Started version = Start({u"ДОКУМЕНТ.stx"_s, u"--version"_s}, {}, 30, home);
     EXPECT_TRUE(version.exited);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, QStringLiteral("Таксомер " STUMPEX_VERSION "\n"));
+    EXPECT_EQ(version.out, u"Таксомер "_s + stumpex::ProgramVersion() + u"\n"_s);
     EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
 }
 
@@ -104,4 +105,29 @@ TEST(ProgramStartTest, QtsStartUpWarningsStayOutOfTheTerminal)
     EXPECT_FALSE(started.finished); // the window was up until it was ended
     EXPECT_TRUE(started.err.isEmpty()) << started.err.toStdString();
     EXPECT_TRUE(started.out.isEmpty()) << started.out.toStdString();
+}
+
+TEST(ProgramStartTest, AnUnknownOptionIsNamedWithTheUsageAndStatusTwo)
+{
+    TempFolder home;
+    const Started help = Start({u"--help"_s}, {}, 30, home);
+    // With a display or without one, before any window: a typo never opens an empty window.
+    const QList<QList<std::pair<QString, QString>>> sessions = {{}, {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}};
+    const QStringList wrong[] = {{u"--frobnicate"_s}, {u"ДОКУМЕНТ.stx"_s, u"-x"_s}, {u"--style=fusion"_s, u"--stile"_s}};
+    for (const auto& session : sessions) {
+        for (const QStringList& arguments : wrong) {
+            const Started started = Start(arguments, session, 30, home);
+            EXPECT_TRUE(started.exited) << arguments.join(u' ').toStdString();
+            EXPECT_EQ(started.status, 2) << arguments.join(u' ').toStdString();
+            EXPECT_EQ(started.err, u"stumpex: неизвестный параметр: "_s + arguments.back() + u'\n' + help.out);
+            EXPECT_TRUE(started.out.isEmpty());
+        }
+    }
+    // Qt's own options and a document after "--" that looks like one are no error: the window
+    // comes up and stays until it is ended.
+    const QStringList right[] = {{u"-style"_s, u"fusion"_s}, {u"--"_s, u"-документ.stx"_s}};
+    for (const QStringList& arguments : right) {
+        const Started started = Start(arguments, {{u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}, 3, home);
+        EXPECT_FALSE(started.finished) << arguments.join(u' ').toStdString() << started.err.toStdString();
+    }
 }
