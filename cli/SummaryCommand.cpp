@@ -4,6 +4,7 @@
 #include "data/CutsSummary.h"
 #include "data/SummaryExport.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/SameFile.h"
 #include "platform/values/Error.h"
 
 #include <QDir>
@@ -38,6 +39,13 @@ int RunSummary(const QStringList& arguments)
         PrintText(stderr, QStringLiteral("Файл сводки должен иметь расширение .xlsx или .csv: «%1».\n")
                               .arg(QDir::toNativeSeparators(outputName)));
         return ExitUsage;
+    }
+
+    try {
+        RefuseOutputThatIsInput(outputName, ListSummaryDocuments(names).Files);
+    } catch (const Error& error) {
+        PrintText(stderr, error.Message() + QLatin1Char('\n'));
+        return ExitFailed;
     }
 
     QElapsedTimer timer;

@@ -6,6 +6,7 @@
 #include "platform/table/DataSource.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/SameFile.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
@@ -203,6 +204,12 @@ void TFormSummary::Export()
             fileName += *format == SummaryFormat::Csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
     }
     try {
+        QStringList inputs;
+        for (const SummaryDocument& document : FSummary->Documents())
+            inputs << document.FileName;
+        for (const SummarySkip& skipped : FSummary->Skipped())
+            inputs << skipped.FileName;
+        RefuseOutputThatIsInput(fileName, inputs);
         WorkProgressDialog progress(this, QStringLiteral("Экспорт сводной ведомости..."));
         ExportSummary(*FSummary, fileName, *format);
     } catch (const Error& error) {

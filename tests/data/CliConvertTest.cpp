@@ -165,7 +165,7 @@ TEST_F(CliConvertTest, EveryCommandRefusesATargetThatIsNoRegularFile)
     for (const auto& [command, target] : cases) {
         const CliRun run = RunCli({command, source, target});
         EXPECT_EQ(run.status, 1) << target.toStdString();
-        EXPECT_EQ(run.err, u"«%1» — не обычный файл\n"_s.arg(target)) << run.err.toStdString();
+        EXPECT_EQ(run.err, u"«%1» — не обычный файл.\n"_s.arg(target)) << run.err.toStdString();
     }
     EXPECT_EQ(FilesIn(FTemp.Path()), before);
     for (const auto& [name, pointsTo] : links)
