@@ -6,6 +6,7 @@
 #include "data/CutItems.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
+#include "platform/widgets/PlainText.h"
 #include "ui/DocumentGuard.h"
 #include "ui/DocumentRecovery.h"
 #include "ui/WorkProgressDialog.h"
@@ -37,7 +38,8 @@ void TFormMain::EndWithoutAsking()
 void TFormMain::UpdateSharingView()
 {
     const bool readOnly = DMCuts->Opened() && FGuard->ReadOnly();
-    setWindowTitle(readOnly ? QStringLiteral("Таксомер — %1 (только чтение)").arg(QFileInfo(DMCuts->FileName()).fileName())
+    setWindowTitle(readOnly ? PlainWindowTitle(QStringLiteral("Таксомер — %1 (только чтение)")
+                                                   .arg(QFileInfo(DMCuts->FileName()).fileName()))
                             : QStringLiteral("Таксомер"));
     ReadOnlyLabel->setVisible(readOnly);
 }

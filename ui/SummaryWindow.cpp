@@ -10,6 +10,7 @@
 #include "platform/values/Error.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/PlainText.h"
 #include "ui/ControlsStore.h"
 #include "ui/FileFolders.h"
 #include "ui/WorkProgressDialog.h"
@@ -65,6 +66,7 @@ TFormSummary::TFormSummary(std::unique_ptr<TCutsSummary> summary, QWidget* owner
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* documentsLabel = new QLabel(this);
+    documentsLabel->setTextFormat(Qt::PlainText);
     documentsLabel->setObjectName(QStringLiteral("DocumentsL"));
     DocumentsList = new QListWidget(this);
     DocumentsList->setObjectName(QStringLiteral("DocumentsList"));
@@ -74,6 +76,7 @@ TFormSummary::TFormSummary(std::unique_ptr<TCutsSummary> summary, QWidget* owner
     DocumentsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     documentsLabel->setBuddy(DocumentsList);
     TotalL = new QLabel(this);
+    TotalL->setTextFormat(Qt::PlainText);
     TotalL->setObjectName(QStringLiteral("TotalL"));
     TotalL->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -145,13 +148,14 @@ void TFormSummary::FillDocuments()
                                              .arg(document.Cuts)
                                              .arg(Money2(document.ToPay)),
                                          DocumentsList);
-        item->setToolTip(QDir::toNativeSeparators(document.FileName));
+        item->setToolTip(PlainToolTip(QDir::toNativeSeparators(document.FileName)));
     }
     for (const SummarySkip& skipped : FSummary->Skipped()) {
         auto* item = new QListWidgetItem(
             QStringLiteral("%1 — пропущен: %2").arg(QFileInfo(skipped.FileName).fileName(), skipped.Reason), DocumentsList);
         item->setForeground(QColor(0xb0, 0, 0));
-        item->setToolTip(QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(skipped.FileName), skipped.Reason));
+        item->setToolTip(
+            PlainToolTip(QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(skipped.FileName), skipped.Reason)));
     }
     TotalL->setText(QStringLiteral("Лесосек: %1. Доначислено всего: %2")
                         .arg(FSummary->CutCount())

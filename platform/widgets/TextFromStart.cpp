@@ -1,6 +1,7 @@
 #include "platform/widgets/TextFromStart.h"
 
 #include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -132,7 +133,7 @@ private:
         const QString text = FCombo ? FCombo->currentText() : FEdit->text();
         const int room = FCombo ? TextRoom(*FCombo) : TextRoom(*FEdit);
         const bool fits = text.isEmpty() || FOwner->fontMetrics().horizontalAdvance(text) <= room;
-        const QString tip = fits ? FOwnTip : text;
+        const QString tip = fits ? FOwnTip : PlainToolTip(text);
         if (FOwner->toolTip() == tip)
             return;
         FSettingTip = true;
