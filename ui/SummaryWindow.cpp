@@ -66,7 +66,6 @@ TFormSummary::TFormSummary(std::unique_ptr<TCutsSummary> summary, QWidget* owner
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* documentsLabel = new QLabel(this);
-    documentsLabel->setTextFormat(Qt::PlainText);
     documentsLabel->setObjectName(QStringLiteral("DocumentsL"));
     DocumentsList = new QListWidget(this);
     DocumentsList->setObjectName(QStringLiteral("DocumentsList"));
