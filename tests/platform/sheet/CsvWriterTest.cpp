@@ -91,7 +91,8 @@ TEST(CsvWriter, TextsThatWouldStartAFormulaAreWrittenAsTextNumbersStayNumbers)
         {Text(u"-2+3+cmd|' /C calc'!A0"_s), u"\"'-2+3+cmd|' /C calc'!A0\""_s},
         {Text(u"@SUM(A1:A9)"_s), u"\"'@SUM(A1:A9)\""_s},
         {Text(u"\t=1+1"_s), u"\"'\t=1+1\""_s},
-        {Text(u"\r=1+1"_s), u"\"'\r=1+1\""_s},
+        // The carriage return is a line break too: the line after it is guarded as well.
+        {Text(u"\r=1+1"_s), u"\"'\r'=1+1\""_s},
         {Text(u"-5"_s), u"\"'-5\""_s}, // a text column's text, even if it looks like a number
         // Only the first character counts; an apostrophe already there is left alone.
         {Text(u"ООО =Лес="_s), u"\"ООО =Лес=\""_s},

@@ -20,6 +20,7 @@ TEST(SameFile, OneFileUnderEveryNameThatLeadsToItAndNoOther)
     TempFolder temp;
     const QString document = temp.Write(u"Акт.csv"_s, "STX1 document");
     const QString twin = temp.Write(u"Акт копия.csv"_s, "STX1 document"); // the same bytes, another file
+    const QString unrelated = temp.Write(u"другой.stx"_s, "STX1 another document");
     const QString soft = temp.Path(u"ссылка.xlsx"_s);
     ASSERT_TRUE(QFile::link(document, soft));
     const QString chain = temp.Path(u"ссылка на ссылку.pdf"_s);
@@ -45,7 +46,7 @@ TEST(SameFile, OneFileUnderEveryNameThatLeadsToItAndNoOther)
         EXPECT_EQ(IsSameFile(document, c.output), c.same) << c.output.toStdString();
         bool refused = false;
         try {
-            RefuseOutputThatIsInput(c.output, {twin, document});
+            RefuseOutputThatIsInput(c.output, {unrelated, document});
         } catch (const Error& error) {
             refused = true;
             EXPECT_EQ(error.Message(), u"Файл «%1» нельзя записать: это тот же файл, что и исходный «%2». Выберите "
