@@ -660,7 +660,7 @@ TEST_F(SharedDocumentTest, TwoProgramsOnOneDocumentLeaveTheLockRightWhicheverEnd
 // put there: the question shows them as they are, never as markup, in a real message box.
 TEST_F(SharedDocumentTest, TheLockQuestionShowsTheNamesOfTheLockLineAsTheyAre)
 {
-    const QString name = u"<b>Акт</b> [*].stx"_s;
+    const QString name = u"<b>Акт [*].stx"_s; // a file name holds no slash, so no closing tag
     const QString path = SavedDocument(name, 2);
     LockOwner owner;
     owner.UserName = u"<b>Петров</b> <img src=\"/nonexistent/stumpex-test.png\">"_s;
@@ -674,7 +674,7 @@ TEST_F(SharedDocumentTest, TheLockQuestionShowsTheNamesOfTheLockLineAsTheyAre)
     bool asked = false;
     Qt::TextFormat format = Qt::AutoText;
     QString shown;
-    AnswerNextDialog([&](QDialog* dialog) {
+    stumpex::test::AnswerNextDialog([&](QDialog* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         ASSERT_NE(box, nullptr);
         const auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s);

@@ -201,18 +201,19 @@ TEST_F(SummaryWindowTest, ExportWritesWhatTheCommandLineWrites)
 // them as they are, never as markup.
 TEST_F(SummaryWindowTest, TheDocumentsAreNamedAsTheirFilesAreCalled)
 {
-    const QString marked = FTemp.Write(u"<b>Весна</b> <img src=\"x.png\">.stx"_s, FTemp.Read(u"весна.stx"_s));
-    const QString damaged = FTemp.Write(u"<i>обрыв</i>.stx"_s, FTemp.Read(u"весна.stx"_s).left(100));
+    // A file name holds no slash, so no closing tag; an opening one is markup enough.
+    const QString marked = FTemp.Write(u"<b>Весна <img src=\"x.png\">.stx"_s, FTemp.Read(u"весна.stx"_s));
+    const QString damaged = FTemp.Write(u"<i>обрыв.stx"_s, FTemp.Read(u"весна.stx"_s).left(100));
     MessageScript none;
     TFormSummary* window = RunSummary({marked, damaged});
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->DocumentsList->count(), 2);
     const QListWidgetItem* read = window->DocumentsList->item(0);
     const QListWidgetItem* skipped = window->DocumentsList->item(1);
-    EXPECT_TRUE(read->text().startsWith(u"<b>Весна</b> <img src=\"x.png\">.stx — лесосек: 2"_s))
+    EXPECT_TRUE(read->text().startsWith(u"<b>Весна <img src=\"x.png\">.stx — лесосек: 2"_s))
         << read->text().toStdString();
     EXPECT_EQ(ShownToolTip(read->toolTip()), marked);
-    EXPECT_TRUE(skipped->text().startsWith(u"<i>обрыв</i>.stx — пропущен: "_s));
+    EXPECT_TRUE(skipped->text().startsWith(u"<i>обрыв.stx — пропущен: "_s));
     const QString reason = skipped->text().section(u" — пропущен: "_s, 1);
     EXPECT_EQ(ShownToolTip(skipped->toolTip()), damaged + u"\n"_s + reason);
 }
