@@ -4,6 +4,7 @@
 #include "cli/DocumentFile.h"
 #include "data/CutItems.h"
 #include "data/CutsList.h"
+#include "platform/text/SameFile.h"
 #include "platform/values/Error.h"
 
 #include <QFileInfo>
@@ -26,6 +27,8 @@ int RunExport(const QStringList& arguments)
                               : suffix == u"xls" ? ListFormat::Xls
                                                  : ListFormat::Csv;
     try {
+        // A document that happens to bear a list's name would be replaced by its own list.
+        RefuseOutputThatIsInput(outputName, {documentName});
         TDMCuts document;
         ReadDocument(document, documentName);
         ExportList(document.DSCuts(), CutsListColumns(), outputName, format);

@@ -6,6 +6,7 @@
 #include "platform/values/Error.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/FileWrite.h"
+#include "platform/text/SameFile.h"
 #include "report/ChargeReport.h"
 #include "report/CutReports.h"
 #include "report/ReportLayout.h"
@@ -122,6 +123,7 @@ int RunReport(const QStringList& arguments)
         return ExitUsage;
     try {
         RequireDocument(parsed->Document);
+        RefuseOutputThatIsInput(parsed->Output, {parsed->Document});
         TDMCuts document;
         document.LoadFromFile(parsed->Document);
         const CutReportReader reader(document);

@@ -5,6 +5,7 @@
 #include "data/SummaryExport.h"
 #include "data/SummaryStream.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/SameFile.h"
 #include "platform/values/Error.h"
 
 #include <QDir>
@@ -39,6 +40,13 @@ int RunSummary(const QStringList& arguments)
         PrintText(stderr, QStringLiteral("Файл сводки должен иметь расширение .xlsx или .csv: «%1».\n")
                               .arg(QDir::toNativeSeparators(outputName)));
         return ExitUsage;
+    }
+
+    try {
+        RefuseOutputThatIsInput(outputName, ListSummaryDocuments(names).Files);
+    } catch (const Error& error) {
+        PrintText(stderr, error.Message() + QLatin1Char('\n'));
+        return ExitFailed;
     }
 
     QElapsedTimer timer;

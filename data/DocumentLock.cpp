@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <limits>
 
@@ -247,6 +248,33 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     FDocument = ADocument;
     FLockFile = lockFile;
     FContent = content;
+    FProcessId = self.ProcessId;
+    // Taken over from a program that runs here: it gets the lock back when this one lets it go.
+    const std::optional<LockOwner> earlier = found.Kind == State::Held ? Parse(found.Bytes) : std::nullopt;
+    if (earlier && earlier->HostName.compare(self.HostName, Qt::CaseInsensitive) == 0) {
+        FEarlier = found.Bytes;
+        FEarlierProcessId = earlier->ProcessId;
+        FProcessAlive = AEnvironment.ProcessAlive;
+    }
+    return true;
+}
+
+bool DocumentLock::GiveBack()
+{
+    if (FEarlier.isEmpty() || !FProcessAlive || !FProcessAlive(FEarlierProcessId))
+        return false;
+    const QString staging = QStringLiteral("%1.%2.tmp").arg(FLockFile).arg(FProcessId);
+    try {
+        WriteFileChecked(staging, FEarlier);
+    } catch (const Error&) {
+        return false;
+    }
+    // A rename that replaces our line at once: no moment without a lock for a third program to
+    // step into.
+    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(FLockFile).constData()) != 0) {
+        QFile::remove(staging);
+        return false;
+    }
     return true;
 }
 
@@ -255,11 +283,15 @@ void DocumentLock::Release()
     if (FLockFile.isEmpty())
         return;
     bool exists = false;
-    if (ReadLock(FLockFile, exists) == FContent && exists)
+    if (ReadLock(FLockFile, exists) == FContent && exists && !GiveBack())
         QFile::remove(FLockFile);
     FLockFile.clear();
     FDocument.clear();
     FContent.clear();
+    FProcessId = 0;
+    FEarlier.clear();
+    FEarlierProcessId = 0;
+    FProcessAlive = nullptr;
 }
 
 } // namespace stumpex

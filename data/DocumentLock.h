@@ -74,17 +74,29 @@ public:
     // lock first; the document may still be opened. Staging files of this lock older than ten
     // minutes, left by programs that died while taking it, are removed on the way.
     bool Acquire(const QString& ADocument, const LockEnvironment& AEnvironment, bool AReplaceHeld = false);
-    // Removes the lock file, but only while it is still ours: a program that took the lock over
-    // keeps it.
+    // Lets the lock go, but only while it is still ours: a program that took the lock over keeps
+    // it. A lock this program took over from another program on this computer goes back to that
+    // program, line for line, while it still runs: it still has the document open, and a third
+    // program must be asked as before. Otherwise the lock file is removed.
     void Release();
 
     bool Held() const { return !FLockFile.isEmpty(); }
     const QString& Document() const { return FDocument; }
 
 private:
+    // Puts the earlier holder's line back in place of ours; false when there is nobody to give
+    // the lock back to or the line could not be put back.
+    bool GiveBack();
+
     QString FDocument;
     QString FLockFile;
     QByteArray FContent;
+    qint64 FProcessId = 0;
+    // The lock of a program on this computer that this one took over: its line as it was, and
+    // how to tell whether it still runs.
+    QByteArray FEarlier;
+    qint64 FEarlierProcessId = 0;
+    std::function<bool(qint64 processId)> FProcessAlive;
 };
 
 } // namespace stumpex

@@ -66,6 +66,8 @@ QLabel* MakeStatusLabel(QWidget* parent, const char* name, bool error)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    // A status names what the user typed, a catalog's names, a rate table: shown as it is.
+    label->setTextFormat(Qt::PlainText);
     if (error) {
         label->setStyleSheet(QStringLiteral("color: #b00000;"));
         label->setWordWrap(true);
@@ -78,7 +80,6 @@ QLabel* MakeEntryStatusLine(QWidget* parent)
     QLabel* line = MakeStatusLabel(parent, "EntryStatusL", true);
     line->setMinimumHeight(line->fontMetrics().lineSpacing() * 2);
     line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    line->setTextFormat(Qt::PlainText);
     return line;
 }
 

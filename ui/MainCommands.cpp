@@ -13,6 +13,7 @@
 #include "platform/values/Error.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/text/MessageBoxes.h"
+#include "platform/text/SameFile.h"
 #include "ui/About.h"
 #include "ui/FileFolders.h"
 #include "ui/HelpViewer.h"
@@ -53,6 +54,9 @@ void TFormMain::OnFileExport()
                                                 : QStringLiteral(".csv");
 
     try {
+        // The list written over the document's own file would leave the list and no document.
+        if (!DMCuts->NoName())
+            RefuseOutputThatIsInput(fileName, {DMCuts->FileName()});
         std::vector<GridColumn> columns;
         for (int column : MasterGrid->VisibleColumns()) {
             // The workbook's columns as wide as the user left them in the grid.

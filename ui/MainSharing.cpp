@@ -9,6 +9,7 @@
 #include "data/CutItems.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
+#include "platform/widgets/PlainText.h"
 #include "ui/DocumentGuard.h"
 #include "ui/DocumentRecovery.h"
 #include "ui/RecoveryWindow.h"
@@ -42,7 +43,8 @@ QString TFormMain::EndWithoutAsking(int ASignal)
 void TFormMain::UpdateSharingView()
 {
     const bool readOnly = DMCuts->Opened() && FGuard->ReadOnly();
-    setWindowTitle(readOnly ? QStringLiteral("Таксомер — %1 (только чтение)").arg(QFileInfo(DMCuts->FileName()).fileName())
+    setWindowTitle(readOnly ? PlainWindowTitle(QStringLiteral("Таксомер — %1 (только чтение)")
+                                                   .arg(QFileInfo(DMCuts->FileName()).fileName()))
                             : QStringLiteral("Таксомер"));
     ReadOnlyLabel->setVisible(readOnly);
 }

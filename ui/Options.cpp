@@ -8,6 +8,7 @@
 #include "platform/values/Error.h"
 #include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/TextFromStart.h"
 
 #include <QComboBox>
@@ -111,11 +112,13 @@ void TFormOptions::FillTaxes(const QString& selected)
         if (missing) {
             if (model)
                 model->item(index)->setEnabled(false);
-            TaxesBox->setItemData(index, QStringLiteral("Файл «%1» не найден ни в папке пользователя, ни в папке программы")
-                                             .arg(table.FileName),
+            TaxesBox->setItemData(index,
+                                  PlainToolTip(QStringLiteral("Файл «%1» не найден ни в папке пользователя, ни в папке "
+                                                              "программы")
+                                                   .arg(table.FileName)),
                                   Qt::ToolTipRole);
         } else if (!table.Path.isEmpty()) {
-            TaxesBox->setItemData(index, QDir::toNativeSeparators(table.Path), Qt::ToolTipRole);
+            TaxesBox->setItemData(index, PlainToolTip(QDir::toNativeSeparators(table.Path)), Qt::ToolTipRole);
         }
     }
     int current = -1;

@@ -2,6 +2,7 @@
 
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
+#include "platform/widgets/PlainText.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
 #include "report/ReportTypeface.h"
@@ -94,7 +95,7 @@ void ShowReportPreview(QWidget* parent, const QString& title, const std::vector<
 
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("PreviewDialog"));
-    dialog.setWindowTitle(QStringLiteral("Просмотр: ") + title);
+    dialog.setWindowTitle(PlainWindowTitle(QStringLiteral("Просмотр: ") + title));
 
     const ReportTypeface typeface;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&pages, &typeface](QPrinter* target) {

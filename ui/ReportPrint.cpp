@@ -6,6 +6,7 @@
 #include "model/Cut.h"
 #include "platform/text/FileWrite.h"
 #include "platform/text/MessageBoxes.h"
+#include "platform/text/SameFile.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
@@ -233,6 +234,7 @@ void TFormReportPrint::Print(Job& job, QWidget* parent)
         PageRange range(printer);
         const bool intoFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
         if (intoFile) {
+            RefuseOverDocument(printer.outputFileName());
             // A PDF file is written as every file is: through the checked write, which leaves an
             // old file as it was when anything fails or the user stops.
             std::vector<ReportOmission> omissions;
@@ -276,6 +278,13 @@ void TFormReportPrint::Print(Job& job, QWidget* parent)
     }
 }
 
+void TFormReportPrint::RefuseOverDocument(const QString& AOutput) const
+{
+    // A report written over the document's own file would leave the report and no document.
+    if (!FCuts.NoName())
+        RefuseOutputThatIsInput(AOutput, {FCuts.FileName()});
+}
+
 void TFormReportPrint::TellOmissions(const std::vector<ReportOmission>& omissions, std::size_t cuts)
 {
     if (omissions.empty())
@@ -303,6 +312,7 @@ void TFormReportPrint::ExportPdf(const Job& job)
     if (!path)
         return;
     try {
+        RefuseOverDocument(*path);
         WriteFileChecked(*path, [&job](QIODevice& out) {
             const ReportTypeface typeface;
             ReportPdfStream pdf(out, job.Title, typeface);
@@ -323,6 +333,7 @@ void TFormReportPrint::ExportRtf(Job& job)
     if (!path)
         return;
     try {
+        RefuseOverDocument(*path);
         WriteFileChecked(*path, [&job](QIODevice& out) {
             ReportRtfStream rtf(out);
             for (const ChargeReport& report : job.Reports)

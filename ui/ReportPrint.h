@@ -58,6 +58,8 @@ private:
     void ExportPdf(const Job& job);
     void ExportRtf(Job& job);
     void TellOmissions(const std::vector<ReportOmission>& omissions, std::size_t cuts);
+    // Throws Error when the file to write is the open document's own.
+    void RefuseOverDocument(const QString& AOutput) const;
 
     TDMCuts& FCuts;
 };

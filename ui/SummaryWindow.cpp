@@ -6,9 +6,11 @@
 #include "platform/table/DataSource.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/SameFile.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
+#include "platform/widgets/PlainText.h"
 #include "ui/ControlsStore.h"
 #include "ui/FileFolders.h"
 #include "ui/WorkProgressDialog.h"
@@ -73,6 +75,7 @@ TFormSummary::TFormSummary(std::unique_ptr<TCutsSummary> summary, QWidget* owner
     DocumentsList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     documentsLabel->setBuddy(DocumentsList);
     TotalL = new QLabel(this);
+    TotalL->setTextFormat(Qt::PlainText);
     TotalL->setObjectName(QStringLiteral("TotalL"));
     TotalL->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -144,13 +147,14 @@ void TFormSummary::FillDocuments()
                                              .arg(document.Cuts)
                                              .arg(Money2(document.ToPay)),
                                          DocumentsList);
-        item->setToolTip(QDir::toNativeSeparators(document.FileName));
+        item->setToolTip(PlainToolTip(QDir::toNativeSeparators(document.FileName)));
     }
     for (const SummarySkip& skipped : FSummary->Skipped()) {
         auto* item = new QListWidgetItem(
             QStringLiteral("%1 — пропущен: %2").arg(QFileInfo(skipped.FileName).fileName(), skipped.Reason), DocumentsList);
         item->setForeground(QColor(0xb0, 0, 0));
-        item->setToolTip(QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(skipped.FileName), skipped.Reason));
+        item->setToolTip(
+            PlainToolTip(QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(skipped.FileName), skipped.Reason)));
     }
     TotalL->setText(QStringLiteral("Лесосек: %1. Доначислено всего: %2")
                         .arg(FSummary->CutCount())
@@ -203,6 +207,12 @@ void TFormSummary::Export()
             fileName += *format == SummaryFormat::Csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
     }
     try {
+        QStringList inputs;
+        for (const SummaryDocument& document : FSummary->Documents())
+            inputs << document.FileName;
+        for (const SummarySkip& skipped : FSummary->Skipped())
+            inputs << skipped.FileName;
+        RefuseOutputThatIsInput(fileName, inputs);
         WorkProgressDialog progress(this, QStringLiteral("Экспорт сводной ведомости..."));
         ExportSummary(*FSummary, fileName, *format);
     } catch (const Error& error) {

@@ -39,20 +39,38 @@ bool StartsLikeAFormula(QStringView text)
     }
 }
 
+// Where the lines of a text begin: at its start, after a line feed, and after a carriage return
+// that no line feed follows.
+bool StartsALine(QStringView text, qsizetype at)
+{
+    if (at == 0)
+        return true;
+    const QChar before = text.at(at - 1);
+    return before == u'\n' || (before == u'\r' && text.at(at) != u'\n');
+}
+
 // One cell in double quotes, quotes inside doubled. A text that would start a formula when a
 // spreadsheet opens the file ("=HYPERLINK(…)" typed as a customer's name) is written with an
 // apostrophe in front, the mark spreadsheets know for "this is text": the cell shows the text
 // instead of running it, and the mark is seen, so nobody takes the cell for the untouched value.
-// Numbers, negative ones included, go as they are and stay numbers.
+// Every line of a text is guarded so: a program that reads the file with other separators, or
+// that takes each line for a row, starts a cell at each of them. Numbers, negative ones included,
+// go as they are and stay numbers.
 void AppendCell(QString& line, QStringView text, CellKind kind)
 {
     line += u'"';
-    if (kind == CellKind::Text && StartsLikeAFormula(text))
-        line += u'\'';
-    if (!text.contains(u'"')) {
+    const bool guarded = kind == CellKind::Text;
+    if (!text.contains(u'"') && !(guarded && (text.contains(u'\n') || text.contains(u'\r')))) {
+        if (guarded && StartsLikeAFormula(text))
+            line += u'\'';
         line += text;
     } else {
-        for (const QChar c : text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            // A carriage return at the start of a later line is that line's end (an empty line),
+            // or a break of its own after which the next line is looked at in turn.
+            if (guarded && StartsALine(text, i) && (i == 0 || c != u'\r') && StartsLikeAFormula(text.mid(i)))
+                line += u'\'';
             if (c == u'"')
                 line += u'"';
             line += c;

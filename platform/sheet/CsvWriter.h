@@ -14,8 +14,9 @@ class SheetRows;
 // is the text a grid shows, in double quotes with quotes inside doubled; lines end with CR LF.
 // The text is UTF-8 with a byte-order mark, by which spreadsheet programs tell it from the local
 // 8-bit code page and show Cyrillic right. A text cell that a spreadsheet would run as a formula
-// (first character = + - @, a tab or a carriage return) gets an apostrophe in front; numbers stay
-// numbers. The rows are written as they come, a piece at a time.
+// (first character = + - @, a tab or a carriage return) gets an apostrophe in front, and so does
+// every later line of a text that starts with = + - @ or a tab; numbers stay numbers. The rows are
+// written as they come, a piece at a time.
 void WriteCsv(const SheetRows& rows, QIODevice& device);
 // Through the checked write: a failure leaves an older file as it was.
 void WriteCsv(const SheetRows& rows, const QString& fileName);

@@ -90,13 +90,15 @@ QString OpenFailureReason(const QString& fileName, int errorNumber)
 
 // A device, a pipe or a socket standing where the file should be (or where a link points): the
 // temporary file would be renamed over it and replace the node with a plain file — as root, even
-// /dev/null. Such a target is refused before anything is created. A folder, a missing file or a
-// broken link are left to the usual open, which names them.
+// /dev/null. Such a target is refused before anything is created; so is a link that leads back to
+// itself, which would be replaced by a plain file as well. A folder, a missing file or a broken
+// link are left to the usual open, which names them.
 bool IsOtherThanRegularFile(const QString& fileName)
 {
     struct stat info = {};
+    errno = 0;
     if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
-        return false;
+        return errno == ELOOP;
     return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 

@@ -17,8 +17,9 @@ namespace stumpex {
 // exists and is no regular file is refused with NotRegularFileText before anything is written.
 inline const QString DefaultWriteFailureText = QStringLiteral("Не удается записать файл «%1»: %2.");
 // An existing target that is no regular file once links are followed (a device, a pipe, a
-// socket) is refused with this text, %1 its name, and left as it is.
-inline const QString NotRegularFileText = QStringLiteral("«%1» — не обычный файл");
+// socket, a link that leads back to itself) is refused with this text, %1 its name, and left as
+// it is.
+inline const QString NotRegularFileText = QStringLiteral("«%1» — не обычный файл.");
 
 void WriteFileChecked(const QString& fileName, const std::function<void(QIODevice&)>& write,
                       const QString& failureText = DefaultWriteFailureText);

@@ -2,6 +2,7 @@
 
 #include "platform/text/MessageBoxes.h"
 #include "platform/widgets/DialogFrame.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -45,8 +46,10 @@ QMessageBox::StandardButton ToQtButton(MessageButton button)
 
 MessageButton ShowQtMessage(const MessageRequest& request)
 {
-    QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+    QMessageBox box(ToQtIcon(request.icon), PlainWindowTitle(request.caption), request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    // The texts name files, lock lines, customers: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     SetDialogFrame(&box);
     for (MessageButton b : {MessageButton::Yes, MessageButton::No, MessageButton::Ok, MessageButton::Cancel}) {
         if (!(request.buttons & static_cast<unsigned>(b)))

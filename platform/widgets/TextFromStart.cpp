@@ -1,6 +1,7 @@
 #include "platform/widgets/TextFromStart.h"
 
 #include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -15,6 +16,20 @@
 namespace stumpex {
 
 namespace {
+
+// A text shown as it is, with a tool tip of the box's own under it (which may be markup of its own,
+// already made safe): one tip, never reading the text as markup.
+QString JoinedToolTip(const QString& text, const QString& ownTip)
+{
+    if (!Qt::mightBeRichText(ownTip) && PlainToolTip(text) == text)
+        return text + u'\n' + ownTip;
+    QString own = ownTip;
+    if (own.startsWith(u"<qt>") && own.endsWith(u"</qt>"))
+        own = own.mid(4, own.size() - 9);
+    else if (!Qt::mightBeRichText(own))
+        own = own.toHtmlEscaped();
+    return QStringLiteral("<qt>%1<br>%2</qt>").arg(text.toHtmlEscaped(), own);
+}
 
 const char* const HelperName = "TextFromStart";
 
@@ -132,12 +147,12 @@ private:
         if (!FOwner)
             return;
         QString text = FCombo ? FCombo->currentText() : FEdit->text();
-        QString whole = text;
+        QString whole = PlainToolTip(text);
         // A list that shows a text of its own in place of its item's (a stored name) says why in
         // its own tip: that stays beside the whole text.
         if (const QVariant shown = FCombo ? FCombo->property(ShownTextProperty) : QVariant(); shown.isValid()) {
             text = shown.toString();
-            whole = FOwnTip.isEmpty() ? text : text + u'\n' + FOwnTip;
+            whole = FOwnTip.isEmpty() ? PlainToolTip(text) : JoinedToolTip(text, FOwnTip);
         }
         const int room = FCombo ? TextRoom(*FCombo) : TextRoom(*FEdit);
         const bool fits = text.isEmpty() || FOwner->fontMetrics().horizontalAdvance(text) <= room;

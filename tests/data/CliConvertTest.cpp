@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -165,7 +166,7 @@ TEST_F(CliConvertTest, EveryCommandRefusesATargetThatIsNoRegularFile)
     for (const auto& [command, target] : cases) {
         const CliRun run = RunCli({command, source, target});
         EXPECT_EQ(run.status, 1) << target.toStdString();
-        EXPECT_EQ(run.err, u"«%1» — не обычный файл\n"_s.arg(target)) << run.err.toStdString();
+        EXPECT_EQ(run.err, u"«%1» — не обычный файл.\n"_s.arg(target)) << run.err.toStdString();
     }
     EXPECT_EQ(FilesIn(FTemp.Path()), before);
     for (const auto& [name, pointsTo] : links)
@@ -206,6 +207,72 @@ TEST_F(CliConvertTest, AWriteThatRunsOutOfRoomFailsAndKeepsTheOldFile)
         EXPECT_EQ(FTemp.Read(c.target), old) << c.target.toStdString();
     }
     EXPECT_EQ(FilesIn(FTemp.Path()), (QStringList{u"архив.stx"_s, u"новый.stx"_s, u"список.csv"_s, u"список.xls"_s}));
+}
+
+// A document that happens to bear a list's, a workbook's or a report's name, named as the output
+// too (as itself, through a link, through a second hard link, inside a folder of documents): the
+// command would replace the only copy of the document with what it made of it. Refused, status 1,
+// and the document stays; convert alone may write a document over itself.
+TEST_F(CliConvertTest, NoCommandWritesItsOutputOverOneOfItsInputs)
+{
+    const QString refusal = u"Файл «%1» нельзя записать: это тот же файл, что и исходный «%2». Выберите другое имя.\n"_s;
+    const QString csv = OldDocument(u"акт.csv"_s);
+    const QString xls = OldDocument(u"акт.xls"_s);
+    const QString xlsx = OldDocument(u"акт.xlsx"_s);
+    const QString pdf = OldDocument(u"акт.pdf"_s);
+    const QString rtf = OldDocument(u"акт.rtf"_s);
+    const QString other = OldDocument(u"другой.stx"_s);
+    const QString folder = FTemp.Path(u"папка"_s);
+    const QString inFolder = OldDocument(u"папка/в папке.stx"_s);
+    const QString link = FTemp.Path(u"ссылка.xlsx"_s);
+    ASSERT_TRUE(QFile::link(csv, link));
+    const QString intoFolder = FTemp.Path(u"ссылка в папку.csv"_s);
+    ASSERT_TRUE(QFile::link(inFolder, intoFolder));
+    const QString hard = FTemp.Path(u"жесткая.pdf"_s);
+    ASSERT_EQ(::link(QFile::encodeName(rtf).constData(), QFile::encodeName(hard).constData()), 0);
+    const struct
+    {
+        QStringList arguments;
+        QString output;
+        QString input;
+    } cases[] = {
+        {{u"export"_s, csv, csv}, csv, csv},
+        {{u"export"_s, xls, xls}, xls, xls},
+        {{u"export"_s, xlsx, xlsx}, xlsx, xlsx},
+        {{u"export"_s, csv, link}, link, csv},
+        {{u"summary"_s, xlsx, xlsx}, xlsx, xlsx},
+        {{u"summary"_s, link, other, csv}, link, csv},
+        {{u"summary"_s, u"--strict"_s, intoFolder, other, folder}, intoFolder, inFolder},
+        {{u"report"_s, pdf, pdf}, pdf, pdf},
+        {{u"report"_s, rtf, rtf}, rtf, rtf},
+        {{u"report"_s, rtf, hard, u"--cut"_s, u"1"_s}, hard, rtf},
+    };
+    const QStringList files = FilesIn(FTemp.Path());
+    std::vector<QByteArray> before;
+    for (const QString& name : files)
+        before.push_back(FTemp.Read(name));
+    const QByteArray inside = FTemp.Read(u"папка/в папке.stx"_s);
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.err, refusal.arg(c.output, c.input)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+    EXPECT_EQ(FilesIn(FTemp.Path()), files) << "no temporary file is left";
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (!QFileInfo(FTemp.Path(files[static_cast<qsizetype>(i)])).isDir()) {
+            EXPECT_EQ(FTemp.Read(files[static_cast<qsizetype>(i)]), before[i]) << files[static_cast<qsizetype>(i)].toStdString();
+        }
+    }
+    EXPECT_EQ(FTemp.Read(u"папка/в папке.stx"_s), inside);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(intoFolder).isSymLink());
+
+    // Another name works as before, and convert brings a document forward in place.
+    EXPECT_EQ(RunCli({u"export"_s, csv, FTemp.Path(u"список.csv"_s)}).status, 0);
+    const CliRun inPlace = RunCli({u"convert"_s, csv, link});
+    EXPECT_EQ(inPlace.status, 0) << inPlace.err.toStdString();
+    EXPECT_EQ(Dump(csv).value(u"version"_s).toInt(), 2);
 }
 
 TEST_F(CliConvertTest, ANameThatIsNotUtf8IsSaidToBeSo)

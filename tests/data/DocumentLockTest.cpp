@@ -82,6 +82,39 @@ TEST_F(DocumentLockTest, TheLockIsOneLineBesideTheDocumentThatReadsBack)
     EXPECT_EQ(owner->ProcessId, 77);
     EXPECT_EQ(owner->Opened, Now);
 
+    // Whatever the system calls the user and the computer, the line keeps its five fields: the
+    // separators inside a name are written escaped, the way office programs write them, and
+    // read back as they were.
+    const struct
+    {
+        QString user;
+        QString host;
+        QByteArray written; // the start of the line
+    } names[] = {
+        {u"Петров; П."_s, u"lesnik-pc"_s, "Петров\\; П.,petrov,lesnik-pc,"},
+        {u"a;b,c\\d"_s, u"pc;1"_s, "a\\;b\\,c\\\\d,petrov,pc\\;1,"},
+        {u";"_s, u"\\"_s, "\\;,petrov,\\\\,"},
+        {u"конец\\"_s, u"host,"_s, "конец\\\\,petrov,host\\,,"},
+    };
+    for (const auto& name : names) {
+        LockOwner written;
+        written.UserName = name.user;
+        written.Login = u"petrov"_s;
+        written.HostName = name.host;
+        written.ProcessId = 9;
+        written.Opened = Now;
+        const QByteArray line = DocumentLock::Format(written);
+        EXPECT_TRUE(line.startsWith(name.written)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(",13.12.2026 12:34,9;")) << line.toStdString();
+        const std::optional<LockOwner> read = DocumentLock::Parse(line);
+        ASSERT_TRUE(read) << line.toStdString();
+        EXPECT_EQ(read->UserName, name.user);
+        EXPECT_EQ(read->Login, u"petrov"_s);
+        EXPECT_EQ(read->HostName, name.host);
+        EXPECT_EQ(read->ProcessId, 9);
+        EXPECT_EQ(read->Opened, Now);
+    }
+
     for (const QByteArray& bad : {QByteArray(), QByteArray("a,b,c"), QByteArray("a,b,c,not a time,5;"),
                                  QByteArray("a,b,c,13.12.2026 12:34,pid;"), QByteArray(5000, ',')})
         EXPECT_FALSE(DocumentLock::Parse(bad)) << bad.left(40).toStdString();
@@ -134,18 +167,94 @@ TEST_F(DocumentLockTest, AStaleLockIsReplacedAHeldOneOnlyWhenAskedTo)
     EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",100;"));
 
     // Program 200 finds it held by 100, which runs.
+    std::set<qint64> running{100, 200};
+    LockEnvironment secondProgram = Program(200);
+    secondProgram.ProcessAlive = [&running](qint64 id) { return running.count(id) > 0; };
     DocumentLock second;
-    EXPECT_FALSE(second.Acquire(document, Program(200, {100})));
+    EXPECT_FALSE(second.Acquire(document, secondProgram));
     EXPECT_FALSE(second.Held());
     EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",100;"));
 
-    // The user of 200 opens it all the same: the lock is 200's now, and 100, closing, leaves it.
-    ASSERT_TRUE(second.Acquire(document, Program(200, {100}), true));
+    // The user of 200 opens it all the same: the lock is 200's now, and 100, closing and ending,
+    // leaves it.
+    ASSERT_TRUE(second.Acquire(document, secondProgram, true));
     first.Release();
+    running.erase(100);
     EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",200;"));
     second.Release();
     EXPECT_FALSE(QFileInfo::exists(LockPath()));
     EXPECT_EQ(Files(), QStringList({u"Акт 1.stx"_s}));
+}
+
+// A program that took the lock over and lets it go gives it back to the program it took it from,
+// while that one runs here: a third program is asked as long as anyone has the document open.
+TEST_F(DocumentLockTest, ALockTakenOverGoesBackToItsEarlierHolderWhileThatOneRuns)
+{
+    const QString document = Document();
+    const QString lockName = u".~lock.Акт 1.stx#"_s;
+    std::set<qint64> running;
+    const auto program = [&running](qint64 pid, const QString& host = u"lesnik-pc"_s) {
+        LockEnvironment environment = Program(pid, {}, host);
+        environment.ProcessAlive = [&running](qint64 id) { return running.count(id) > 0; };
+        running.insert(pid);
+        return environment;
+    };
+
+    // 100 holds it; 200 takes it over, then 300 from 200. Each, letting go, hands it back.
+    DocumentLock first;
+    ASSERT_TRUE(first.Acquire(document, program(100)));
+    const QByteArray firstLine = FTemp.Read(lockName);
+    DocumentLock second;
+    ASSERT_TRUE(second.Acquire(document, program(200), true));
+    const QByteArray secondLine = FTemp.Read(lockName);
+    ASSERT_TRUE(secondLine.endsWith(",200;"));
+    DocumentLock third;
+    ASSERT_TRUE(third.Acquire(document, program(300), true));
+    third.Release();
+    EXPECT_EQ(FTemp.Read(lockName), secondLine);
+    EXPECT_EQ(DocumentLock::Inspect(document, program(400)).Kind, DocumentLock::State::Held);
+    second.Release();
+    EXPECT_EQ(FTemp.Read(lockName), firstLine) << "the earlier holder's own line, byte for byte";
+    EXPECT_EQ(DocumentLock::Inspect(document, program(400)).Kind, DocumentLock::State::Held);
+    EXPECT_EQ(DocumentLock::Inspect(document, Program(100)).Kind, DocumentLock::State::Ours);
+    first.Release();
+    EXPECT_FALSE(QFileInfo::exists(LockPath()));
+    EXPECT_EQ(Files(), QStringList({u"Акт 1.stx"_s})) << "no staging file is left";
+
+    // The earlier holder ended first: nothing to give back, the lock goes.
+    running.clear();
+    ASSERT_TRUE(first.Acquire(document, program(100)));
+    ASSERT_TRUE(second.Acquire(document, program(200), true));
+    first.Release();
+    EXPECT_TRUE(FTemp.Read(lockName).endsWith(",200;")) << "not the first program's to remove";
+    running.erase(100);
+    second.Release();
+    EXPECT_FALSE(QFileInfo::exists(LockPath()));
+
+    // A program on another computer can't be seen running from here, and a lock that was stale
+    // was nobody's: neither gets the lock back.
+    running.clear();
+    FTemp.Write(lockName, LockLine(u"buh-pc"_s, 100, Now.addSecs(-60)));
+    running.insert(100);
+    ASSERT_TRUE(second.Acquire(document, program(200), true));
+    second.Release();
+    EXPECT_FALSE(QFileInfo::exists(LockPath()));
+    FTemp.Write(lockName, LockLine(u"lesnik-pc"_s, 500, Now.addSecs(-60)));
+    ASSERT_TRUE(second.Acquire(document, program(200)));
+    running.insert(500); // a new process under the old number changes nothing
+    second.Release();
+    EXPECT_FALSE(QFileInfo::exists(LockPath()));
+
+    // Moving on to another document gives the first one back as well.
+    running.clear();
+    const QString other = FTemp.Write(u"Акт 2.stx"_s, "STX1");
+    ASSERT_TRUE(first.Acquire(document, program(100)));
+    ASSERT_TRUE(second.Acquire(document, program(200), true));
+    ASSERT_TRUE(second.Acquire(other, program(200)));
+    EXPECT_EQ(FTemp.Read(lockName), firstLine);
+    first.Release();
+    second.Release();
+    EXPECT_EQ(Files(), QStringList({u"Акт 1.stx"_s, u"Акт 2.stx"_s}));
 }
 
 TEST_F(DocumentLockTest, TheLockGoesWithItsOwnerAndANewDocumentMovesIt)
@@ -215,6 +324,38 @@ TEST_F(DocumentLockTest, AStampTellsAFileWrittenBySomeoneElse)
     // A file that is gone was not changed into anything.
     QFile::remove(document);
     EXPECT_FALSE(old.ChangedOnDisk(document));
+}
+
+// A file's time is in doubt for ten seconds on either side of the stamp: a coarse file system, or
+// a computer whose clock runs a few seconds apart, may keep size and time across another's write.
+TEST_F(DocumentLockTest, AStampTakenWithinTenSecondsOfTheWriteKeepsTheBytesHash)
+{
+    const QString document = FTemp.Write(u"Акт.stx"_s, "STX1 first version");
+    const QDateTime written = QFileInfo(document).lastModified();
+    const struct
+    {
+        qint64 stampAfterMs; // the stamp's time after the file's
+        bool inDoubt;
+    } cases[] = {
+        {0, true},        {1000, true},       {-1000, true},      {9500, true},  {-9500, true},
+        {10500, false},   {-10500, false},    {60 * 1000, false}, {-3600 * 1000, false},
+    };
+    for (const auto& c : cases) {
+        FTemp.Write(u"Акт.stx"_s, "STX1 first version");
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+        file.close();
+        const DocumentStamp stamp = DocumentStamp::Take(document, written.addMSecs(c.stampAfterMs));
+        EXPECT_EQ(!stamp.Hash.isEmpty(), c.inDoubt) << c.stampAfterMs;
+
+        // Another program writes as many bytes within the same time step: only the hash sees it.
+        FTemp.Write(u"Акт.stx"_s, "STX1 other version");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+        file.close();
+        EXPECT_EQ(stamp.ChangedOnDisk(document), c.inDoubt) << c.stampAfterMs;
+    }
 }
 
 TEST_F(DocumentLockTest, RecoveryCopiesAreLeftBehindOnlyByProgramsThatAreGone)

@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <deque>
 #include <memory>
 #include <vector>
@@ -822,6 +824,50 @@ TEST_F(MainWindowTest, AFailedExportIsReportedUnderItsOwnCaption)
     EXPECT_EQ(answers.Asked()[0].caption, QStringLiteral("Ошибка экспорта"));
     EXPECT_EQ(answers.Asked()[0].icon, MessageIcon::Error);
     EXPECT_TRUE(DMCuts->Opened());
+}
+
+// A document that happens to bear a list's name, and the list chosen under that name or a link to
+// it: the list would replace the only copy of the document. Refused, and the document stays whole.
+TEST_F(MainWindowTest, TheListIsNeverExportedOverTheOpenDocumentsOwnFile)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("ООО «Бор»"), 10, 12, 500));
+    const QString document = DocPath("Акт.csv");
+    {
+        FileDialogRecorder dialogs({FileDialogResult{document, 0}});
+        w.FileSaveAs->trigger();
+    }
+    ASSERT_EQ(DMCuts->FileName(), document);
+    const QByteArray saved = FTemp.Read(QStringLiteral("Акт.csv"));
+    ASSERT_TRUE(saved.startsWith("STX1"));
+    const QString link = DocPath("список.xlsx");
+    ASSERT_TRUE(QFile::link(document, link));
+    const QString hard = DocPath("список.xls");
+    ASSERT_TRUE(QFile::copy(document, DocPath("не то.xls"))); // the same bytes in another file are no concern
+    ASSERT_EQ(::link(QFile::encodeName(document).constData(), QFile::encodeName(hard).constData()), 0);
+    {
+        FileDialogRecorder dialogs({FileDialogResult{document, 0}, FileDialogResult{link, 2},
+                                    FileDialogResult{hard, 1}, FileDialogResult{DocPath("не то.xls"), 1}});
+        ScriptedMessages answers({MessageButton::Ok, MessageButton::Ok, MessageButton::Ok});
+        for (int i = 0; i < 4; ++i)
+            w.FileExport->trigger();
+        ASSERT_EQ(answers.Asked().size(), 3u);
+        const QString refused[] = {document, link, hard};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(answers.Asked()[i].caption, QStringLiteral("Ошибка экспорта"));
+            EXPECT_EQ(answers.Asked()[i].text,
+                      QStringLiteral("Файл «%1» нельзя записать: это тот же файл, что и исходный «%2». Выберите "
+                                     "другое имя.")
+                          .arg(refused[i], document));
+        }
+    }
+    EXPECT_EQ(FTemp.Read(QStringLiteral("Акт.csv")), saved);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(FTemp.Read(QStringLiteral("не то.xls")).startsWith("\xD0\xCF\x11\xE0")) << "another file is written";
+    TDMCuts reread;
+    reread.LoadFromFile(document);
+    EXPECT_EQ(reread.CutsTable().TotalCount(), 1);
 }
 
 TEST_F(MainWindowTest, HiddenImportRebuildsTheForestTypesAndSavesThemIntoTheUsersFolderOnYes)

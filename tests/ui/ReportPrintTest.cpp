@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
@@ -333,6 +334,42 @@ TEST_F(ReportPrintTest, ExportToAFolderThatIsGoneIsAnExportError)
     ASSERT_EQ(messages.Requests().size(), 1u);
     EXPECT_EQ(messages.Requests()[0].caption, u"Ошибка экспорта"_s);
     EXPECT_EQ(messages.Requests()[0].icon, MessageIcon::Error);
+}
+
+// The open document saved under a report's name: neither the preview's exports nor printing into a
+// file write the report over it, under its own name or a link to it.
+TEST_F(ReportPrintTest, TheReportIsNeverWrittenOverTheOpenDocumentsOwnFile)
+{
+    const QString document = FTemp.Path(u"Акт.pdf"_s);
+    FCuts->SaveToFile(document);
+    ASSERT_EQ(FCuts->FileName(), document);
+    ASSERT_FALSE(FCuts->NoName());
+    const QByteArray saved = FTemp.Read(u"Акт.pdf"_s);
+    const QString link = FTemp.Path(u"Отчет.rtf"_s);
+    ASSERT_TRUE(QFile::link(document, link));
+    const QString refusal = u"Файл «%1» нельзя записать: это тот же файл, что и исходный «%2». Выберите другое имя."_s;
+
+    MessageRecorder messages;
+    {
+        FileDialogRecorder dialogs({FileDialogResult{document, 0}, FileDialogResult{link, 0}});
+        RunPreview([](QPrintPreviewDialog* preview) {
+            preview->findChild<QAction*>(u"ExportPdfAction"_s)->trigger();
+            preview->findChild<QAction*>(u"ExportRtfAction"_s)->trigger();
+        });
+    }
+    TFormReportPrint::SetHasPrinterForTesting([] { return false; });
+    AnswerNextDialog([document](QDialog* dialog) { PrintIntoFile(dialog, document); });
+    FWindow->FilePrint->trigger();
+
+    ASSERT_EQ(messages.Requests().size(), 3u);
+    EXPECT_EQ(messages.Requests()[0].caption, u"Ошибка экспорта"_s);
+    EXPECT_EQ(messages.Requests()[0].text, refusal.arg(document, document));
+    EXPECT_EQ(messages.Requests()[1].caption, u"Ошибка экспорта"_s);
+    EXPECT_EQ(messages.Requests()[1].text, refusal.arg(link, document));
+    EXPECT_EQ(messages.Requests()[2].caption, u"Ошибка печати"_s);
+    EXPECT_EQ(messages.Requests()[2].text, refusal.arg(document, document));
+    EXPECT_EQ(FTemp.Read(u"Акт.pdf"_s), saved);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 // No printer set up: "Печать ..." still reaches the print dialog, on printing into a PDF file, and

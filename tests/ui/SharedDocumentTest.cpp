@@ -21,8 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -605,4 +608,117 @@ TEST_F(SharedDocumentTest, AnEndWithoutAskingKeepsUnsavedChangesInACopyAndRemove
         EXPECT_EQ(left[0].EndSignal, SIGTERM) << test.what << ": told as an end by the system, not a crash";
         RecoveryStore::Discard(left[0]);
     }
+}
+
+// A opens the document; B opens it with "Открыть всё равно", saves and ends. While either of them
+// still has it open, a third program C is asked; once both have ended, C opens it without a word.
+// Both orders of ending.
+TEST_F(SharedDocumentTest, TwoProgramsOnOneDocumentLeaveTheLockRightWhicheverEndsFirst)
+{
+    qint64 pid = 600;
+    for (const bool takerEndsFirst : {true, false}) {
+        const QString name = takerEndsFirst ? u"Акт Б.stx"_s : u"Акт А.stx"_s;
+        const QString path = SavedDocument(name, 2);
+        const QString lockName = u".~lock.%1#"_s.arg(name);
+        const char* order = takerEndsFirst ? "B ends first" : "A ends first";
+        const qint64 a = ++pid;
+        const qint64 b = ++pid;
+        const qint64 c = ++pid;
+        Program& first = Start(a, u"Иванова Мария"_s);
+        Use(first);
+        Open(*first.Window, path);
+        const QByteArray firstLine = FTemp.Read(lockName);
+        ASSERT_TRUE(firstLine.endsWith(u",%1;"_s.arg(a).toUtf8())) << order;
+
+        Program& second = Start(b, u"Петров"_s);
+        Use(second);
+        {
+            Answers answers({MessageButton::No}); // "Открыть всё равно"
+            Open(*second.Window, path);
+        }
+        ASSERT_EQ(DMCuts->FileName(), path) << order;
+        DMCuts->AddCut(Cut(u"от Б"_s));
+        second.Window->FileSave->trigger();
+        EXPECT_EQ(Customers(path).size(), 3) << order;
+        EXPECT_TRUE(FTemp.Read(lockName).endsWith(u",%1;"_s.arg(b).toUtf8())) << order;
+
+        // The third program: asked while anyone has the document open, and whose name it hears.
+        Program& third = Start(c, u"Сидоров"_s);
+        const auto thirdOpens = [&](const QString& holder) {
+            Use(third);
+            Answers answers(holder.isEmpty() ? std::deque<MessageButton>{} : std::deque{MessageButton::Cancel});
+            Open(*third.Window, path);
+            if (holder.isEmpty()) {
+                EXPECT_EQ(DMCuts->FileName(), path) << order;
+                EXPECT_TRUE(FTemp.Read(lockName).endsWith(u",%1;"_s.arg(c).toUtf8())) << order;
+                third.Window->FileClose->trigger();
+                EXPECT_FALSE(QFileInfo::exists(Lock(name))) << order;
+            } else {
+                ASSERT_EQ(answers.Asked().size(), 1u) << order;
+                EXPECT_TRUE(answers.Asked()[0].text.contains(u"пользователем %1 "_s.arg(holder)))
+                    << order << ": " << answers.Asked()[0].text.toStdString();
+                EXPECT_FALSE(DMCuts->Opened()) << order;
+            }
+        };
+        const auto end = [&](Program& program, qint64 id) {
+            Use(program);
+            program.Window->FileExit->trigger();
+            FRunning.erase(id);
+        };
+
+        if (takerEndsFirst) {
+            end(second, b);
+            EXPECT_EQ(FTemp.Read(lockName), firstLine) << "back to A, who still edits";
+            thirdOpens(u"Иванова Мария"_s);
+            end(first, a);
+        } else {
+            end(first, a);
+            EXPECT_TRUE(FTemp.Read(lockName).endsWith(u",%1;"_s.arg(b).toUtf8())) << "B's, who still edits";
+            thirdOpens(u"Петров"_s);
+            end(second, b);
+        }
+        EXPECT_FALSE(QFileInfo::exists(Lock(name))) << order;
+        thirdOpens(QString());
+        end(third, c);
+        UseFirst();
+    }
+}
+
+// The names in a lock line are whatever another program (or anyone who can write into the folder)
+// put there: the question shows them as they are, never as markup, in a real message box.
+TEST_F(SharedDocumentTest, TheLockQuestionShowsTheNamesOfTheLockLineAsTheyAre)
+{
+    const QString name = u"<b>Акт [*].stx"_s; // a file name holds no slash, so no closing tag
+    const QString path = SavedDocument(name, 2);
+    LockOwner owner;
+    owner.UserName = u"<b>Петров</b> <img src=\"/nonexistent/stumpex-test.png\">"_s;
+    owner.Login = u"petrov"_s;
+    owner.HostName = u"<a href=\"http://example.com/\">buh-pc</a>"_s; // another computer, a minute ago
+    owner.ProcessId = 7;
+    owner.Opened = FNow.addSecs(-60);
+    FTemp.Write(u".~lock.%1#"_s.arg(name), DocumentLock::Format(owner));
+    FWindow->show();
+
+    bool asked = false;
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    stumpex::test::AnswerNextDialog([&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        const auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+        ASSERT_NE(label, nullptr);
+        asked = true;
+        format = label->textFormat();
+        shown = label->text();
+        box->button(QMessageBox::Yes)->click(); // "Только чтение"
+    });
+    Open(*FWindow, path);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, u"Документ «%1» открыт пользователем %2 на компьютере %3 с 12:33. Открыть только для чтения?"_s.arg(
+                         name, owner.UserName, owner.HostName));
+    ASSERT_TRUE(FWindow->Guard().ReadOnly());
+    // The title names the file as it is, the brackets of its name included.
+    ASSERT_NE(FWindow->windowHandle(), nullptr);
+    EXPECT_EQ(FWindow->windowHandle()->title(), u"Таксомер — %1 (только чтение)"_s.arg(name));
 }

@@ -1,6 +1,7 @@
 #include "CutDialogTestSupport.h"
 
 #include "model/CostItem.h"
+#include "support/ShownText.h"
 #include "ui/SpicesCostProperty.h"
 
 #include <QLabel>
@@ -308,4 +309,17 @@ TEST_F(TimberCostDialogTest, RatesComeFromATableChosenUnderItsFileNameInTheUsers
     FDialog.GetTaxesBtn->click();
     EXPECT_EQ(Status(), u"Таксы: исправлено"_s);
     EXPECT_EQ(RateValues(), (std::vector<double>{50, 40, 30, 20, 20}));
+
+// The discounts and surcharges name catalog entries, which a catalog edited or imported may spell
+// as markup: the dialog's lines show them as they are.
+TEST_F(TimberCostDialogTest, TheStatusLinesShowCatalogNamesAsTheyAre)
+{
+    for (const QString& outside : OutsideTexts()) {
+        const QString info = u"Тип леса: %1\nНадбавка 10%"_s.arg(outside);
+        TCostItem cost;
+        FDialog.SetValues(cost, info, 100100, 1);
+        EXPECT_EQ(FDialog.InfoL->text(), info);
+        for (const QLabel* line : {FDialog.InfoL, FDialog.LoadTaxesStatusL, FDialog.CostErrorL, FDialog.EntryStatusL})
+            EXPECT_EQ(line->textFormat(), Qt::PlainText) << line->objectName().toStdString();
+    }
 }

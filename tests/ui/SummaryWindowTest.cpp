@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "data/CliRun.h"
 #include "data/SummaryTestSupport.h"
+#include "support/ShownText.h"
 #include "support/TestSupport.h"
 #include "support/XlsxReadBack.h"
 
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
@@ -192,6 +195,59 @@ TEST_F(SummaryWindowTest, ExportWritesWhatTheCommandLineWrites)
     const QJsonObject fromWindow = RunXlsxReader(xlsx);
     EXPECT_EQ(fromWindow.value(u"sheets"_s).toArray().size(), 3);
     EXPECT_EQ(fromWindow, RunXlsxReader(cliXlsx));
+}
+
+// The names of the documents are whatever the files are called: the list and its tool tips show
+// them as they are, never as markup.
+TEST_F(SummaryWindowTest, TheDocumentsAreNamedAsTheirFilesAreCalled)
+{
+    // A file name holds no slash, so no closing tag; an opening one is markup enough.
+    const QString marked = FTemp.Write(u"<b>Весна <img src=\"x.png\">.stx"_s, FTemp.Read(u"весна.stx"_s));
+    const QString damaged = FTemp.Write(u"<i>обрыв.stx"_s, FTemp.Read(u"весна.stx"_s).left(100));
+    MessageScript none;
+    TFormSummary* window = RunSummary({marked, damaged});
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->DocumentsList->count(), 2);
+    const QListWidgetItem* read = window->DocumentsList->item(0);
+    const QListWidgetItem* skipped = window->DocumentsList->item(1);
+    EXPECT_TRUE(read->text().startsWith(u"<b>Весна <img src=\"x.png\">.stx — лесосек: 2"_s))
+        << read->text().toStdString();
+    EXPECT_EQ(ShownToolTip(read->toolTip()), marked);
+    EXPECT_TRUE(skipped->text().startsWith(u"<i>обрыв.stx — пропущен: "_s));
+    const QString reason = skipped->text().section(u" — пропущен: "_s, 1);
+    EXPECT_EQ(ShownToolTip(skipped->toolTip()), damaged + u"\n"_s + reason);
+}
+
+// The summary's workbook named as one of its documents, or as a link to one: refused, and the
+// document stays as it was.
+TEST_F(SummaryWindowTest, TheWorkbookIsNeverWrittenOverOneOfItsDocuments)
+{
+    const QString document = FTemp.Write(u"весна.xlsx"_s, FTemp.Read(u"весна.stx"_s));
+    const QString link = FTemp.Path(u"ссылка.csv"_s);
+    ASSERT_TRUE(QFile::link(FDocs.Summer, link));
+    TFormSummary* window = nullptr;
+    {
+        MessageScript none;
+        window = RunSummary({document, FDocs.Summer});
+    }
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->DocumentsList->count(), 2);
+    const QByteArray spring = FTemp.Read(u"весна.xlsx"_s);
+    const QByteArray summer = FTemp.Read(u"лето.stx"_s);
+    {
+        FileDialogRecorder dialogs({Chosen({document}, 0), Chosen({link}, 1)});
+        MessageScript answers({MessageButton::Ok, MessageButton::Ok});
+        window->ExportBtn->click();
+        window->ExportBtn->click();
+        ASSERT_EQ(answers.Asked().size(), 2u);
+        const QString refusal = u"Файл «%1» нельзя записать: это тот же файл, что и исходный «%2». Выберите другое имя."_s;
+        EXPECT_EQ(answers.Asked()[0].caption, u"Ошибка экспорта"_s);
+        EXPECT_EQ(answers.Asked()[0].text, refusal.arg(document, document));
+        EXPECT_EQ(answers.Asked()[1].text, refusal.arg(link, FDocs.Summer));
+    }
+    EXPECT_EQ(FTemp.Read(u"весна.xlsx"_s), spring);
+    EXPECT_EQ(FTemp.Read(u"лето.stx"_s), summer);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(SummaryWindowTest, ACutsRowOpensItsDocumentAfterTheUnsavedChangesQuestion)

@@ -91,7 +91,8 @@ TEST(CsvWriter, TextsThatWouldStartAFormulaAreWrittenAsTextNumbersStayNumbers)
         {Text(u"-2+3+cmd|' /C calc'!A0"_s), u"\"'-2+3+cmd|' /C calc'!A0\""_s},
         {Text(u"@SUM(A1:A9)"_s), u"\"'@SUM(A1:A9)\""_s},
         {Text(u"\t=1+1"_s), u"\"'\t=1+1\""_s},
-        {Text(u"\r=1+1"_s), u"\"'\r=1+1\""_s},
+        // The carriage return is a line break too: the line after it is guarded as well.
+        {Text(u"\r=1+1"_s), u"\"'\r'=1+1\""_s},
         {Text(u"-5"_s), u"\"'-5\""_s}, // a text column's text, even if it looks like a number
         // Only the first character counts; an apostrophe already there is left alone.
         {Text(u"ООО =Лес="_s), u"\"ООО =Лес=\""_s},
@@ -99,6 +100,17 @@ TEST(CsvWriter, TextsThatWouldStartAFormulaAreWrittenAsTextNumbersStayNumbers)
         {Text(u"'=1+1"_s), u"\"'=1+1\""_s},
         {Text(QString()), u"\"\""_s},
         {{std::monostate{}, QString()}, u"\"\""_s},
+        // Every line of a text, as a program that takes each line for a row would start a cell there.
+        {Text(u"ООО «Бор»\r\n=HYPERLINK(\"http://x\")"_s), u"\"ООО «Бор»\r\n'=HYPERLINK(\"\"http://x\"\")\""_s},
+        {Text(u"первая\n+7 900\n-2+3\n@SUM(A1)"_s), u"\"первая\n'+7 900\n'-2+3\n'@SUM(A1)\""_s},
+        {Text(u"старый Mac\r=1+1"_s), u"\"старый Mac\r'=1+1\""_s},
+        {Text(u"таб\r\n\t=1+1"_s), u"\"таб\r\n'\t=1+1\""_s},
+        {Text(u"=1\r\n=2"_s), u"\"'=1\r\n'=2\""_s},
+        // Empty lines, lines that only hold the sign inside, and apostrophes already there stay.
+        {Text(u"a\r\n\r\n=1"_s), u"\"a\r\n\r\n'=1\""_s},
+        {Text(u"a\r\r=1"_s), u"\"a\r\r'=1\""_s},
+        {Text(u"a\n b =1\n'=2"_s), u"\"a\n b =1\n'=2\""_s},
+        {Text(u"две\r\nстроки"_s), u"\"две\r\nстроки\""_s},
         {{QDate(2024, 3, 15), u"15.03.2024"_s}, u"\"15.03.2024\""_s},
         // Numbers stay numbers.
         {{-1234.5, u"-1234,50"_s}, u"\"-1234,50\""_s},

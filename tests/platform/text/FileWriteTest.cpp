@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,7 +181,15 @@ TEST(WriteFileChecked, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs)
         QString path;
         mode_t type; // of the node itself, links not followed
     };
-    std::vector<Case> cases = {{fifo, S_IFIFO}, {toFifo, S_IFLNK}};
+    // A link to itself, and two links that lead to each other: a rename over them would put a
+    // plain file in the link's place.
+    const QString loop = temp.Path(u"петля.csv"_s);
+    ASSERT_EQ(symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
+    const QString ping = temp.Path(u"туда.stx"_s);
+    const QString pong = temp.Path(u"обратно.stx"_s);
+    ASSERT_EQ(symlink(QFile::encodeName(pong).constData(), QFile::encodeName(ping).constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(ping).constData(), QFile::encodeName(pong).constData()), 0);
+    std::vector<Case> cases = {{fifo, S_IFIFO}, {toFifo, S_IFLNK}, {loop, S_IFLNK}, {ping, S_IFLNK}};
     // Making a device node needs a right that not every machine grants.
     const QString device = temp.Path(u"устройство"_s);
     if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
@@ -203,7 +212,7 @@ TEST(WriteFileChecked, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs)
                 });
             })
                                              : ErrorOf([&] { WriteFileChecked(c.path, QByteArray("new")); });
-            EXPECT_EQ(message, u"«%1» — не обычный файл"_s.arg(c.path)) << message.toStdString();
+            EXPECT_EQ(message, u"«%1» — не обычный файл."_s.arg(c.path)) << message.toStdString();
             EXPECT_FALSE(writerCalled) << c.path.toStdString();
             struct stat node = {};
             ASSERT_EQ(lstat(QFile::encodeName(c.path).constData(), &node), 0) << c.path.toStdString();
