@@ -118,13 +118,6 @@ int RunProgram(SettingsSession& settings, const EndSignals& ending)
     return result; // the modules write into the batch as they go
 }
 
-void PrintText(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 const QString Usage = QStringLiteral(
     "Использование: stumpex [ДОКУМЕНТ.stx]\n"
     "Таксомер — расчет доначислений за древесину, заготовленную сверх лесорубочного билета.\n\n"

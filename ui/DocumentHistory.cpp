@@ -67,7 +67,6 @@ void DocumentHistory::Undo()
         return;
     FStack->undo();
     FDocument.SetChanged(!FStack->isClean());
-    emit Applied(FStack->isClean());
 }
 
 void DocumentHistory::Redo()
@@ -76,7 +75,6 @@ void DocumentHistory::Redo()
         return;
     FStack->redo();
     FDocument.SetChanged(!FStack->isClean());
-    emit Applied(FStack->isClean());
 }
 
 bool DocumentHistory::CanUndo() const

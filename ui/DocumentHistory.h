@@ -52,8 +52,6 @@ public:
 signals:
     // The steps or their names changed: the menus follow.
     void StepsChanged();
-    // A step was undone or redone; AClean: the document is as it was last saved.
-    void Applied(bool AClean);
 
 private:
     TDMCuts& FDocument;
