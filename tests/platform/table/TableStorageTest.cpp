@@ -169,6 +169,57 @@ TEST(TableStorage, TextsOfEveryLengthAndInManyBlocksReadBack)
     EXPECT_EQ(i, texts.size());
 }
 
+// Texts that a cheap look at their length and ends cannot tell apart: the same length, the same
+// first and last characters, another middle. Each row keeps its own text, whichever of the pair
+// the field met first and however often the two take turns; and the table orders them by what
+// they say, not by where they were stored.
+TEST(TableStorage, TextsAlikeAtTheirEndsStayTwoTexts)
+{
+    struct Pair
+    {
+        const char* what;
+        QString first;
+        QString second;
+    };
+    // In each pair the first orders before the second.
+    const std::vector<Pair> pairs{
+        {"one letter in the middle", u"Сосна а Ель"_s, u"Сосна б Ель"_s},
+        {"the shortest that has a middle", u"абвгXежзи"_s, u"абвгYежзи"_s},
+        {"the longest looked up", u"Квартал "_s + QString(48, u'1') + u" выдел"_s,
+         u"Квартал "_s + QString(47, u'1') + u"2 выдел"_s},
+        {"a whole word in the middle", u"Лесхоз Западный участок"_s, u"Лесхоз Северный участок"_s},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.what);
+        ASSERT_EQ(pair.first.size(), pair.second.size());
+        ASSERT_NE(pair.first, pair.second);
+        DataTable table({{u"ID"_s, FieldType::Integer}, {u"Name"_s, FieldType::Text, 100}});
+        // The second first, then the two taking turns: a text found by its place alone would come
+        // back as whichever of the two was stored there last.
+        const std::vector<QString> order{pair.second, pair.first, pair.second, pair.first, pair.first, pair.second};
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            RowValues row = table.NewRow();
+            row.Set(0, static_cast<std::int32_t>(i));
+            row.Set(1, order[i]);
+            table.Append(row);
+        }
+        TableCursor cursor(table);
+        std::size_t i = 0;
+        for (cursor.First(); !cursor.Eof(); cursor.Next(), ++i) {
+            ASSERT_LT(i, order.size());
+            EXPECT_EQ(cursor.AsText(1), order[i]) << "row " << i;
+        }
+        EXPECT_EQ(i, order.size());
+
+        table.SetIndexFieldNames(u"Name;ID"_s);
+        std::vector<QString> sorted;
+        for (cursor.First(); !cursor.Eof(); cursor.Next())
+            sorted.push_back(cursor.AsText(1));
+        EXPECT_EQ(sorted, (std::vector<QString>{pair.first, pair.first, pair.first, pair.second, pair.second,
+                                                pair.second}));
+    }
+}
+
 // A document's rows cost about what they hold: zeros and repeated names next to nothing, distinct
 // values their width. Each figure has room to spare and still fails for a row kept in fixed slots
 // (8 bytes a field) or a copy of every name.
