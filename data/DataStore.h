@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DocumentWriter.h"
 #include "platform/values/Money.h"
 
 #include <QByteArrayView>
@@ -163,6 +164,9 @@ public:
     void SaveFile(const QString& AFileName);
     // The same onto a device; displayName names it in errors.
     void SaveToDevice(QIODevice& device, const QString& displayName);
+    // The document's rows as they stand now, to be written by WriteDocument on another thread
+    // while the tables go on changing.
+    DocumentSnapshot Snapshot();
 
     // Reads the document into the tables, which the caller has emptied. A file that does not
     // start with the magic is read as nothing, without an error. A file that cannot be opened,

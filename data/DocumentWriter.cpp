@@ -249,7 +249,10 @@ constexpr qint64 ProgressStep = 8192;
 
 } // namespace
 
-void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cuts, DataTable& lines)
+namespace {
+
+void WriteScans(QIODevice& device, const QString& displayName, TableScan& cutScan, TableScan& lineScan,
+                bool reportProgress)
 {
     ByteWriter out(device, displayName);
     out.Bytes(QByteArrayView(Magic, 4));
@@ -257,15 +260,10 @@ void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cut
     out.Int32(TStreamCutFile::WrittenVersion);
     out.Zeros(HeaderReserved);
 
-    // The rows are read where they are stored; the cursors the views follow never move.
-    TableCursor cutRows(cuts);
-    TableCursor lineRows(lines);
-    TableScan cutScan(cutRows);
-    TableScan lineScan(lineRows);
     const qint64 total = qint64(cutScan.Count()) + lineScan.Count();
     qint64 done = 0;
     const auto step = [&] {
-        if (++done % ProgressStep == 0)
+        if (++done % ProgressStep == 0 && reportProgress)
             ReportProgress(done, total);
     };
     out.Bytes(QByteArrayView(CutsMarker, 4));
@@ -281,6 +279,26 @@ void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cut
         step();
     }
     out.Flush();
+}
+
+} // namespace
+
+void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cuts, DataTable& lines)
+{
+    // The rows are read where they are stored; the cursors the views follow never move.
+    TableCursor cutRows(cuts);
+    TableCursor lineRows(lines);
+    TableScan cutScan(cutRows);
+    TableScan lineScan(lineRows);
+    WriteScans(device, displayName, cutScan, lineScan, true);
+}
+
+void WriteDocument(QIODevice& device, const QString& displayName, const DocumentSnapshot& snapshot)
+{
+    // Progress is told to the window, which this thread need not be.
+    TableScan cutScan(snapshot.Cuts);
+    TableScan lineScan(snapshot.Lines);
+    WriteScans(device, displayName, cutScan, lineScan, false);
 }
 
 } // namespace stumpex

@@ -2,6 +2,7 @@
 
 #include "data/DocumentLock.h"
 #include "data/DocumentStamp.h"
+#include "data/DocumentWriter.h"
 
 #include <QDateTime>
 #include <QString>
@@ -39,9 +40,10 @@ public:
     // description always names a whole copy. Makes the folder when missing. Throws Error.
     void Write(TDMCuts& ADocument, const QString& ADocumentName, const DocumentStamp& AOriginal);
 
-    // The same in two halves, so that the disk's part can run on another thread: the document's
-    // bytes taken on the thread that owns the document, then written anywhere. Where the copy of
-    // this program goes is a plain value that can travel between threads.
+    // The same in two halves, so that the disk's part can run on another thread: a snapshot of the
+    // document's rows taken on the thread that owns the document (8 bytes a row, no copy of a
+    // value), then written anywhere while the document goes on changing. Where the copy of this
+    // program goes is a plain value that can travel between threads.
     struct Target
     {
         QString Folder;
@@ -50,8 +52,8 @@ public:
         qint64 ProcessId = 0;
     };
     Target OwnTarget() const;
-    static QByteArray Snapshot(TDMCuts& ADocument);
-    static void WriteSnapshot(const Target& ATarget, const QByteArray& ABytes, const QString& ADocumentName,
+    static DocumentSnapshot Snapshot(TDMCuts& ADocument);
+    static void WriteSnapshot(const Target& ATarget, const DocumentSnapshot& ASnapshot, const QString& ADocumentName,
                               const DocumentStamp& AOriginal, const QDateTime& AWritten);
     // Removes this program's copy, if it wrote one.
     void Remove();
