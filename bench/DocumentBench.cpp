@@ -8,6 +8,7 @@
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/DataStore.h"
+#include "data/DocumentWriter.h"
 #include "data/RecoveryStore.h"
 #include "model/Cut.h"
 #include "platform/sheet/CsvWriter.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/DocumentWriter.h"
 #include "platform/values/Money.h"
 
 #include <QByteArrayView>
@@ -13,6 +12,8 @@
 class QIODevice;
 
 namespace stumpex {
+
+struct DocumentSnapshot;
 
 class DataTable;
 

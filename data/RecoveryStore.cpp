@@ -3,6 +3,7 @@
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/DataStore.h"
+#include "data/DocumentWriter.h"
 #include "platform/text/FileWrite.h"
 
 #include <QBuffer>

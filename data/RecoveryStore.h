@@ -2,7 +2,6 @@
 
 #include "data/DocumentLock.h"
 #include "data/DocumentStamp.h"
-#include "data/DocumentWriter.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,6 +10,8 @@
 #include <vector>
 
 namespace stumpex {
+
+struct DocumentSnapshot;
 
 class TDMCuts;
 

@@ -1,6 +1,7 @@
 #include "ui/DocumentRecovery.h"
 
 #include "data/CutItems.h"
+#include "data/DocumentWriter.h"
 #include "platform/values/Error.h"
 
 #include <QApplication>
