@@ -174,8 +174,9 @@ print_open_rows() {
     "$(met "$(cpu "$convert")" "$limit")"
 }
 
-# The recovery copy after a command: how long the window's thread is held, at four sizes.
-recovery_sizes=(1000 20000 100000 300000)
+# The recovery copy after a command: how long the window's thread is held, at four sizes
+# (RECOVERY_SIZES="1000 20000" for other ones).
+read -r -a recovery_sizes <<< "${RECOVERY_SIZES:-1000 20000 100000 300000}"
 measure_recovery_rows() {
   recovery_times=()
   local n file copies=$(( runs < 5 ? 5 : runs ))
