@@ -195,7 +195,7 @@ print_recovery_rows() {
     worst=$(awk -v a="$worst" -v b="$(field "${recovery_times[$i]}" 1)" 'BEGIN { print (b + 0 > a + 0) ? b : a }')
   done
   printf '| копия для восстановления после команды: поток окна занят (по часам) | %s | — | — | ≤ 16 мс при любом размере: %s |\n' \
-    "$(IFS=';'; echo "${cells[*]}")" "$(met "$worst" 16)"
+    "$(printf '%s; ' "${cells[@]}" | sed 's/; $//')" "$(met "$worst" 16)"
 }
 
 # The first delete after opening (it also takes the first recovery copy), then the ones after it.
