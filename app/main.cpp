@@ -11,6 +11,7 @@
 #include "platform/text/SettingsSession.h"
 #include "platform/values/Error.h"
 #include "platform/values/Version.h"
+#include "platform/widgets/FirstPaintClock.h"
 #include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/CutCommands.h"
 #include "ui/DocumentRecovery.h"
@@ -100,6 +101,7 @@ int RunProgram(SettingsSession& settings, const EndSignals& ending)
     (*formMain).PrintCutHandler = &PrintCut;
     (*formMain).CatalogViewerHandler = [] { ShowSpicesTable(); };
     settings.EndStart();
+    FirstPaintClock::WatchIfAsked(*formMain);
     (*formMain).show();
     // Copies left by a program that ended without saving are offered before anything else opens.
     (*formMain).Recovery().Start();

@@ -8,6 +8,7 @@
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/DataStore.h"
+#include "data/DocumentWriter.h"
 #include "data/RecoveryStore.h"
 #include "model/Cut.h"
 #include "platform/sheet/CsvWriter.h"
@@ -166,8 +167,8 @@ void BM_WriteRecoveryCopy(benchmark::State& state)
     store.Remove();
 }
 
-// The part of a recovery copy that the window's thread does itself: the document's bytes taken
-// into memory (the disk's part runs on a thread of its own).
+// The part of a recovery copy that the window's thread does itself: a snapshot of where the
+// document's rows stand (the reading, encoding and writing run on a thread of their own).
 void BM_RecoverySnapshot(benchmark::State& state)
 {
     const int cuts = static_cast<int>(state.range(0));
@@ -175,10 +176,12 @@ void BM_RecoverySnapshot(benchmark::State& state)
     document.NewFile();
     for (int number = 0; number < cuts; ++number)
         document.AddCut(MakeCut(number));
-    qint64 bytes = 0;
-    for (auto _ : state)
-        bytes = RecoveryStore::Snapshot(document).size();
-    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const DocumentSnapshot snapshot = RecoveryStore::Snapshot(document);
+        rows = qint64(snapshot.Cuts.Count()) + snapshot.Lines.Count();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 void BM_LoadDocument(benchmark::State& state)

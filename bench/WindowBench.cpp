@@ -1,15 +1,20 @@
 // What the user waits for in the window with a large document open: deleting one cut, answered
 // "Да", until the grids and their footers show the document without it. The program's own modules
-// and main window are made as the program makes them (in a private settings folder), under any Qt
-// platform (offscreen will do).
+// and main window are made as the program makes them (in private settings and data folders), under
+// any Qt platform (offscreen will do).
 //
 //   stumpex-window-bench ДОКУМЕНТ.stx [DELETES]
+//   stumpex-window-bench --recovery ДОКУМЕНТ.stx [COPIES]
 //
-// Prints the processor time of each delete in milliseconds, then the median.
+// Prints the processor time of each delete in milliseconds, then the median; the first delete
+// after the open also takes the first recovery copy. With --recovery: the time the window's thread
+// spends on a recovery copy after a change (a cut deleted), by the clock and in processor time of
+// that thread, each copy then waited for; then the medians.
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
 #include "platform/text/MessageBoxes.h"
+#include "ui/DocumentRecovery.h"
 #include "ui/Main.h"
 
 #include <QAction>
@@ -21,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -34,6 +40,58 @@ double ProcessorMs()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double ThreadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double WallMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Copies after a change, each on a clock that allows one at once: what the window's thread spends
+// before it is free again. The copy then goes to the disk before the next one is taken.
+int MeasureRecovery(TFormMain& window, int copies)
+{
+    DocumentRecovery& recovery = window.Recovery();
+    if (recovery.Store().Folder().isEmpty()) {
+        std::fprintf(stderr, "no folder for recovery copies\n");
+        return 1;
+    }
+    std::vector<double> walls;
+    std::vector<double> threads;
+    for (int i = 0; i < copies; ++i) {
+        recovery.WaitForCopy();
+        recovery.Discard(); // the next command writes a copy at once
+        DMCuts->CutsTable().Cursor().MoveTo(DMCuts->CutsTable().TotalCount() / 2);
+        DMCuts->DeleteCut();
+        const double wall = WallMs();
+        const double thread = ThreadMs();
+        recovery.AfterCommand();
+        threads.push_back(ThreadMs() - thread);
+        walls.push_back(WallMs() - wall);
+        recovery.WaitForCopy();
+        if (!recovery.HasCopy()) {
+            std::fprintf(stderr, "the recovery copy was not written\n");
+            return 1;
+        }
+        std::printf("%.2f %.2f\n", walls.back(), threads.back());
+    }
+    std::printf("median %.2f %.2f ms\n", Median(walls), Median(threads));
+    return 0;
 }
 
 } // namespace
@@ -52,15 +110,18 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    if (argc < 2) {
-        std::fprintf(stderr, "stumpex-window-bench ДОКУМЕНТ.stx [DELETES]\n");
+    const bool recoveryCopies = argc > 1 && std::strcmp(argv[1], "--recovery") == 0;
+    const int first = recoveryCopies ? 2 : 1;
+    if (argc <= first) {
+        std::fprintf(stderr, "stumpex-window-bench [--recovery] ДОКУМЕНТ.stx [COUNT]\n");
         return 2;
     }
-    const QString document = QString::fromLocal8Bit(argv[1]);
-    const int deletes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    const QString document = QString::fromLocal8Bit(argv[first]);
+    const int deletes = argc > first + 1 ? std::max(1, std::atoi(argv[first + 1])) : 9;
 
     auto paths = std::make_unique<TPathFinder>(folder.filePath(QStringLiteral("config")),
-                                               QCoreApplication::applicationDirPath());
+                                               QCoreApplication::applicationDirPath(),
+                                               folder.filePath(QStringLiteral("data")));
     PathFinder = paths.get();
     auto spices = std::make_unique<TDMSpices>();
     DMSpices = spices.get();
@@ -78,9 +139,15 @@ int main(int argc, char** argv)
     const int before = DMCuts->CutsTable().TotalCount();
 
     SetMessageHandlerForTesting([](const MessageRequest&) { return MessageButton::Yes; });
+    int status = 0;
+    if (recoveryCopies) {
+        status = MeasureRecovery(*window, deletes);
+        window->Recovery().WaitForCopy();
+        window->Recovery().Discard();
+    }
     auto* remove = window->findChild<QAction*>(QStringLiteral("EditDelete"));
     std::vector<double> times;
-    for (int i = 0; i < deletes; ++i) {
+    for (int i = 0; i < (recoveryCopies ? 0 : deletes); ++i) {
         // The cut in the middle of the list, as a user would pick one.
         DMCuts->CutsTable().Cursor().MoveTo(DMCuts->CutsTable().TotalCount() / 2);
         QApplication::processEvents();
@@ -94,8 +161,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the cuts were not deleted\n");
         return 1;
     }
-    std::sort(times.begin(), times.end());
-    std::printf("median %.2f ms\n", times[times.size() / 2]);
+    if (!recoveryCopies)
+        std::printf("median %.2f ms\n", Median(times));
     SetMessageHandlerForTesting({});
     FormMain = nullptr;
     window.reset();
@@ -104,5 +171,5 @@ int main(int argc, char** argv)
     DMSpices = nullptr;
     spices.reset();
     PathFinder = nullptr;
-    return 0;
+    return status;
 }

@@ -142,6 +142,14 @@ void TStreamCutFile::SaveToDevice(QIODevice& device, const QString& displayName)
     WriteDocument(device, displayName, FMaster, FDetails);
 }
 
+DocumentSnapshot TStreamCutFile::Snapshot()
+{
+    ControlsFreeze freezeMaster(FMaster);
+    ControlsFreeze freezeDetails(FDetails);
+    MasterLinkSuspension allLines(FDetails);
+    return DocumentSnapshot{TableSnapshot(TableCursor(FMaster)), TableSnapshot(TableCursor(FDetails))};
+}
+
 void TStreamCutFile::LoadFile(const QString& AFileName)
 {
     // The file is read piece by piece as the records are parsed, so that a large document is not

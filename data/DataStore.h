@@ -13,6 +13,8 @@ class QIODevice;
 
 namespace stumpex {
 
+struct DocumentSnapshot;
+
 class DataTable;
 
 // Every record read from a file passes through one of these buffers on its way to a table row
@@ -163,6 +165,9 @@ public:
     void SaveFile(const QString& AFileName);
     // The same onto a device; displayName names it in errors.
     void SaveToDevice(QIODevice& device, const QString& displayName);
+    // The document's rows as they stand now, to be written by WriteDocument on another thread
+    // while the tables go on changing.
+    DocumentSnapshot Snapshot();
 
     // Reads the document into the tables, which the caller has emptied. A file that does not
     // start with the magic is read as nothing, without an error. A file that cannot be opened,

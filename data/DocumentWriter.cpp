@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace stumpex {
@@ -33,7 +34,7 @@ class ByteWriter
 {
 public:
     ByteWriter(QIODevice& device, const QString& displayName)
-        : FDevice(device), FName(displayName), FBuffer(ChunkSize)
+        : FDevice(device), FName(displayName), FBuffer(std::make_unique_for_overwrite<char[]>(ChunkSize))
     {
     }
 
@@ -45,7 +46,7 @@ public:
             Send(bytes);
             return;
         }
-        std::memcpy(FBuffer.data() + FUsed, bytes.data(), static_cast<std::size_t>(bytes.size()));
+        std::memcpy(FBuffer.get() + FUsed, bytes.data(), static_cast<std::size_t>(bytes.size()));
         FUsed += bytes.size();
     }
     void Zeros(qsizetype count)
@@ -82,7 +83,7 @@ public:
 
     void Flush()
     {
-        Send(QByteArrayView(FBuffer.data(), FUsed));
+        Send(QByteArrayView(FBuffer.get(), FUsed));
         FUsed = 0;
     }
 
@@ -109,7 +110,7 @@ private:
         const qsizetype size = text.size();
         if (4 + size > Room())
             Flush();
-        char* out = FBuffer.data() + FUsed + 4;
+        char* out = FBuffer.get() + FUsed + 4;
         const char16_t* in = text.utf16();
         for (qsizetype i = 0; i < size; ++i) {
             if (in[i] >= CommonCodePage::Size)
@@ -118,7 +119,7 @@ private:
         }
         if (LooksLikeMark(QByteArrayView(out, size)))
             return false;
-        qToLittleEndian(static_cast<std::uint32_t>(size), FBuffer.data() + FUsed);
+        qToLittleEndian(static_cast<std::uint32_t>(size), FBuffer.get() + FUsed);
         FUsed += 4 + size;
         return true;
     }
@@ -152,13 +153,15 @@ private:
     {
         if (qsizetype(sizeof(T)) > Room())
             Flush();
-        qToLittleEndian(value, FBuffer.data() + FUsed);
+        qToLittleEndian(value, FBuffer.get() + FUsed);
         FUsed += sizeof(T);
     }
 
     QIODevice& FDevice;
     QString FName;
-    std::vector<char> FBuffer;
+    // Not cleared first: only what is written is ever sent, so a small document touches only the
+    // first pages of the buffer rather than clearing a megabyte at every save.
+    std::unique_ptr<char[]> FBuffer;
     qsizetype FUsed = 0;
 };
 
@@ -249,7 +252,10 @@ constexpr qint64 ProgressStep = 8192;
 
 } // namespace
 
-void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cuts, DataTable& lines)
+namespace {
+
+void WriteScans(QIODevice& device, const QString& displayName, TableScan& cutScan, TableScan& lineScan,
+                bool reportProgress)
 {
     ByteWriter out(device, displayName);
     out.Bytes(QByteArrayView(Magic, 4));
@@ -257,15 +263,10 @@ void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cut
     out.Int32(TStreamCutFile::WrittenVersion);
     out.Zeros(HeaderReserved);
 
-    // The rows are read where they are stored; the cursors the views follow never move.
-    TableCursor cutRows(cuts);
-    TableCursor lineRows(lines);
-    TableScan cutScan(cutRows);
-    TableScan lineScan(lineRows);
     const qint64 total = qint64(cutScan.Count()) + lineScan.Count();
     qint64 done = 0;
     const auto step = [&] {
-        if (++done % ProgressStep == 0)
+        if (++done % ProgressStep == 0 && reportProgress)
             ReportProgress(done, total);
     };
     out.Bytes(QByteArrayView(CutsMarker, 4));
@@ -281,6 +282,26 @@ void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cut
         step();
     }
     out.Flush();
+}
+
+} // namespace
+
+void WriteDocument(QIODevice& device, const QString& displayName, DataTable& cuts, DataTable& lines)
+{
+    // The rows are read where they are stored; the cursors the views follow never move.
+    TableCursor cutRows(cuts);
+    TableCursor lineRows(lines);
+    TableScan cutScan(cutRows);
+    TableScan lineScan(lineRows);
+    WriteScans(device, displayName, cutScan, lineScan, true);
+}
+
+void WriteDocument(QIODevice& device, const QString& displayName, const DocumentSnapshot& snapshot)
+{
+    // Progress is told to the window, which this thread need not be.
+    TableScan cutScan(snapshot.Cuts);
+    TableScan lineScan(snapshot.Lines);
+    WriteScans(device, displayName, cutScan, lineScan, false);
 }
 
 } // namespace stumpex

@@ -3,6 +3,7 @@
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/DataStore.h"
+#include "data/DocumentWriter.h"
 #include "platform/text/FileWrite.h"
 #include "platform/values/Error.h"
 
@@ -124,21 +125,20 @@ void RecoveryStore::WriteTo(const Target& ATarget, TDMCuts& ADocument, const QSt
                      Description(ATarget, ADocumentName, AOriginal, FEnvironment.Now()));
 }
 
-QByteArray RecoveryStore::Snapshot(TDMCuts& ADocument)
+DocumentSnapshot RecoveryStore::Snapshot(TDMCuts& ADocument)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TStreamCutFile(ADocument.CutsTable(), ADocument.DMCutsSpices().Spices())
-        .SaveToDevice(buffer, QStringLiteral("копия для восстановления"));
-    return buffer.data();
+    return TStreamCutFile(ADocument.CutsTable(), ADocument.DMCutsSpices().Spices()).Snapshot();
 }
 
-void RecoveryStore::WriteSnapshot(const Target& ATarget, const QByteArray& ABytes, const QString& ADocumentName,
-                                  const DocumentStamp& AOriginal, const QDateTime& AWritten)
+void RecoveryStore::WriteSnapshot(const Target& ATarget, const DocumentSnapshot& ASnapshot,
+                                  const QString& ADocumentName, const DocumentStamp& AOriginal,
+                                  const QDateTime& AWritten)
 {
     TPathFinder::MakeFolder(ATarget.Folder);
-    WriteFileChecked(ATarget.Folder + ATarget.Name + ATarget.CopySuffix, ABytes,
-                     QStringLiteral("Не удается сохранить файл «%1»: %2."));
+    WriteFileChecked(
+        ATarget.Folder + ATarget.Name + ATarget.CopySuffix,
+        [&](QIODevice& device) { WriteDocument(device, QStringLiteral("копия для восстановления"), ASnapshot); },
+        QStringLiteral("Не удается сохранить файл «%1»: %2."));
     WriteFileChecked(ATarget.Folder + ATarget.Name + QStringLiteral(".ini"),
                      Description(ATarget, ADocumentName, AOriginal, AWritten));
 }

@@ -12,6 +12,8 @@
 
 namespace stumpex {
 
+struct DocumentSnapshot;
+
 class TDMCuts;
 
 // A recovery copy: the open document as it stood at a moment, written while it had changes not
@@ -52,9 +54,10 @@ public:
     // description always names a whole copy. Makes the folder when missing. Throws Error.
     void Write(TDMCuts& ADocument, const QString& ADocumentName, const DocumentStamp& AOriginal);
 
-    // The same in two halves, so that the disk's part can run on another thread: the document's
-    // bytes taken on the thread that owns the document, then written anywhere. Where the copy of
-    // this program goes is a plain value that can travel between threads.
+    // The same in two halves, so that the disk's part can run on another thread: a snapshot of the
+    // document's rows taken on the thread that owns the document (8 bytes a row, no copy of a
+    // value), then written anywhere while the document goes on changing. Where the copy of this
+    // program goes is a plain value that can travel between threads.
     struct Target
     {
         QString Folder;
@@ -66,8 +69,8 @@ public:
         QString CopySuffix = QStringLiteral(".stx");
     };
     Target OwnTarget() const;
-    static QByteArray Snapshot(TDMCuts& ADocument);
-    static void WriteSnapshot(const Target& ATarget, const QByteArray& ABytes, const QString& ADocumentName,
+    static DocumentSnapshot Snapshot(TDMCuts& ADocument);
+    static void WriteSnapshot(const Target& ATarget, const DocumentSnapshot& ASnapshot, const QString& ADocumentName,
                               const DocumentStamp& AOriginal, const QDateTime& AWritten);
     // Writes the document straight into that place, as Write does. Throws Error.
     void WriteTo(const Target& ATarget, TDMCuts& ADocument, const QString& ADocumentName,

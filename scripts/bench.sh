@@ -7,8 +7,8 @@
 #   scripts/bench.sh [BUILD_DIR] [CUTS] [RUNS]
 #
 # BUILD_DIR is a Release build with benchmarks (cmake -DCMAKE_BUILD_TYPE=Release
-# -DSTUMPEX_BENCHMARKS=ON; targets stumpex-cli, stumpex-cli-report, stumpex-bench and
-# stumpex-window-bench); CUTS the cuts of the document (ten species lines each, 100000 by default);
+# -DSTUMPEX_BENCHMARKS=ON; targets Stumpex, stumpex-cli, stumpex-cli-report, stumpex-bench,
+# stumpex-window-bench and stumpex-bare-window); CUTS the cuts of the document (ten species lines each, 100000 by default);
 # RUNS at least 5. The documents: CUTS cuts with half the lines valued by assortments, the same with
 # one line of ten valued, three times CUTS cuts, 60 % of CUTS for the .xls export (a worksheet holds
 # at most 65535 rows) and 1000 cuts for the report. The spreadsheet conversion is timed when a
@@ -20,15 +20,19 @@ runs=${3:-5}
 cli=$build/bin/stumpex-cli
 bench=$build/bin/stumpex-bench
 window=$build/bin/stumpex-window-bench
-for tool in "$cli" "$bench" "$window" "$build/bin/stumpex-cli-report"; do
+program=$build/bin/Stumpex
+bare=$build/bin/stumpex-bare-window
+for tool in "$cli" "$bench" "$window" "$build/bin/stumpex-cli-report" "$program" "$bare"; do
   [[ -x $tool ]] || { echo "Нет программы $tool: соберите её в $build." >&2; exit 2; }
 done
 (( runs >= 5 )) || { echo "Нужно не меньше 5 запусков." >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
-mkdir -p "$XDG_RUNTIME_DIR"
+# Settings, data and recovery copies of everything timed here go to folders of the run, never the user's.
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime} \
+  XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 doc=$work/document.stx
@@ -99,13 +103,153 @@ wall() { echo "${1% *}"; }
 cpu() { echo "${1#* }"; }
 seconds() { printf '%s с (%s с)' "$(cpu "$1")" "$(wall "$1")"; }
 size() { stat -c %s "$1"; }
+met() { awk -v v="$1" -v l="$2" 'BEGIN { if (v + 0 <= l + 0) print "выполнено"; else print "не выполнено" }'; }
+field() { echo "$1" | awk -v n="$2" '{ print $n }'; }
+
+# One run of a command: "WALL CPU" in seconds, as measure() takes them.
+time_once() {
+  local start end cpu
+  start=$(date +%s.%N)
+  if [[ $use_perf == 1 ]]; then
+    perf stat -x, -e task-clock -o "$work/cpu1" "$@" > /dev/null 2> "$work/stderr1" || { cat "$work/stderr1" >&2; return 1; }
+    cpu=$(awk -F, '/task-clock/ { printf "%.6f", $1 / 1000 }' "$work/cpu1")
+  else
+    /usr/bin/time -f '%U %S' -o "$work/cpu1" "$@" > /dev/null 2> "$work/stderr1" || { cat "$work/stderr1" >&2; return 1; }
+    cpu=$(awk 'END { printf "%.6f", $1 + $2 }' "$work/cpu1")
+  fi
+  end=$(date +%s.%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $cpu"
+}
+
+# Paired runs of two commands (names of arrays holding them), taking turns, so that a change in
+# the machine's load falls on both alike: "WALL_A CPU_A WALL_B CPU_B RATIO", the medians of RUNS
+# runs each and the median of the pairs' processor time ratios.
+paired() {
+  local -n first_command=$1 second_command=$2
+  local a b wa=() ca=() wb=() cb=() ratios=()
+  for ((i = 0; i < runs; ++i)); do
+    a=$(time_once "${first_command[@]}") || { echo "Команда не удалась: ${first_command[*]}" >&2; exit 1; }
+    b=$(time_once "${second_command[@]}") || { echo "Команда не удалась: ${second_command[*]}" >&2; exit 1; }
+    wa+=("${a% *}"); ca+=("${a#* }"); wb+=("${b% *}"); cb+=("${b#* }")
+    ratios+=("$(awk -v x="${a#* }" -v y="${b#* }" 'BEGIN { if (y > 0) printf "%.4f", x / y; else print 0 }')")
+  done
+  echo "$(printf '%s\n' "${wa[@]}" | middle) $(printf '%s\n' "${ca[@]}" | middle)" \
+    "$(printf '%s\n' "${wb[@]}" | middle) $(printf '%s\n' "${cb[@]}" | middle)" \
+    "$(printf '%s\n' "${ratios[@]}" | middle)"
+}
+
+# Opening, its peak memory, and convert: each beside reading or writing the same bytes.
+measure_open_rows() {
+  local open_command=("$cli" info "$doc") cat_command=(cat "$doc")
+  local convert_command=("$cli" convert "$doc" "$work/converted.stx")
+  local dd_command=(dd if="$doc" of="$work/copy.stx" bs=1M conv=fsync status=none)
+  open_pair=$(paired open_command cat_command)
+  open_doc="$(field "$open_pair" 1) $(field "$open_pair" 2)"
+  read_doc="$(field "$open_pair" 3) $(field "$open_pair" 4)"
+  convert_pair=$(paired convert_command dd_command)
+  convert="$(field "$convert_pair" 1) $(field "$convert_pair" 2)"
+  write_doc="$(field "$convert_pair" 3) $(field "$convert_pair" 4)"
+  cmp -s "$doc" "$work/converted.stx" || { echo "convert changed the document's bytes" >&2; exit 1; }
+  peak_open=$(peak "$cli" info "$doc")
+  peak_few=$(peak "$cli" info "$few")
+  peak_large=$(peak "$cli" info "$large")
+}
+print_open_rows() {
+  printf '| открыть документ в новом процессе (stumpex-cli info) | %s | cat %s | %s процессора (медиана пар %s×; %s по часам) | ≤ 4× процессора: %s |\n' \
+    "$(seconds "$open_doc")" "$(seconds "$read_doc")" "$(ratio "$(cpu "$open_doc")" "$(cpu "$read_doc")")" \
+    "$(awk -v r="$(field "$open_pair" 5)" 'BEGIN { printf "%.1f", r }')" \
+    "$(ratio "$(wall "$open_doc")" "$(wall "$read_doc")")" "$(met "$(field "$open_pair" 5)" 4)"
+  local worst
+  worst=$(awk -v a="$peak_open" -v b="$peak_few" -v c="$peak_large" -v x="$(size "$doc")" -v y="$(size "$few")" \
+    -v z="$(size "$large")" 'BEGIN { m = a / x; if (b / y > m) m = b / y; if (c / z > m) m = c / z; printf "%.4f", m }')
+  printf '| пиковая память открытия | %s; %s; %s | файл %s МБ; %s МБ; %s МБ | %s; %s; %s | ≤ 1.25×: %s |\n' \
+    "$(mib "$peak_open")" "$(mib "$peak_few")" "$(mib "$peak_large")" \
+    "$(mb "$(size "$doc")")" "$(mb "$(size "$few")")" "$(mb "$(size "$large")")" \
+    "$(ratio "$peak_open" "$(size "$doc")")" "$(ratio "$peak_few" "$(size "$few")")" "$(ratio "$peak_large" "$(size "$large")")" \
+    "$(met "$worst" 1.25)"
+  local limit
+  limit=$(awk -v o="$(cpu "$open_doc")" -v w="$(cpu "$write_doc")" 'BEGIN { printf "%.3f", o + 3 * w }')
+  printf '| convert (открыть и сохранить) | %s | dd conv=fsync тех же байтов %s | %s процессора | ≤ открытие + 3× запись = %s с: %s |\n' \
+    "$(seconds "$convert")" "$(seconds "$write_doc")" "$(ratio "$(cpu "$convert")" "$(cpu "$write_doc")")" "$limit" \
+    "$(met "$(cpu "$convert")" "$limit")"
+}
+
+# The recovery copy after a command: how long the window's thread is held, at four sizes
+# (RECOVERY_SIZES="1000 20000" for other ones).
+read -r -a recovery_sizes <<< "${RECOVERY_SIZES:-1000 20000 100000 300000}"
+measure_recovery_rows() {
+  recovery_times=()
+  local n file copies=$(( runs < 5 ? 5 : runs ))
+  for n in "${recovery_sizes[@]}"; do
+    file=$work/recovery-$n.stx
+    "$bench" --make-document "$file" "$n"
+    recovery_times+=("$("$window" --recovery "$file" "$copies" 2> /dev/null | awk '/^median/ { print $2, $3 }')")
+    rm -f "$file"
+  done
+}
+print_recovery_rows() {
+  local i worst=0 cells=() n
+  for i in "${!recovery_sizes[@]}"; do
+    n=${recovery_sizes[$i]}
+    cells+=("$n: $(field "${recovery_times[$i]}" 1) мс ($(field "${recovery_times[$i]}" 2) мс процессора)")
+    worst=$(awk -v a="$worst" -v b="$(field "${recovery_times[$i]}" 1)" 'BEGIN { print (b + 0 > a + 0) ? b : a }')
+  done
+  printf '| копия для восстановления после команды: поток окна занят (по часам) | %s | — | — | ≤ 16 мс при любом размере: %s |\n' \
+    "$(printf '%s; ' "${cells[@]}" | sed 's/; $//')" "$(met "$worst" 16)"
+}
+
+# The first delete after opening (it also takes the first recovery copy), then the ones after it.
+first_delete() {
+  local file=$1 firsts=() laters=() out
+  for ((i = 0; i < runs; ++i)); do
+    out=$("$window" "$file" 3 2> /dev/null)
+    firsts+=("$(echo "$out" | sed -n 1p)")
+    laters+=("$(echo "$out" | sed -n 2,3p)")
+  done
+  echo "$(printf '%s\n' "${firsts[@]}" | middle) $(printf '%s\n' "${laters[@]}" | middle)"
+}
+measure_delete_rows() {
+  delete_doc=$(first_delete "$doc")
+  delete_large=$(first_delete "$large")
+}
+print_delete_rows() {
+  printf '| первое удаление лесосеки после открытия, %s / %s лесосек (stumpex-window-bench) | %s / %s мс процессора (следующие: %s / %s мс) | — | — | ≤ 16 мс: %s |\n' \
+    "$cuts" "$(( cuts * 3 ))" "$(field "$delete_doc" 1)" "$(field "$delete_large" 1)" \
+    "$(field "$delete_doc" 2)" "$(field "$delete_large" 2)" \
+    "$(met "$(awk -v a="$(field "$delete_doc" 1)" -v b="$(field "$delete_large" 1)" 'BEGIN { print (a > b) ? a : b }')" 16)"
+}
+
+# From exec to the first paint of the window: the program beside a bare Qt Widgets window, both
+# timed the same way (each prints the clock at its first paint and ends), in paired runs.
+start_once() {
+  local start painted
+  start=$(date +%s%N)
+  painted=$(STUMPEX_EXIT_AT_FIRST_PAINT=1 "$@" 2> /dev/null | tail -n 1)
+  [[ -n $painted ]] || { echo "Окно не показано: $*" >&2; exit 1; }
+  awk -v a="$start" -v b="$painted" 'BEGIN { printf "%.6f", (b - a) / 1e9 }'
+}
+measure_start_rows() {
+  local a b ta=() tb=() ratios=()
+  start_once "$program" > /dev/null
+  start_once "$bare" > /dev/null
+  for ((i = 0; i < runs; ++i)); do
+    a=$(start_once "$program")
+    b=$(start_once "$bare")
+    ta+=("$a"); tb+=("$b")
+    ratios+=("$(awk -v x="$a" -v y="$b" 'BEGIN { printf "%.4f", x / y }')")
+  done
+  start_program=$(printf '%s\n' "${ta[@]}" | middle)
+  start_bare=$(printf '%s\n' "${tb[@]}" | middle)
+  start_ratio=$(printf '%s\n' "${ratios[@]}" | middle)
+}
+print_start_rows() {
+  printf '| от запуска до первой отрисовки окна (%s) | %s с | пустое окно Qt Widgets %s с | %s× (медиана пар) | ≤ 1.3×: %s |\n' \
+    "$QT_QPA_PLATFORM" "$start_program" "$start_bare" "$(awk -v r="$start_ratio" 'BEGIN { printf "%.2f", r }')" \
+    "$(met "$start_ratio" 1.3)"
+}
 
 cat "$doc" "$few" "$large" "$xlsdoc" > /dev/null # the page cache warm
-read_doc=$(measure cat "$doc")
-open_doc=$(measure "$cli" info "$doc")
-write_doc=$(measure dd if="$doc" of="$work/copy.stx" bs=1M conv=fsync status=none)
-convert=$(measure "$cli" convert "$doc" "$work/converted.stx")
-cmp -s "$doc" "$work/converted.stx" || { echo "convert changed the document's bytes" >&2; exit 1; }
+measure_open_rows
 
 "$cli" export "$doc" "$work/list.csv"
 csv=$(measure "$cli" export "$doc" "$work/list.csv")
@@ -125,9 +269,6 @@ if command -v soffice > /dev/null; then
     --infilter=CSV:59,34,76,1 --convert-to xlsx --outdir "$work/office-out" "$work/list.csv")
 fi
 
-peak_open=$(peak "$cli" info "$doc")
-peak_few=$(peak "$cli" info "$few")
-peak_large=$(peak "$cli" info "$large")
 peak_csv=$(peak "$cli" export "$doc" "$work/list.csv")
 
 report=$(measure "$cli" report "$reportdoc" "$work/report.pdf")
@@ -135,8 +276,9 @@ pages=$(pdfinfo "$work/report.pdf" 2> /dev/null | awk '/^Pages:/ { print $2 }')
 peak_report=$(peak "$cli" report "$reportdoc" "$work/report.pdf")
 peak_report_open=$(peak "$cli" info "$reportdoc")
 
-delete_doc=$("$window" "$doc" 9 2> /dev/null | awk '/^median/ { print $2 }')
-delete_large=$("$window" "$large" 9 2> /dev/null | awk '/^median/ { print $2 }')
+measure_delete_rows
+measure_recovery_rows
+measure_start_rows
 
 # The exports and the summary, each beside its anchor in paired runs: the command and its anchor
 # one after the other, RUNS times, the ratio taken in each pair and its median reported, so that a
@@ -233,16 +375,7 @@ printf 'Медианы %s запусков, кэш страниц прогрет
   "$runs" "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'Время процессора (в скобках: по часам).\n\n'
 printf '| что | сейчас | опора | отношение | цель |\n|---|---|---|---|---|\n'
-printf '| открыть документ в новом процессе (stumpex-cli info) | %s | cat %s | %s процессора (%s по часам) | ≤ 4× процессора |\n' \
-  "$(seconds "$open_doc")" "$(seconds "$read_doc")" "$(ratio "$(cpu "$open_doc")" "$(cpu "$read_doc")")" \
-  "$(ratio "$(wall "$open_doc")" "$(wall "$read_doc")")"
-printf '| пиковая память открытия | %s; %s; %s | файл %s МБ; %s МБ; %s МБ | %s; %s; %s | ≤ 1.25× |\n' \
-  "$(mib "$peak_open")" "$(mib "$peak_few")" "$(mib "$peak_large")" \
-  "$(mb "$(size "$doc")")" "$(mb "$(size "$few")")" "$(mb "$(size "$large")")" \
-  "$(ratio "$peak_open" "$(size "$doc")")" "$(ratio "$peak_few" "$(size "$few")")" "$(ratio "$peak_large" "$(size "$large")")"
-limit=$(awk -v o="$(cpu "$open_doc")" -v w="$(cpu "$write_doc")" 'BEGIN { printf "%.3f", o + 3 * w }')
-printf '| convert (открыть и сохранить) | %s | dd conv=fsync тех же байтов %s | %s процессора | ≤ открытие + 3× запись = %s с |\n' \
-  "$(seconds "$convert")" "$(seconds "$write_doc")" "$(ratio "$(cpu "$convert")" "$(cpu "$write_doc")")" "$limit"
+print_open_rows
 export_rows
 printf '| пиковая память экспорта в CSV | %s | открытие %s | %s | ≤ 1.1× открытия |\n' \
   "$(mib "$peak_csv")" "$(mib "$peak_open")" "$(ratio "$peak_csv" "$peak_open")"
@@ -250,8 +383,9 @@ printf '| отчёт по всем 1000 лесосекам в PDF (stumpex-cli r
   "$(seconds "$report")" "${pages:-?}" "$(mib "$peak_report")" "$(mib "$peak_report_open")" \
   "$(awk -v p="${pages:-0}" -v t="$(wall "$report")" 'BEGIN { if (t > 0) printf "%.0f", p / t; else print "—" }')" \
   "$(mib "$(awk -v a="$peak_report" -v b="$peak_report_open" 'BEGIN { print a - b }')")"
-printf '| удалить одну лесосеку в окне, %s / %s лесосек (stumpex-window-bench) | %s / %s мс процессора | — | — | ≤ 20 мс при любом размере |\n' \
-  "$cuts" "$(( cuts * 3 ))" "${delete_doc:-?}" "${delete_large:-?}"
+print_delete_rows
+print_recovery_rows
+print_start_rows
 printf '| экспорт %s лесосек в .xls | %s | запись тех же байтов (cp) %s | %s процессора | — |\n' \
   "$xlscuts" "$(seconds "$xls")" "$(seconds "$write_xls")" "$(ratio "$(cpu "$xls")" "$(cpu "$write_xls")")"
 if [[ -n $refuse ]]; then

@@ -1,17 +1,18 @@
 #include "ui/DocumentRecovery.h"
 
 #include "data/CutItems.h"
+#include "data/DocumentWriter.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
-#include "ui/WorkProgressDialog.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <exception>
+#include <new>
+#include <system_error>
 
 namespace stumpex {
 
@@ -209,22 +210,17 @@ void DocumentRecovery::Write()
     const QString name = DMCuts->NoName() ? QString() : DMCuts->FileName();
     const quint64 change = DMCuts->ChangeCount();
     try {
-        const qint64 rows = qint64(DMCuts->CutsTable().TotalCount()) + DMCuts->DMCutsSpices().Spices().TotalCount();
-        // A large document takes a moment: the progress window's rules hold, as for a save.
-        QWidget* window = qobject_cast<QWidget*>(parent());
-        WorkProgressDialog progress(window, QStringLiteral("Сохранение копии для восстановления..."));
-        if (rows > SnapshotRows) {
-            FStore.Write(*DMCuts, name, FOriginal());
-            FHasCopy = true;
-            FWrittenChange = change;
-        } else {
-            QByteArray bytes = RecoveryStore::Snapshot(*DMCuts);
-            FPending = std::async(std::launch::async, [target = FStore.OwnTarget(), bytes = std::move(bytes), name,
-                                                       original = FOriginal(), written = FClock()] {
-                RecoveryStore::WriteSnapshot(target, bytes, name, original, written);
-            });
-            FPendingChange = change;
-        }
+        // Only the rows' places are taken here, whatever the size; their values are read and
+        // written on the copy's own thread while the user goes on working.
+        FPending = std::async(std::launch::async, [target = FStore.OwnTarget(), snapshot = RecoveryStore::Snapshot(*DMCuts),
+                                                   name, original = FOriginal(), written = FClock()] {
+            RecoveryStore::WriteSnapshot(target, snapshot, name, original, written);
+        });
+        FPendingChange = change;
+    } catch (const std::bad_alloc&) {
+        Failed(QStringLiteral("недостаточно памяти."));
+    } catch (const std::system_error&) {
+        Failed(QStringLiteral("не удалось начать запись."));
     } catch (const Error& error) {
         Failed(error.Message());
     }

@@ -20,10 +20,9 @@ namespace stumpex {
 // The timer is the window's: it only looks at the clock every few seconds, and Tick is what it
 // runs, so tests drive the clock (the lock environment's Now) and call Tick themselves.
 //
-// Typing is never held up by a copy: the document's bytes are taken on the window's thread (a few
-// milliseconds for a document of a thousand cuts) and written to the disk on a thread of their own.
-// A document too large to hold twice in memory is written straight, under the progress window's
-// rules, as a save is.
+// Typing is never held up by a copy, at any size: the window's thread only takes a snapshot of
+// where the document's rows stand (8 bytes a row, no value copied); the rows are read, encoded and
+// written to the disk on a thread of their own while the document goes on changing.
 class DocumentRecovery : public QObject
 {
     Q_OBJECT
@@ -35,9 +34,6 @@ public:
     // The timer's copy waits until the keyboard and the mouse have rested this long, so that it
     // never lands in the middle of typing (a filter typed into the list, say).
     static constexpr qint64 QuietMs = 2000;
-    // Up to this many rows (cuts and lines) a copy's bytes are taken into memory and written in
-    // the background; beyond it the copy is written straight.
-    static constexpr qint64 SnapshotRows = 200'000;
 
     // AOriginal gives what the document's file looked like when last read or written; AReport
     // shows what went wrong with a copy (the status bar: a failed copy must not stop typing).

@@ -45,4 +45,16 @@ void FreeBlock(void* block, std::size_t bytes)
     std::free(block);
 }
 
+void BlockShelter::Release(std::vector<MemoryBlock>& blocks)
+{
+    // Only this thread hands out shares, so a count of one means nobody else can be reading; a
+    // reader that lets go right after the look leaves its blocks to be freed with this share.
+    if (FKept.use_count() > 1) {
+        for (MemoryBlock& block : blocks)
+            FKept->blocks.push_back(std::move(block));
+        FKept = std::make_shared<Kept>();
+    }
+    std::vector<MemoryBlock>().swap(blocks);
+}
+
 } // namespace stumpex

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace stumpex {
 
@@ -38,6 +40,25 @@ public:
 private:
     void* FData;
     std::size_t FBytes;
+};
+
+// Keeps an owner's blocks alive for readers on other threads (snapshots of a table being written
+// to a file): a reader holds Share() while it reads; blocks the owner lets go in the meantime
+// move here and are freed with the last reader. Blocks let go while nobody reads are freed at once.
+// Share and Release are the owner's thread's; a reader only drops what Share gave it.
+class BlockShelter
+{
+public:
+    std::shared_ptr<const void> Share() const { return FKept; }
+    // Empties `blocks`: freed now, or kept until the readers that share them are done.
+    void Release(std::vector<MemoryBlock>& blocks);
+
+private:
+    struct Kept
+    {
+        std::vector<MemoryBlock> blocks;
+    };
+    std::shared_ptr<Kept> FKept = std::make_shared<Kept>();
 };
 
 } // namespace stumpex

@@ -214,9 +214,65 @@ TableRows::TableRows(const std::vector<FieldDef>& fields) : FFields(fields), FTe
             FTextFields |= std::uint64_t{1} << i;
     }
     FStageNulls = FAllFields;
+    FLayout = RowLayout{fields.size(), FMaskBytes, FAllFields, FWide4, FWide8, FTextFields};
 }
 
-TableRows::~TableRows() = default;
+TableRows::~TableRows()
+{
+    FShelter.Release(FBlocks);
+}
+
+RowsSnapshot TableRows::Snapshot(const std::uint32_t* rows, std::size_t count) const
+{
+    RowsSnapshot snapshot;
+    snapshot.FLayout = FLayout;
+    snapshot.FPlaces.resize(count);
+    std::uint64_t* places = snapshot.FPlaces.data();
+    const std::uint64_t* from = FPlaces.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t slot = rows[i];
+        places[i] = from[slot];
+    }
+    snapshot.FBlockStarts.reserve(FBlocks.size());
+    for (const MemoryBlock& block : FBlocks)
+        snapshot.FBlockStarts.push_back(block.As<unsigned char>());
+    snapshot.FTextStarts = FTexts.BlockStarts();
+    snapshot.FKeepRows = FShelter.Share();
+    snapshot.FKeepTexts = FTexts.Share();
+    return snapshot;
+}
+
+std::uint64_t RowsSnapshot::Unpack(std::size_t i, std::uint64_t* words) const
+{
+    const std::uint64_t place = FPlaces[i];
+    const unsigned char* row = FBlockStarts[place >> 32] + (place & 0xFFFFFFFFU);
+    // Exactly the row's own bytes are read: the table may be writing the next row right after it.
+    std::uint64_t present = 0;
+    std::uint64_t nulls = 0;
+    std::memcpy(&present, row, FLayout.maskBytes);
+    std::memcpy(&nulls, row + FLayout.maskBytes, FLayout.maskBytes);
+    present &= FLayout.allFields;
+    std::fill(words, words + FLayout.fieldCount, 0);
+    const unsigned char* at = row + 2 * FLayout.maskBytes;
+    for (std::uint64_t rest = present; rest != 0; rest &= rest - 1) {
+        const int field = std::countr_zero(rest);
+        const std::uint64_t bit = std::uint64_t{1} << field;
+        if ((FLayout.wide8 & bit) != 0) {
+            std::memcpy(&words[field], at, 8);
+            at += 8;
+        } else if ((FLayout.wide4 & bit) != 0) {
+            std::uint32_t half = 0;
+            std::memcpy(&half, at, 4);
+            at += 4;
+            words[field] = (FLayout.textFields & bit) != 0
+                               ? half
+                               : static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(half)));
+        } else {
+            words[field] = 1;
+        }
+    }
+    return nulls & FLayout.allFields;
+}
 
 void TableRows::Check(const RowValues& values) const
 {
@@ -419,8 +475,9 @@ void TableRows::Remove(std::uint32_t slot)
 
 void TableRows::Clear()
 {
-    // Everything goes back, down to the arrays' own room: a large document leaves nothing behind.
-    std::vector<MemoryBlock>().swap(FBlocks);
+    // Everything goes back, down to the arrays' own room: a large document leaves nothing behind
+    // (what a snapshot still reads goes back when it is done).
+    FShelter.Release(FBlocks);
     std::vector<std::uint64_t>().swap(FPlaces);
     std::vector<std::uint64_t>().swap(FLive);
     FBlockSize = FBlockUsed = FBlockBytes = 0;

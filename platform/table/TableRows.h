@@ -27,6 +27,44 @@ struct KeyValue
     QString text;
 };
 
+// Where the values of a packed row lie: the fields of each width, and the masks' width.
+struct RowLayout
+{
+    std::size_t fieldCount = 0;
+    std::size_t maskBytes = 1;
+    std::uint64_t allFields = 0;
+    std::uint64_t wide4 = 0; // fields whose value takes 4 bytes
+    std::uint64_t wide8 = 0; // and 8
+    std::uint64_t textFields = 0;
+};
+
+// Some rows of a table as they stood when it was taken, in an order of their own, for reading on
+// another thread while the table goes on changing (a copy of the document written to the disk
+// while the user works on). It costs the place of each row and no copy of a value: rows and texts
+// are never written again where they stand, and the blocks they stand in outlive the table's
+// Clear and the table itself while a snapshot holds them.
+class RowsSnapshot
+{
+public:
+    RowsSnapshot() = default;
+    std::size_t Count() const { return FPlaces.size(); }
+    // The values of the i-th row, as TableRows::Unpack gives them; returns the mask of the empty fields.
+    std::uint64_t Unpack(std::size_t i, std::uint64_t* words) const;
+    QStringView TextOf(std::uint64_t reference) const
+    {
+        return TableTexts::Text(FTextStarts, static_cast<std::uint32_t>(reference));
+    }
+
+private:
+    friend class TableRows;
+    RowLayout FLayout;
+    std::vector<std::uint64_t> FPlaces; // as TableRows keeps them: block << 32 | offset
+    std::vector<const unsigned char*> FBlockStarts;
+    std::vector<const char16_t*> FTextStarts;
+    std::shared_ptr<const void> FKeepRows;
+    std::shared_ptr<const void> FKeepTexts;
+};
+
 // The rows of a table, kept by slot, each packed into as many bytes as its values need: a mask of
 // the fields that hold a value other than zero, a mask of the empty (null) fields, then those
 // values alone, each in its type's width (an integer or a text in 4 bytes, a real, money or a day
@@ -128,6 +166,10 @@ public:
     std::size_t MemoryBytes() const;
     std::size_t TextBytes() const { return FTexts.MemoryBytes(); }
 
+    // The rows in these slots, in this order, as they stand now (see RowsSnapshot). Made on the
+    // table's thread; read anywhere.
+    RowsSnapshot Snapshot(const std::uint32_t* rows, std::size_t count) const;
+
     // Words and back; dates are day numbers from 1899-12-30.
     static std::uint64_t DateWord(const QDate& date);
     static QDate WordDate(std::uint64_t word);
@@ -201,7 +243,9 @@ private:
     std::uint64_t FWide8 = 0; // and 8
     std::uint64_t FTextFields = 0;
 
+    RowLayout FLayout; // the same as the fields above, for snapshots
     std::vector<MemoryBlock> FBlocks;
+    BlockShelter FShelter;
     std::size_t FBlockSize = 0; // of the last block
     std::size_t FBlockUsed = 0;
     std::size_t FBlockBytes = 0; // of every block

@@ -14,8 +14,13 @@ const DataTable::Storage& TableScan::Synced(const TableCursor& cursor)
 TableScan::TableScan(const TableCursor& cursor) : TableScan(Synced(cursor)) {}
 
 TableScan::TableScan(const DataTable::Storage& storage)
-    : FRows(storage.rows), FOrder(storage.order.data()), FBegin(storage.rangeBegin), FEnd(storage.rangeEnd),
+    : FRows(&storage.rows), FOrder(storage.order.data()), FBegin(storage.rangeBegin), FEnd(storage.rangeEnd),
       FNext(FBegin)
+{
+}
+
+TableScan::TableScan(const TableSnapshot& snapshot)
+    : FSnapshot(snapshot.FRows.get()), FBegin(0), FEnd(FSnapshot->Count()), FNext(0)
 {
 }
 
@@ -23,7 +28,7 @@ bool TableScan::Next()
 {
     if (FNext >= FEnd)
         return false;
-    FNulls = FRows.Unpack(FOrder[FNext++], FWords.data());
+    FNulls = FRows ? FRows->Unpack(FOrder[FNext++], FWords.data()) : FSnapshot->Unpack(FNext++, FWords.data());
     return true;
 }
 
@@ -34,7 +39,25 @@ QDate TableScan::Date(int field) const
 
 QStringView TableScan::Text(int field) const
 {
-    return FRows.TextOf(Word(field));
+    return FRows ? FRows->TextOf(Word(field)) : FSnapshot->TextOf(Word(field));
+}
+
+std::unique_ptr<RowsSnapshot> TableScan::SnapshotOf(const TableCursor& cursor)
+{
+    const DataTable::Storage& storage = Synced(cursor);
+    return std::make_unique<RowsSnapshot>(
+        storage.rows.Snapshot(storage.order.data() + storage.rangeBegin, storage.rangeEnd - storage.rangeBegin));
+}
+
+TableSnapshot::TableSnapshot(const TableCursor& cursor) : FRows(TableScan::SnapshotOf(cursor)) {}
+
+TableSnapshot::~TableSnapshot() = default;
+TableSnapshot::TableSnapshot(TableSnapshot&&) noexcept = default;
+TableSnapshot& TableSnapshot::operator=(TableSnapshot&&) noexcept = default;
+
+int TableSnapshot::Count() const
+{
+    return static_cast<int>(FRows->Count());
 }
 
 } // namespace stumpex

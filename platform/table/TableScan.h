@@ -9,10 +9,32 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace stumpex {
 
 class TableRows;
+class RowsSnapshot;
+
+// The rows a cursor presents, in its order, as they stand at the moment it is taken: for a scan on
+// another thread while the table goes on changing (rows added, edited, removed, the table emptied
+// or destroyed). Taking one costs 8 bytes a row and copies no value; see RowsSnapshot.
+class TableSnapshot
+{
+public:
+    explicit TableSnapshot(const TableCursor& cursor);
+    ~TableSnapshot();
+    TableSnapshot(TableSnapshot&&) noexcept;
+    TableSnapshot& operator=(TableSnapshot&&) noexcept;
+    TableSnapshot(const TableSnapshot&) = delete;
+    TableSnapshot& operator=(const TableSnapshot&) = delete;
+
+    int Count() const;
+
+private:
+    friend class TableScan;
+    std::unique_ptr<RowsSnapshot> FRows;
+};
 
 // Reads the rows a cursor presents, one after another, straight from the table's storage: what a
 // file writer or an export does with every row, without moving a cursor or making a value of every
@@ -25,6 +47,8 @@ class TableScan
 {
 public:
     explicit TableScan(const TableCursor& cursor);
+    // The rows of a snapshot, on any thread, for as long as the snapshot lives.
+    explicit TableScan(const TableSnapshot& snapshot);
 
     // Number of rows the scan goes through.
     int Count() const { return static_cast<int>(FEnd - FBegin); }
@@ -42,12 +66,15 @@ public:
     QStringView Text(int field) const;
 
 private:
+    friend class TableSnapshot;
     explicit TableScan(const DataTable::Storage& storage);
     static const DataTable::Storage& Synced(const TableCursor& cursor);
+    static std::unique_ptr<RowsSnapshot> SnapshotOf(const TableCursor& cursor);
     std::uint64_t Word(int field) const { return FWords[static_cast<std::size_t>(field)]; }
 
-    const TableRows& FRows;
-    const std::uint32_t* FOrder;
+    const TableRows* FRows = nullptr;          // a live table's rows, in FOrder
+    const RowsSnapshot* FSnapshot = nullptr; // or those of a snapshot
+    const std::uint32_t* FOrder = nullptr;
     std::size_t FBegin;
     std::size_t FEnd;
     std::size_t FNext;

@@ -32,6 +32,20 @@ std::uint32_t HashOf(QStringView text)
 
 TableTexts::TableTexts(std::size_t fieldCount) : FRecent(fieldCount) {}
 
+TableTexts::~TableTexts()
+{
+    FShelter.Release(FBlocks);
+}
+
+std::vector<const char16_t*> TableTexts::BlockStarts() const
+{
+    std::vector<const char16_t*> starts;
+    starts.reserve(FBlocks.size());
+    for (const MemoryBlock& block : FBlocks)
+        starts.push_back(block.As<char16_t>());
+    return starts;
+}
+
 std::uint32_t TableTexts::Store(int field, QStringView text)
 {
     if (text.isEmpty())
@@ -82,7 +96,7 @@ std::uint32_t TableTexts::Append(QStringView text)
 
 void TableTexts::Clear()
 {
-    std::vector<MemoryBlock>().swap(FBlocks);
+    FShelter.Release(FBlocks);
     FBlockSize = FBlockUsed = FBytes = 0;
     for (auto& recent : FRecent)
         recent.reset();

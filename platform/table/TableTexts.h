@@ -24,6 +24,9 @@ class TableTexts
 {
 public:
     explicit TableTexts(std::size_t fieldCount);
+    ~TableTexts();
+    TableTexts(const TableTexts&) = delete;
+    TableTexts& operator=(const TableTexts&) = delete;
 
     // The reference of a text of that field, stored when needed. Throws Error when the table has
     // no room left for texts (some thousand million characters).
@@ -32,17 +35,35 @@ public:
     {
         if (reference == 0)
             return {};
-        const char16_t* at = FBlocks[reference >> OffsetBits].As<char16_t>() + (reference & OffsetMask);
+        return TextIn(FBlocks[reference >> OffsetBits].As<char16_t>(), reference);
+    }
+    void Clear();
+    std::size_t MemoryBytes() const { return FBytes; }
+
+    // Where each block's characters begin, for a reader that keeps the texts stored so far while
+    // more are stored (a reader on another thread holds Share() as long as it reads): texts
+    // never move, and a text once stored is never written again.
+    std::vector<const char16_t*> BlockStarts() const;
+    std::shared_ptr<const void> Share() const { return FShelter.Share(); }
+    // A text by its reference in blocks that start where BlockStarts said.
+    static QStringView Text(const std::vector<const char16_t*>& starts, std::uint32_t reference)
+    {
+        if (reference == 0)
+            return {};
+        return TextIn(starts[reference >> OffsetBits], reference);
+    }
+
+private:
+    static QStringView TextIn(const char16_t* block, std::uint32_t reference)
+    {
+        const char16_t* at = block + (reference & OffsetMask);
         std::size_t size = at[0];
         if ((size & LongMark) == 0)
             return QStringView(at + 1, static_cast<qsizetype>(size));
         size = (size & ~std::size_t{LongMark}) << 16 | at[1];
         return QStringView(at + 2, static_cast<qsizetype>(size));
     }
-    void Clear();
-    std::size_t MemoryBytes() const { return FBytes; }
 
-private:
     static constexpr unsigned OffsetBits = 22;
     static constexpr std::uint32_t OffsetMask = (std::uint32_t{1} << OffsetBits) - 1;
     static constexpr std::size_t MaxBlocks = std::size_t{1} << (32 - OffsetBits);
@@ -60,6 +81,7 @@ private:
     std::uint32_t Append(QStringView text);
 
     std::vector<MemoryBlock> FBlocks;
+    BlockShelter FShelter;
     std::size_t FBlockSize = 0; // of the last block, in characters
     std::size_t FBlockUsed = 0;
     std::size_t FBytes = 0;

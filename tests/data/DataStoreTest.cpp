@@ -1,4 +1,5 @@
 #include "data/DataStore.h"
+#include "data/DocumentWriter.h"
 
 #include "DocumentTestSupport.h"
 #include "data/CutItems.h"
@@ -17,6 +18,9 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
+#include <memory>
+#include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -289,6 +293,63 @@ TEST_F(DataStoreTest, SavingLeavesTheCurrentCutAndTheLinkAsTheyWere)
     EXPECT_EQ(Lines().Cursor().RecordCount(), 2);
     EXPECT_FALSE(CutsTable().ControlsDisabled());
     EXPECT_FALSE(Lines().ControlsDisabled());
+}
+
+// A snapshot is written on a thread of its own while the document goes on: cuts edited, deleted
+// and added, the document emptied and filled again, the document gone. The bytes are those a save
+// at the moment of the snapshot wrote, and taking it leaves the current cut and the link alone.
+TEST_F(DataStoreTest, ASnapshotWritesTheDocumentAsItStoodWhileTheDocumentGoesOn)
+{
+    for (const char* meanwhile : {"edited", "emptied and filled again", "gone"}) {
+        SCOPED_TRACE(meanwhile);
+        auto document = std::make_unique<TDMCuts>();
+        document->NewFile();
+        for (int i = 0; i < 300; ++i) {
+            auto line = Line(u"Сосна %1"_s.arg(i % 7), 1.5 * i, 2.25, 1234.5678);
+            if (i % 3 == 0)
+                Value(*line, 0.1, 0.2, 0.3, 0.4, 0.5);
+            TCut cut = CutWith(std::move(line), Line(u"Берёза"_s, i, 1, 2));
+            cut.Ticket().SetCustomer(u"Заказчик № %1"_s.arg(i));
+            document->AddCut(cut);
+        }
+        DataTable& cuts = document->CutsTable();
+        DataTable& lines = document->DMCutsSpices().Spices();
+        cuts.Cursor().MoveTo(5);
+        const std::int32_t current = cuts.Cursor().AsInteger(C::ID);
+        QBuffer saved;
+        saved.open(QIODevice::WriteOnly);
+        TStreamCutFile(cuts, lines).SaveToDevice(saved, u"память"_s);
+
+        DocumentSnapshot snapshot = TStreamCutFile(cuts, lines).Snapshot();
+        EXPECT_EQ(cuts.Cursor().AsInteger(C::ID), current);
+        EXPECT_EQ(lines.Master(), &cuts.Cursor());
+        EXPECT_EQ(lines.Cursor().RecordCount(), 2);
+        EXPECT_FALSE(cuts.ControlsDisabled() || lines.ControlsDisabled());
+
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        std::thread writer([&] { WriteDocument(written, u"копия"_s, snapshot); });
+        if (std::string(meanwhile) == "gone") {
+            document.reset();
+        } else {
+            if (std::string(meanwhile) != "edited")
+                document->NewFile();
+            for (int i = 0; i < 2000; ++i) {
+                cuts.Cursor().MoveTo(i % std::max(1, cuts.TotalCount()));
+                if (i % 4 == 0 && !document->IsEmpty()) {
+                    document->DeleteCut();
+                    continue;
+                }
+                TCut cut = CutWith(Line(u"Ель поздняя %1"_s.arg(i), 3, 4, 5));
+                if (i % 4 == 1 && !document->IsEmpty())
+                    document->EditCut(cut);
+                else
+                    document->AddCut(cut);
+            }
+        }
+        writer.join();
+        EXPECT_EQ(written.data(), saved.data());
+    }
 }
 
 TEST_F(DataStoreTest, TextsThatLookLikeAByteOrderMarkComeBackAsTheyWere)

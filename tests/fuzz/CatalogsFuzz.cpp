@@ -33,6 +33,11 @@ namespace {
 std::unique_ptr<QTemporaryDir> ProgramDir;
 std::unique_ptr<QTemporaryDir> CopiesDir;
 std::array<QByteArray, 7> Shipped;
+// The shipped catalogs read on their own, and the rows of enterprises and districts by their
+// masters' keys: made once, since six of the seven are the same in every run.
+std::array<std::unique_ptr<DataTable>, 7> ShippedAlone;
+std::map<QString, int> ShippedEnterprisesOf;
+std::map<QString, int> ShippedDistrictsOf;
 int Messages = 0;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
@@ -132,6 +137,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Shipped[static_cast<std::size_t>(schema.Id)] = Saved(*table);
         WriteFile(ProgramDir->filePath(schema.FileName), Shipped[static_cast<std::size_t>(schema.Id)]);
     }
+    for (const CatalogSchema& schema : CatalogSchemas()) {
+        const auto i = static_cast<std::size_t>(schema.Id);
+        bool loaded = true;
+        ShippedAlone[i] = LoadAlone(schema.Id, Shipped[i], loaded);
+        Check(loaded);
+    }
+    ShippedEnterprisesOf = CountByKey(*ShippedAlone[1], {u"GPLHOID"_s});
+    ShippedDistrictsOf = CountByKey(*ShippedAlone[2], {u"GPLHOID"_s, u"ForestryID"_s});
     return 0;
 }
 
@@ -145,15 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString file = ProgramDir->filePath(schema.FileName);
     WriteFile(file, bytes);
 
-    std::array<std::unique_ptr<DataTable>, 7> alone;
+    // The chosen catalog read on its own; the others are the shipped ones, read once.
     bool chosenLoads = true;
-    for (const CatalogSchema& each : CatalogSchemas()) {
-        const auto i = static_cast<std::size_t>(each.Id);
-        bool loaded = true;
-        alone[i] = LoadAlone(each.Id, i == chosen ? bytes : Shipped[i], loaded);
-        if (i == chosen)
-            chosenLoads = loaded;
-    }
+    const std::unique_ptr<DataTable> chosenAlone = LoadAlone(schema.Id, bytes, chosenLoads);
+    const auto alone = [&](std::size_t i) -> DataTable& { return i == chosen ? *chosenAlone : *ShippedAlone[i]; };
 
     Messages = 0;
     {
@@ -166,12 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const CatalogSchema& each : CatalogSchemas()) {
             const auto i = static_cast<std::size_t>(each.Id);
             // Rows read before a damage stay in the module as they do alone.
-            Check(module.Table(each.Id).TotalCount() == alone[i]->TotalCount());
+            Check(module.Table(each.Id).TotalCount() == alone(i).TotalCount());
         }
 
         // Walk a few associations and, under each, a few enterprises: the links show exactly their rows.
-        const std::map<QString, int> enterprisesOf = CountByKey(*alone[1], {u"GPLHOID"_s});
-        const std::map<QString, int> districtsOf = CountByKey(*alone[2], {u"GPLHOID"_s, u"ForestryID"_s});
+        const std::map<QString, int> enterprisesOf =
+            chosen == 1 ? CountByKey(alone(1), {u"GPLHOID"_s}) : ShippedEnterprisesOf;
+        const std::map<QString, int> districtsOf =
+            chosen == 2 ? CountByKey(alone(2), {u"GPLHOID"_s, u"ForestryID"_s}) : ShippedDistrictsOf;
         TableCursor& associations = module.GPLHOTable().Cursor();
         TableCursor& enterprises = module.ForestryTable().Cursor();
         int walked = 0;

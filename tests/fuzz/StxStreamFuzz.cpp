@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 using namespace stumpex;
@@ -79,9 +80,12 @@ QByteArray Written(TDMCuts& document)
     return buffer.data();
 }
 
-template <typename Read> Outcome ReadWith(Read read)
+// The two documents the reads go into, made once: a document emptied by NewFile is what a new one is.
+std::unique_ptr<TDMCuts> Streamed;
+std::unique_ptr<TDMCuts> Whole;
+
+template <typename Read> Outcome ReadWith(TDMCuts& document, Read read)
 {
-    TDMCuts document;
     document.NewFile();
     DataTable& lines = document.DMCutsSpices().Spices();
     TStreamCutFile reader(document.CutsTable(), lines);
@@ -107,6 +111,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     SetTodayProviderForTesting([] { return QDate(2024, 3, 15); });
+    Streamed = std::make_unique<TDMCuts>();
+    Whole = std::make_unique<TDMCuts>();
     return 0;
 }
 
@@ -123,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype endAt = mode < 6 ? bytes.size() : bytes.size() * (ending >> 3) / 32;
     const bool fail = mode == 7;
 
-    const Outcome streamed = ReadWith([&](TStreamCutFile& reader) {
+    const Outcome streamed = ReadWith(*Streamed, [&](TStreamCutFile& reader) {
         ShortReadDevice device(bytes, steering, endAt, fail);
         reader.LoadFromDevice(device, bytes.size(), QStringLiteral("fuzz.stx"));
     });
@@ -132,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // before the device did; either way the reader must have stopped cleanly (checked above).
         return 0;
     }
-    const Outcome whole = ReadWith([&](TStreamCutFile& reader) { reader.LoadFromBytes(bytes, QStringLiteral("fuzz.stx")); });
+    const Outcome whole =
+        ReadWith(*Whole, [&](TStreamCutFile& reader) { reader.LoadFromBytes(bytes, QStringLiteral("fuzz.stx")); });
     Check(streamed.error == whole.error);
     Check(streamed.isDocument == whole.isDocument);
     Check(streamed.version == whole.version);

@@ -453,6 +453,27 @@ TEST_F(SharedDocumentTest, RecoveryCopiesAreWrittenWhileChangesWaitAndGoOnSaveOr
     EXPECT_FALSE(RecoveryFiles().isEmpty());
 }
 
+// The copy is written on its own thread while the user goes on: it holds the document as the
+// command left it, not what the next commands did while it was being written.
+TEST_F(SharedDocumentTest, ARecoveryCopyHoldsTheDocumentAsTheCommandLeftIt)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 2);
+    Open(*FWindow, path);
+    DocumentRecovery& recovery = FWindow->Recovery();
+    DMCuts->AddCut(Cut(u"Новый"_s));
+    recovery.AfterCommand();
+    // Straight on, before the copy can be on the disk: a cut deleted, two added, one edited.
+    DMCuts->CutsTable().Cursor().First();
+    DMCuts->DeleteCut();
+    for (int i = 0; i < 2; ++i)
+        DMCuts->AddCut(Cut(u"Потом %1"_s.arg(i)));
+    DMCuts->EditCut(Cut(u"Изменён"_s));
+    recovery.WaitForCopy();
+    ASSERT_TRUE(recovery.HasCopy());
+    EXPECT_EQ(Customers(FTemp.Path(u"data/recovery/lesnik-pc-100.stx"_s)),
+              QStringList({u"Лесопользователь 1"_s, u"Лесопользователь 2"_s, u"Новый"_s}));
+}
+
 TEST_F(SharedDocumentTest, AfterACrashTheCopyIsOfferedRestoredDeclinedOrKept)
 {
     const QString path = SavedDocument(u"Акт.stx"_s, 2);

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace stumpex;
@@ -169,6 +171,57 @@ TEST(TableStorage, TextsOfEveryLengthAndInManyBlocksReadBack)
     EXPECT_EQ(i, texts.size());
 }
 
+// Texts that a cheap look at their length and ends cannot tell apart: the same length, the same
+// first and last characters, another middle. Each row keeps its own text, whichever of the pair
+// the field met first and however often the two take turns; and the table orders them by what
+// they say, not by where they were stored.
+TEST(TableStorage, TextsAlikeAtTheirEndsStayTwoTexts)
+{
+    struct Pair
+    {
+        const char* what;
+        QString first;
+        QString second;
+    };
+    // In each pair the first orders before the second.
+    const std::vector<Pair> pairs{
+        {"one letter in the middle", u"Сосна а Ель"_s, u"Сосна б Ель"_s},
+        {"the shortest that has a middle", u"абвгXежзи"_s, u"абвгYежзи"_s},
+        {"the longest looked up", u"Квартал "_s + QString(48, u'1') + u" выдел"_s,
+         u"Квартал "_s + QString(47, u'1') + u"2 выдел"_s},
+        {"a whole word in the middle", u"Лесхоз Западный участок"_s, u"Лесхоз Северный участок"_s},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.what);
+        ASSERT_EQ(pair.first.size(), pair.second.size());
+        ASSERT_NE(pair.first, pair.second);
+        DataTable table({{u"ID"_s, FieldType::Integer}, {u"Name"_s, FieldType::Text, 100}});
+        // The second first, then the two taking turns: a text found by its place alone would come
+        // back as whichever of the two was stored there last.
+        const std::vector<QString> order{pair.second, pair.first, pair.second, pair.first, pair.first, pair.second};
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            RowValues row = table.NewRow();
+            row.Set(0, static_cast<std::int32_t>(i));
+            row.Set(1, order[i]);
+            table.Append(row);
+        }
+        TableCursor cursor(table);
+        std::size_t i = 0;
+        for (cursor.First(); !cursor.Eof(); cursor.Next(), ++i) {
+            ASSERT_LT(i, order.size());
+            EXPECT_EQ(cursor.AsText(1), order[i]) << "row " << i;
+        }
+        EXPECT_EQ(i, order.size());
+
+        table.SetIndexFieldNames(u"Name;ID"_s);
+        std::vector<QString> sorted;
+        for (cursor.First(); !cursor.Eof(); cursor.Next())
+            sorted.push_back(cursor.AsText(1));
+        EXPECT_EQ(sorted, (std::vector<QString>{pair.first, pair.first, pair.first, pair.second, pair.second,
+                                                pair.second}));
+    }
+}
+
 // A document's rows cost about what they hold: zeros and repeated names next to nothing, distinct
 // values their width. Each figure has room to spare and still fails for a row kept in fixed slots
 // (8 bytes a field) or a copy of every name.
@@ -316,4 +369,122 @@ TEST(TableScan, ReadsThePresentedRowsAsTheCursorDoesAndLeavesTheCursorAlone)
     EXPECT_EQ(count, 3) << "the lines of cut 1 only";
     EXPECT_EQ(lines.Cursor().GetBookmark().Serial, where.Serial);
     EXPECT_EQ(lines.Cursor().GetBookmark().Slot, where.Slot);
+}
+
+namespace {
+
+// A row of a scan as values of its fields' types, empty where the scan says so.
+std::vector<FieldValue> ScannedRow(const TableScan& scan, const std::vector<FieldDef>& fields)
+{
+    std::vector<FieldValue> values;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int field = static_cast<int>(i);
+        if (scan.IsNull(field)) {
+            values.emplace_back();
+            continue;
+        }
+        switch (fields[i].Type) {
+        case FieldType::Integer:
+            values.emplace_back(scan.Integer(field));
+            break;
+        case FieldType::Text:
+            values.emplace_back(scan.Text(field).toString());
+            break;
+        case FieldType::Double:
+            values.emplace_back(scan.Real(field));
+            break;
+        case FieldType::Boolean:
+            values.emplace_back(scan.Boolean(field));
+            break;
+        case FieldType::Money:
+            values.emplace_back(scan.MoneyValue(field));
+            break;
+        case FieldType::Date:
+            values.emplace_back(scan.Date(field));
+            break;
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+// A snapshot is read after the table has moved on in each way it lets go of what the snapshot
+// reads: rows written anew and deleted, many rows added (new blocks of rows and of texts), every
+// row removed, the table itself gone. It gives the rows its cursor presented (the lines of one
+// cut, in the table's order) with the values they had, every type and every edge of the samples.
+TEST(TableSnapshot, ReadsTheRowsAsTheyStoodWhateverTheTableDoesAfter)
+{
+    const std::vector<FieldDef> fields = EveryType();
+    const auto samples = Samples();
+    for (const char* after : {"rows edited, deleted and added", "every row removed", "the table gone"}) {
+        SCOPED_TRACE(after);
+        DataTable cuts({{u"I1"_s, FieldType::Integer}});
+        for (const int id : {1, 2}) {
+            RowValues cut = cuts.NewRow();
+            cut.Set(0, id);
+            cuts.Append(cut);
+        }
+        auto lines = std::make_unique<DataTable>(fields);
+        lines->SetIndexFieldNames(u"I1;T2;I2"_s);
+        lines->SetMaster(&cuts.Cursor(), u"I1"_s);
+        for (int i = 0; i < 400; ++i) {
+            std::vector<FieldValue> values = samples[static_cast<std::size_t>(i) % samples.size()];
+            values[0] = 1 + i % 2;
+            values[6] = i;
+            lines->Append(Row(*lines, values));
+        }
+        cuts.Cursor().First();
+
+        std::vector<std::vector<FieldValue>> expected;
+        std::unique_ptr<TableSnapshot> snapshot;
+        {
+            TableCursor presented(*lines);
+            for (presented.First(); !presented.Eof(); presented.Next()) {
+                std::vector<FieldValue> row;
+                for (std::size_t field = 0; field < fields.size(); ++field)
+                    row.push_back(presented.Value(static_cast<int>(field)));
+                expected.push_back(row);
+            }
+            snapshot = std::make_unique<TableSnapshot>(presented);
+        }
+        ASSERT_EQ(expected.size(), 200u) << "the lines of cut 1";
+        EXPECT_EQ(snapshot->Count(), 200);
+
+        lines->Cursor().First();
+        for (int i = 0; i < 60; ++i) {
+            std::vector<FieldValue> values = samples[static_cast<std::size_t>(i + 2) % samples.size()];
+            values[0] = 1;
+            values[6] = -i;
+            lines->Overwrite(Row(*lines, values));
+            lines->Cursor().Next();
+        }
+        lines->Cursor().First();
+        lines->Delete();
+        lines->Delete();
+        for (int i = 0; i < 20000; ++i) {
+            RowValues row = lines->NewRow();
+            row.Set(0, 1);
+            row.Set(1, u"Добавлена после снимка %1"_s.arg(i));
+            row.Set(9, u"после %1"_s.arg(i));
+            lines->Append(row);
+        }
+        if (std::string(after) != "rows edited, deleted and added")
+            lines->RemoveAll();
+        if (std::string(after) == "the table gone")
+            lines.reset();
+
+        TableScan scan(*snapshot);
+        EXPECT_EQ(scan.Count(), 200);
+        std::size_t row = 0;
+        for (; scan.Next(); ++row) {
+            ASSERT_LT(row, expected.size());
+            const std::vector<FieldValue> values = ScannedRow(scan, fields);
+            for (std::size_t field = 0; field < fields.size(); ++field)
+                EXPECT_TRUE(SameValue(values[field], expected[row][field]))
+                    << "row " << row << ", field " << field << ": " << Shown(values[field]) << " instead of "
+                    << Shown(expected[row][field]);
+        }
+        EXPECT_EQ(row, expected.size());
+    }
 }
