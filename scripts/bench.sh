@@ -294,9 +294,9 @@ cpu_of() {
     awk 'END { printf "%.6f", $1 + $2 }' "$work/cpu1"
   fi
 }
-# paired FIRST SECOND: two functions that each run one command; prints the medians of the
+# paired_runs FIRST SECOND: two functions that each run one command; prints the medians of the
 # processor times of each and of FIRST / SECOND per pair.
-paired() {
+paired_runs() {
   local a=() b=() r=() x y
   for ((i = 0; i < runs; ++i)); do
     x=$("$1")
@@ -326,8 +326,8 @@ export_rows() {
   fi
   run_sheet > /dev/null # its profile made once, outside the timing
   local c x
-  c=$(paired run_sheet run_csv)
-  x=$(paired run_sheet run_xlsx)
+  c=$(paired_runs run_sheet run_csv)
+  x=$(paired_runs run_sheet run_xlsx)
   printf '| экспорт %s лесосек в CSV | %s с | LibreOffice переводит этот CSV в .xlsx без окна: %s с | в %s× быстрее (парные запуски) | ≥ 25× быстрее: %s |\n' \
     "$cuts" "$(field "$c" 2)" "$(field "$c" 1)" "$(field "$c" 3)" "$(verdict "$(field "$c" 3)" 25 ge)"
   printf '| экспорт %s лесосек в .xlsx | %s с | то же преобразование %s с | в %s× быстрее (парные запуски) | ≥ 20× быстрее: %s |\n' \
@@ -355,7 +355,7 @@ summary_part() { # the first N documents in a folder of their own
 
 summary_rows() {
   local s peak_one peaks=() n
-  s=$(paired run_summary run_infos)
+  s=$(paired_runs run_summary run_infos)
   printf '| сводка, %s × %s лесосек в .xlsx | %s с | %s × info %s с | %s× (парные запуски) | ≤ 1.3× чтения документов: %s |\n' \
     "$summary_docs" "$summary_cuts" "$(field "$s" 1)" "$summary_docs" "$(field "$s" 2)" "$(field "$s" 3)" \
     "$(verdict "$(field "$s" 3)" 1.3 le)"
