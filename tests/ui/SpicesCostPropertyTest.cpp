@@ -309,6 +309,7 @@ TEST_F(TimberCostDialogTest, RatesComeFromATableChosenUnderItsFileNameInTheUsers
     FDialog.GetTaxesBtn->click();
     EXPECT_EQ(Status(), u"Таксы: исправлено"_s);
     EXPECT_EQ(RateValues(), (std::vector<double>{50, 40, 30, 20, 20}));
+}
 
 // The discounts and surcharges name catalog entries, which a catalog edited or imported may spell
 // as markup: the dialog's lines show them as they are.
