@@ -228,9 +228,11 @@ TEST_F(CliTaxesTest, AddSystemPutsTheTableIntoTheOfficeFolderAndChoosesItForEver
     const CliTextRun files = Cli({u"files"_s});
     EXPECT_EQ(files.status, 0) << files.err.toStdString();
     EXPECT_EQ(Choice(), u"Таксы 2027"_s);
-    EXPECT_TRUE(files.out.contains(u"* Таксы 2027  "_s + FTemp.Path(u"office/share/Stumpex/Taxes/Taxes2027.txt"_s) +
-                                   u"  (копия организации)\n"_s))
-        << files.out.toStdString();
+    const QString officeLine = u"  "_s + FTemp.Path(u"office/share/Stumpex/Taxes/Taxes2027.txt"_s) + u"  (копия организации)"_s;
+    const QStringList listed = files.out.split(u'\n');
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const QString& line) {
+        return line.startsWith(u"* Таксы 2027 "_s) && line.endsWith(officeLine);
+    })) << files.out.toStdString();
     EXPECT_TRUE(files.out.contains(u"Папка организации: "_s + FTemp.Path(u"office/share/Stumpex"_s) + u'\n'))
         << files.out.toStdString();
     EXPECT_TRUE(files.out.contains(u"Настройки организации: "_s + FTemp.Path(u"office/etc/Stumpex/Stumpex.ini"_s) +

@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextCursor>
 
 #include <cmath>
@@ -808,8 +810,11 @@ TEST_F(CutDialogTest, StoredPlaceNamesStayUnlessAnotherEntryIsPicked)
     EXPECT_TRUE(FDialog->ForestryEdit->toolTip().endsWith(u"В справочнике: Барановичский лесхоз"_s))
         << FDialog->ForestryEdit->toolTip().toStdString();
     EXPECT_EQ(FDialog->SubForestryEdit->StoredName(), u"Лесничество <b>№1</b>"_s);
-    EXPECT_TRUE(FDialog->SubForestryEdit->toolTip().endsWith(u"В справочнике: Барановичское лесничество"_s))
-        << FDialog->SubForestryEdit->toolTip().toStdString();
+    // A tip with a name that looks like markup is escaped: read as the user reads it.
+    const QString tip = FDialog->SubForestryEdit->toolTip();
+    const QString shown = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    EXPECT_TRUE(shown.endsWith(u"В справочнике: Барановичское лесничество"_s)) << tip.toStdString();
+    EXPECT_FALSE(tip.contains(u"<b>"_s)) << tip.toStdString();
 
     // Only the note changed, then OK: the stored names are written back as they were.
     FDialog->show();
