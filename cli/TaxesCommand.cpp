@@ -33,6 +33,25 @@ bool Report(const QString& fileName, const TTaxesFileCheck& check)
     return false;
 }
 
+// A table of the same name already in the folder written, or one the added table would hide, is
+// replaced only when asked to (--replace); true when refused, with the reason printed.
+bool RefusedWithoutReplace(const TaxesAddition& plan, bool replace, const QString& folder)
+{
+    if (!replace && plan.ReplacesUserCopy) {
+        PrintText(stderr, QStringLiteral("%1 уже есть таблица такс «%2». Чтобы заменить ее, повторите команду с "
+                                         "--replace.\n")
+                              .arg(folder, plan.FileName));
+        return true;
+    }
+    if (!replace && plan.HidesProgramTable) {
+        PrintText(stderr, QStringLiteral("С программой поставляется таблица такс «%1»; добавленная читалась бы вместо "
+                                         "нее. Чтобы так и было, повторите команду с --replace.\n")
+                              .arg(plan.FileName));
+        return true;
+    }
+    return false;
+}
+
 // The name a table being added is listed under, as the shipped tables are: the one given, else one
 // made from a year in the file name; a table the settings name already keeps its name. Empty
 // (with the reason printed) when the name can't be stored. `named` tells that the settings have it.
@@ -68,18 +87,8 @@ int AddForOffice(const QString& fileName, const QByteArray& bytes, bool replace,
                                          "одной папки.\n"));
         return ExitFailed;
     }
-    if (!replace && plan.ReplacesUserCopy) {
-        PrintText(stderr, QStringLiteral("В папке организации уже есть таблица такс «%1». Чтобы заменить ее, повторите "
-                                         "команду с --replace.\n")
-                              .arg(plan.FileName));
+    if (RefusedWithoutReplace(plan, replace, QStringLiteral("В папке организации")))
         return ExitFailed;
-    }
-    if (!replace && plan.HidesProgramTable) {
-        PrintText(stderr, QStringLiteral("С программой поставляется таблица такс «%1»; добавленная читалась бы вместо "
-                                         "нее. Чтобы так и было, повторите команду с --replace.\n")
-                              .arg(plan.FileName));
-        return ExitFailed;
-    }
     try {
         TStxOptions office;
         office.LoadFromFile(officeIni);
@@ -116,18 +125,8 @@ int Add(const QString& fileName, bool replace, bool office, const std::optional<
     if (office)
         return AddForOffice(fileName, bytes, replace, givenName, paths);
     const TaxesAddition plan = PlanTaxesAddition(fileName, paths);
-    if (!replace && plan.ReplacesUserCopy) {
-        PrintText(stderr, QStringLiteral("В папке пользователя уже есть таблица такс «%1». Чтобы заменить ее, повторите "
-                                         "команду с --replace.\n")
-                              .arg(plan.FileName));
+    if (RefusedWithoutReplace(plan, replace, QStringLiteral("В папке пользователя")))
         return ExitFailed;
-    }
-    if (!replace && plan.HidesProgramTable) {
-        PrintText(stderr, QStringLiteral("С программой поставляется таблица такс «%1»; добавленная читалась бы вместо "
-                                         "нее. Чтобы так и было, повторите команду с --replace.\n")
-                              .arg(plan.FileName));
-        return ExitFailed;
-    }
 
     TStxOptions options;
     options.LoadFromFile(paths.IniFile());

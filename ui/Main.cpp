@@ -222,10 +222,7 @@ bool TFormMain::HasShownCut() const
     return DMCuts->Opened() && !DMCuts->IsEmpty() && MasterGrid->CurrentRow() >= 0;
 }
 
-namespace {
-
-// Where the cuts table presents the cut with this ID; -1 when it has none.
-int RowOfCut(DataTable& cuts, std::int32_t id)
+int TFormMain::PresentedRowOf(DataTable& cuts, std::int32_t id)
 {
     TableCursor cursor(cuts);
     for (int row = 0; row < cursor.RecordCount(); ++row) {
@@ -235,8 +232,6 @@ int RowOfCut(DataTable& cuts, std::int32_t id)
     }
     return -1;
 }
-
-} // namespace
 
 void TFormMain::TellIfFilterHidesCurrentCut()
 {
@@ -259,7 +254,7 @@ void TFormMain::RefreshHiddenCutNote()
     if (FHiddenCutID == 0)
         return;
     if (DMCuts->Opened()) {
-        const int row = RowOfCut(DMCuts->CutsTable(), FHiddenCutID);
+        const int row = PresentedRowOf(DMCuts->CutsTable(), FHiddenCutID);
         if (row >= 0 && MasterGrid->ShownRow(row) < 0)
             return;
     }

@@ -17,6 +17,7 @@ class QStatusBar;
 namespace stumpex {
 
 class DataGrid;
+class DataTable;
 class DocumentGuard;
 class DocumentHistory;
 class DocumentRecovery;
@@ -78,6 +79,8 @@ public:
     // filter, or takes such a note away when the filter shows it. The note goes by itself once it
     // is no longer true: the filter shows the cut, the cut is deleted, the document is closed.
     void TellIfFilterHidesCurrentCut();
+    // Where the cuts table presents the cut with this ID; -1 when it has none.
+    static int PresentedRowOf(DataTable& cuts, std::int32_t id);
 
     // Opens the document named on the program's command line, as "Открыть ..." opens a chosen
     // file. A document that can't be read is reported as "Открыть ..." reports it, and the

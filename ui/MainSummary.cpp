@@ -23,18 +23,6 @@ bool SameFile(const QString& a, const QString& b)
                                : canonical == second.canonicalFilePath();
 }
 
-// Where the cuts table presents the cut with this ID; -1 when it has none.
-int PresentedRowOf(DataTable& cuts, std::int32_t id)
-{
-    TableCursor cursor(cuts);
-    for (int row = 0; row < cursor.RecordCount(); ++row) {
-        const FieldValue value = cursor.ValueAt(row, CutsColumn::ID);
-        if (const auto* number = std::get_if<std::int32_t>(&value); number && *number == id)
-            return row;
-    }
-    return -1;
-}
-
 } // namespace
 
 void TFormMain::OnFileSummary()

@@ -1,4 +1,4 @@
-#include "CutDialogTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "model/Cut.h"
 #include "platform/widgets/DataGrid.h"
@@ -27,26 +27,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CutCommandsTest : public CutDialogsTest
+class CutCommandsTest : public MainWindowAndCutDialogTest
 {
 protected:
     void SetUp() override
     {
-        CutDialogsTest::SetUp();
-        FWindow = std::make_unique<TFormMain>();
-        FormMain = FWindow.get();
-        FDialog = std::make_unique<TFormItemProperty>(FWindow.get());
-        FormItemProperty = FDialog.get();
-        WireCutCommands(*FWindow, *FDialog);
-    }
-    void TearDown() override
-    {
-        SetFileDialogHandlerForTesting({});
-        FormItemProperty = nullptr;
-        FDialog.reset();
-        FormMain = nullptr;
-        FWindow.reset();
-        CutDialogsTest::TearDown();
+        MainWindowAndCutDialogTest::SetUp();
+        StartWindow();
     }
 
     // Picks an association in the dialog as the user does (its enterprise 1 follows), then a district.
@@ -75,8 +62,6 @@ protected:
         });
     }
 
-    std::unique_ptr<TFormMain> FWindow;
-    std::unique_ptr<TFormItemProperty> FDialog;
 };
 
 QJsonObject Dump(const QString& file)

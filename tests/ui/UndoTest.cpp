@@ -1,7 +1,7 @@
 // Undo and redo of the document's steps, driven through the main window as a user drives it: the
 // cut dialog, the question before a delete, the menu commands and their keys. Every state is
 // compared by the bytes the document is written in.
-#include "CutDialogTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "data/CutRows.h"
 #include "data/DocumentLock.h"
@@ -59,26 +59,13 @@ std::unique_ptr<TCut> MakeCut(const QString& number, const QString& customer, co
     return cut;
 }
 
-class UndoTest : public CutDialogsTest
+class UndoTest : public MainWindowAndCutDialogTest
 {
 protected:
     void SetUp() override
     {
-        CutDialogsTest::SetUp();
-        FWindow = std::make_unique<TFormMain>();
-        FormMain = FWindow.get();
-        FDialog = std::make_unique<TFormItemProperty>(FWindow.get());
-        FormItemProperty = FDialog.get();
-        WireCutCommands(*FWindow, *FDialog);
-    }
-    void TearDown() override
-    {
-        SetFileDialogHandlerForTesting({});
-        FormItemProperty = nullptr;
-        FDialog.reset();
-        FormMain = nullptr;
-        FWindow.reset();
-        CutDialogsTest::TearDown();
+        MainWindowAndCutDialogTest::SetUp();
+        StartWindow();
     }
 
     // A saved document of five cuts: lines of several species, a cut without lines, and two lines
@@ -183,8 +170,6 @@ protected:
 
     static QString Plain(QString text) { return text.remove(u'&'); }
 
-    std::unique_ptr<TFormMain> FWindow;
-    std::unique_ptr<TFormItemProperty> FDialog;
 };
 
 TEST_F(UndoTest, EveryStepIsUndoneAndRedoneToTheByteAndUndoneToTheSavedDocument)

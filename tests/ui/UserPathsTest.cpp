@@ -1,7 +1,7 @@
 // What a user does from start to finish, through the real windows (offscreen), down to the bytes
 // saved and read back with the command-line dump: the paths where two parts that each pass must
 // meet.
-#include "CutDialogTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "data/CutItems.h"
 #include "platform/widgets/DataGrid.h"
@@ -36,27 +36,14 @@ const QByteArray NextYearsTable = "[100100]\r\n1=50.00;40.00;30.00;20.00\r\n2=50
                                   "3=61.00;51.00;41.00;11.00\r\n4=61.00;51.00;41.00;11.00\r\n"
                                   "5=61.00;51.00;41.00;11.00\r\n";
 
-class UserPathsTest : public CutDialogsTest
+class UserPathsTest : public MainWindowAndCutDialogTest
 {
 protected:
-    void TearDown() override
-    {
-        SetFileDialogHandlerForTesting({});
-        FormItemProperty = nullptr;
-        FDialog.reset();
-        FormMain = nullptr;
-        FWindow.reset();
-        CutDialogsTest::TearDown();
-    }
 
     // The program starts: the main window reads the settings as they are now.
     void StartProgram()
     {
-        FWindow = std::make_unique<TFormMain>();
-        FormMain = FWindow.get();
-        FDialog = std::make_unique<TFormItemProperty>(FWindow.get());
-        FormItemProperty = FDialog.get();
-        WireCutCommands(*FWindow, *FDialog);
+        StartWindow();
         FWindow->CatalogViewerHandler = [] { ShowSpicesTable(); };
     }
 
@@ -180,8 +167,6 @@ protected:
         EXPECT_EQ(line.value(u"CostToPay"_s).toString(), u"532.0000"_s);
     }
 
-    std::unique_ptr<TFormMain> FWindow;
-    std::unique_ptr<TFormItemProperty> FDialog;
 };
 
 } // namespace
