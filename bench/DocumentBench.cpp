@@ -5,6 +5,7 @@
 // document built for the other benchmarks does not count. "--make-document FILE CUTS [VALUED]"
 // writes such a document of any size, with VALUED lines of ten valued (5 unless given), for timing
 // whole processes (scripts/bench.sh).
+#include "PeakMemory.h"
 #include "data/CutItems.h"
 #include "data/CutsList.h"
 #include "data/DataStore.h"
@@ -44,16 +45,7 @@ namespace {
 constexpr int CutCount = 100'000;
 constexpr int LinesPerCut = 10;
 
-// Peak resident memory of this process, in bytes.
-double PeakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0.0;
-}
+using bench::PeakResidentBytes;
 
 // Lines of ten that carry a valuation by assortments; the benchmarks value half of them.
 constexpr int ValuedPerTen = 5;

@@ -1,6 +1,7 @@
 // Undo and redo at scale: a document of 100,000 cuts and 1,000,000 species lines. A step of one cut
 // is undone and redone (each must fit in a frame, 16 ms); every cut is deleted and the delete undone,
 // and what the step keeps is set beside what the document's rows take.
+#include "PeakMemory.h"
 #include "data/CutItems.h"
 #include "data/CutRows.h"
 #include "data/SpicesItems.h"
@@ -24,15 +25,7 @@ namespace {
 constexpr int CutCount = 100'000;
 constexpr int LinesPerCut = 10;
 
-double PeakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0.0;
-}
+using bench::PeakResidentBytes;
 
 TCut MakeCut(int number)
 {
