@@ -31,7 +31,7 @@ std::array<Command, 8> CommandList(const CommandRuns& runs)
                 u"(add, с --replace заменяя таблицу того же имени; с --system — администратором в папку "
                 u"организации, для всех пользователей)",
                 runs.Taxes,
-                u"check TABLE.txt | add TABLE.txt [--name NAME] [--replace] [--system]", u"check a rate table (check); check it, copy it into the user's folder, name it and choose it (add; --name gives the name, by default \"Таксы 2026\" from a year in the file name; --replace replaces a table of the same name; --system, run by the administrator, puts it into the office folder and chooses it for every user)"},
+                u"check TABLE.txt | add TABLE.txt [--name NAME] [--replace] [--system]", u"check a rate table (check); check it, copy it into the user's folder, name it and choose it (add; --name gives the name, by default one made from a year in the file name; --replace replaces a table of the same name; --system, run by the administrator, puts it into the office folder and chooses it for every user)"},
         Command{u"report", u"ФАЙЛ.stx ОТЧЕТ.pdf|ОТЧЕТ.rtf [--cut ID]",
                 u"записать расчет доначисления по каждой лесосеке (или по одной, --cut) в PDF или RTF", runs.Report,
                 u"FILE.stx REPORT.pdf|REPORT.rtf [--cut ID]", u"write the charge report of every cut (or of one, --cut) as PDF or RTF"},
