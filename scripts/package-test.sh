@@ -231,7 +231,9 @@ office_table=$work/Taxes2027.txt
 cp "$root/usr/lib/stumpex/Taxes/Taxes2025.txt" "$office_table"
 "$cli" taxes add --system "$office_table"
 [ -f "$XDG_DATA_DIRS/Stumpex/Taxes/Taxes2027.txt" ] || fail "taxes add --system did not copy the table into the office folder"
-grep -qx 'Taxes=Taxes2027.txt' <(tr -d '\r' <"$root/etc/xdg/Stumpex/Stumpex.ini") || fail "the office settings do not choose it"
+office_settings=$(settings_of "$root/etc/xdg/Stumpex/Stumpex.ini")
+grep -qx 'Таксы 2027=Taxes2027.txt' <<<"$office_settings" || fail "the office settings do not name it"
+grep -qx 'Taxes=Таксы 2027' <<<"$office_settings" || fail "the office settings do not choose it"
 grep -q '; Настройки Таксомера для всех' "$root/etc/xdg/Stumpex/Stumpex.ini" || fail "the office settings lost their comments"
 chmod -R a+rX "$work/office" "$root/etc"
 # The user of long standing, who chose a table of their own above, and a new user.
@@ -241,13 +243,13 @@ if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$newuser"; fi
 for home in "$user" "$newuser"; do
   files_out=$(env -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     "${as_user[@]}" "$cli" files)
-  grep -Eq "^\* Taxes2027\.txt +$XDG_DATA_DIRS/Stumpex/Taxes/Taxes2027\.txt  \(копия организации\)$" <<<"$files_out" \
+  grep -Eq "^\* Таксы 2027 +$XDG_DATA_DIRS/Stumpex/Taxes/Taxes2027\.txt  \(копия организации\)$" <<<"$files_out" \
     || { echo "$files_out"; fail "the office's table is not chosen for $(basename "$home")"; }
-  grep -qF "Настройки организации: $XDG_CONFIG_DIRS/Stumpex/Stumpex.ini (таблица такс для всех: «Taxes2027.txt»)" \
+  grep -qF "Настройки организации: $XDG_CONFIG_DIRS/Stumpex/Stumpex.ini (таблица такс для всех: «Таксы 2027»)" \
     <<<"$files_out" || { echo "$files_out"; fail "stumpex-cli files does not show the office settings"; }
 done
 grep -E '^(Папка|Настройки организации)' <<<"$files_out"
-echo "Taxes2027.txt chosen for a user of long standing and for a new user"
+echo "Таксы 2027 (Taxes2027.txt) chosen for a user of long standing and for a new user"
 
 echo "== stumpex on the command line"
 stumpex=$root/usr/bin/stumpex
