@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct LineSpec
+struct LineValues
 {
     const char16_t* Spices;
     double Allowed;
@@ -41,19 +41,19 @@ struct LineSpec
     double Price;
 };
 
-std::unique_ptr<TCut> MakeCut(const QString& number, const QString& customer, const std::vector<LineSpec>& lines)
+std::unique_ptr<TCut> MakeCut(const QString& number, const QString& customer, const std::vector<LineValues>& lines)
 {
     auto cut = std::make_unique<TCut>();
     cut->Location().SetCut(number);
     cut->Location().SetCompartment(u"7"_s);
     cut->Ticket().SetCustomer(customer);
     cut->SetNote(u"примечание к "_s + number);
-    for (const LineSpec& spec : lines) {
+    for (const LineValues& values : lines) {
         auto line = std::make_unique<TSpicesItem>();
-        line->SetSpices(QString::fromUtf16(spec.Spices));
-        line->SetAllowed(spec.Allowed);
-        line->SetActual(spec.Actual);
-        line->SetPrice(Money::FromReal(spec.Price));
+        line->SetSpices(QString::fromUtf16(values.Spices));
+        line->SetAllowed(values.Allowed);
+        line->SetActual(values.Actual);
+        line->SetPrice(Money::FromReal(values.Price));
         cut->AddItem(std::move(line));
     }
     return cut;
