@@ -129,6 +129,18 @@ void EntryStatus::Clear()
     FSubject = nullptr;
 }
 
+void EntryStatus::Say(QObject* subject, const QString& note)
+{
+    FLine->setText(note);
+    FSubject = subject;
+}
+
+void EntryStatus::Withdraw(QObject* subject)
+{
+    if (FSubject && FSubject == subject)
+        Clear();
+}
+
 bool EntryStatus::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn)

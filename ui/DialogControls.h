@@ -48,6 +48,10 @@ public:
     bool HoldsClosing();
     // A new showing: the line is empty, nothing is held.
     void Clear();
+    // A note of the dialog's own about what it will store (not a replaced entry): shown until the
+    // dialog withdraws it or another note takes the line.
+    void Say(QObject* subject, const QString& note);
+    void Withdraw(QObject* subject);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

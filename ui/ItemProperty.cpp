@@ -2,10 +2,12 @@
 
 #include "config/PathFinder.h"
 #include "config/StringTable.h"
+#include "data/CutItems.h"
 #include "data/ForestryItems.h"
 #include "data/SpicesItems.h"
 #include "model/TaxesRankStore.h"
 #include "platform/text/MessageBoxes.h"
+#include "platform/text/TextEntry.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
@@ -29,6 +31,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace stumpex {
 
@@ -76,6 +80,7 @@ TFormItemProperty::TFormItemProperty(QWidget* parent) : QDialog(parent)
         connect(box, &LookupList::KeyChanged, this, [this] {
             if (!LocationMissingL->text().isEmpty())
                 ShowLocationMissing();
+            ShowLongPlaceNames();
         });
     connect(TaxesRankCheckBtn, &QPushButton::clicked, this,
             [this] { Guarded([this] { CheckTaxesRank(); }); });
@@ -115,6 +120,7 @@ void TFormItemProperty::SetValues(const TCut& Value)
     GPLHOEdit->SetStoredName(location.GPLHO());
     ForestryEdit->SetStoredName(location.Forestry());
     SubForestryEdit->SetStoredName(location.SubForestry());
+    ShowLongPlaceNames();
 
     CustomerEditBox->setCurrentText(Value.Ticket().Customer());
     CompartmentEdit->setText(location.Compartment());
@@ -324,6 +330,28 @@ void TFormItemProperty::ShowLocationMissing()
     LocationMissingL->setText(missing.isEmpty()
                                   ? QString()
                                   : QStringLiteral("Не выбрано: %1").arg(missing.join(QStringLiteral(", "))));
+}
+
+void TFormItemProperty::ShowLongPlaceNames()
+{
+    // A catalog may name a place at more length than a cut stores; what the cut will hold is said
+    // as soon as the place is picked, never cut unseen.
+    const std::tuple<LookupList*, int, QString> boxes[] = {
+        {GPLHOEdit, CutsColumn::GPLHO, QStringLiteral("ГПЛХО")},
+        {ForestryEdit, CutsColumn::Forestry, QStringLiteral("лесхоза")},
+        {SubForestryEdit, CutsColumn::SubForestry, QStringLiteral("лесничества")}};
+    QStringList notes;
+    for (const auto& [box, column, whose] : boxes) {
+        const int size = CutsFieldSize(column);
+        const QString name = box->StoredName().isEmpty() ? box->ShownText() : QString();
+        if (size > 0 && name.size() > size)
+            notes << QStringLiteral("В лесосеке для названия %1 %2: будет записано «%3».")
+                         .arg(whose, NotMoreThanCharacters(size), name.left(size));
+    }
+    if (notes.isEmpty())
+        FEntryStatus->Withdraw(this);
+    else
+        FEntryStatus->Say(this, notes.join(u' '));
 }
 
 void TFormItemProperty::OnGPLHOPicked()

@@ -141,6 +141,8 @@ private:
     void CheckTaxesRank();
     void UpdateSpicesButtons();
     void ShowLocationMissing();
+    // Says which picked place names are longer than a cut stores, and what it will hold of them.
+    void ShowLongPlaceNames();
     void OnGPLHOPicked();
 
     void SpicesAdd();

@@ -328,3 +328,63 @@ TEST_F(UserPathsTest, ADistrictRenamedInTheCatalogsIsOfferedToNewCutsAndOldCutsK
     EXPECT_EQ(stored, QStringList({u"Новая: "_s + renamed, u"Старая: Барановичское лесничество"_s}))
         << stored.join(u" | "_s).toStdString();
 }
+
+// A catalog may name a district at more length than a cut stores: the dialog says what the cut
+// will hold as soon as it is picked, and that is what is saved.
+TEST_F(UserPathsTest, ADistrictNameLongerThanACutHoldsIsSaidWhenPickedAndSavedAsSaid)
+{
+    StartProgram();
+    FWindow->FileCreate->trigger();
+    const QString longName = u"Барановичское экспериментальное лесничество №2"_s;
+    ASSERT_GT(longName.size(), CutsFieldSize(CutsColumn::SubForestry));
+    AnswerNextDialog([longName](QDialog* dialog) {
+        auto* viewer = qobject_cast<TFormSpicesTable*>(dialog);
+        ASSERT_NE(viewer, nullptr);
+        viewer->TablesListBox->setCurrentIndex(static_cast<int>(Catalog::SubForestry));
+        QAbstractItemModel* model = viewer->ViewGrid->View()->model();
+        QModelIndex found;
+        for (int row = 0; row < model->rowCount() && !found.isValid(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                if (model->index(row, column).data().toString() == u"Барановичское лесничество"_s)
+                    found = model->index(row, column);
+        ASSERT_TRUE(found.isValid());
+        ASSERT_TRUE(model->setData(found, longName, Qt::EditRole));
+        viewer->OkBtn->click();
+    });
+    FWindow->FileSpices->trigger();
+
+    const QString kept = longName.left(CutsFieldSize(CutsColumn::SubForestry));
+    AnswerNextDialog([&](QDialog* dialog) {
+        if (TFormItemProperty* form = CutDialog(dialog)) {
+            PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+            ASSERT_EQ(form->SubForestryEdit->currentText(), longName);
+            EXPECT_EQ(form->EntryStatusL->text(),
+                      u"В лесосеке для названия лесничества не больше 30 знаков: будет записано «"_s + kept + u"»."_s);
+            // Another district that fits: the note is no longer true, and goes.
+            form->SubForestryEdit->SetKey(2);
+            EXPECT_EQ(form->EntryStatusL->text(), QString());
+            form->SubForestryEdit->SetKey(1);
+            EXPECT_FALSE(form->EntryStatusL->text().isEmpty());
+            form->CustomerEditBox->setEditText(u"Длинная"_s);
+            form->OkBtn->click();
+        }
+    });
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+
+    // Opened again, the cut shows the name it holds, and nothing more is said.
+    AnswerNextDialog([&](QDialog* dialog) {
+        if (TFormItemProperty* form = CutDialog(dialog)) {
+            EXPECT_EQ(form->SubForestryEdit->StoredName(), kept);
+            EXPECT_EQ(form->EntryStatusL->text(), QString());
+            form->CancelBtn->click();
+        }
+    });
+    FWindow->EditCut->trigger();
+
+    const QString file = FTemp.Path(u"Длинное название.stx"_s);
+    SaveAs(file);
+    const QJsonArray cuts = Dump(file).value(u"cuts"_s).toArray();
+    ASSERT_EQ(cuts.size(), 1);
+    EXPECT_EQ(cuts[0].toObject().value(u"SubForestry"_s).toString(), kept);
+}
