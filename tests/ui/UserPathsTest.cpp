@@ -66,6 +66,26 @@ protected:
         dialog.SubForestryEdit->SetKey(district);
     }
 
+    // Renames an entry of a catalog in the catalog viewer, as the user does, and closes it with OK.
+    void RenameInCatalog(Catalog catalog, const QString& name, const QString& renamed)
+    {
+        AnswerNextDialog([=](QDialog* dialog) {
+            auto* viewer = qobject_cast<TFormSpicesTable*>(dialog);
+            ASSERT_NE(viewer, nullptr);
+            viewer->TablesListBox->setCurrentIndex(static_cast<int>(catalog));
+            QAbstractItemModel* model = viewer->ViewGrid->View()->model();
+            QModelIndex found;
+            for (int row = 0; row < model->rowCount() && !found.isValid(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column)
+                    if (model->index(row, column).data().toString() == name)
+                        found = model->index(row, column);
+            ASSERT_TRUE(found.isValid());
+            ASSERT_TRUE(model->setData(found, renamed, Qt::EditRole));
+            viewer->OkBtn->click();
+        });
+        FWindow->FileSpices->trigger();
+    }
+
     // Picks a row of a lookup list as the user does.
     static void Pick(LookupList& box, const QString& text)
     {
@@ -269,21 +289,7 @@ TEST_F(UserPathsTest, ADistrictRenamedInTheCatalogsIsOfferedToNewCutsAndOldCutsK
     ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
 
     const QString renamed = u"Барановичское лесничество №2"_s;
-    AnswerNextDialog([renamed](QDialog* dialog) {
-        auto* viewer = qobject_cast<TFormSpicesTable*>(dialog);
-        ASSERT_NE(viewer, nullptr);
-        viewer->TablesListBox->setCurrentIndex(static_cast<int>(Catalog::SubForestry));
-        QAbstractItemModel* model = viewer->ViewGrid->View()->model();
-        QModelIndex found;
-        for (int row = 0; row < model->rowCount() && !found.isValid(); ++row)
-            for (int column = 0; column < model->columnCount(); ++column)
-                if (model->index(row, column).data().toString() == u"Барановичское лесничество"_s)
-                    found = model->index(row, column);
-        ASSERT_TRUE(found.isValid());
-        ASSERT_TRUE(model->setData(found, renamed, Qt::EditRole));
-        viewer->OkBtn->click();
-    });
-    FWindow->FileSpices->trigger();
+    RenameInCatalog(Catalog::SubForestry, u"Барановичское лесничество"_s, renamed);
 
     // A new cut: the district picked shows the new name, and it is stored.
     AnswerNextDialog([renamed](QDialog* dialog) {
@@ -337,21 +343,7 @@ TEST_F(UserPathsTest, ADistrictNameLongerThanACutHoldsIsSaidWhenPickedAndSavedAs
     FWindow->FileCreate->trigger();
     const QString longName = u"Барановичское экспериментальное лесничество №2"_s;
     ASSERT_GT(longName.size(), CutsFieldSize(CutsColumn::SubForestry));
-    AnswerNextDialog([longName](QDialog* dialog) {
-        auto* viewer = qobject_cast<TFormSpicesTable*>(dialog);
-        ASSERT_NE(viewer, nullptr);
-        viewer->TablesListBox->setCurrentIndex(static_cast<int>(Catalog::SubForestry));
-        QAbstractItemModel* model = viewer->ViewGrid->View()->model();
-        QModelIndex found;
-        for (int row = 0; row < model->rowCount() && !found.isValid(); ++row)
-            for (int column = 0; column < model->columnCount(); ++column)
-                if (model->index(row, column).data().toString() == u"Барановичское лесничество"_s)
-                    found = model->index(row, column);
-        ASSERT_TRUE(found.isValid());
-        ASSERT_TRUE(model->setData(found, longName, Qt::EditRole));
-        viewer->OkBtn->click();
-    });
-    FWindow->FileSpices->trigger();
+    RenameInCatalog(Catalog::SubForestry, u"Барановичское лесничество"_s, longName);
 
     const QString kept = longName.left(CutsFieldSize(CutsColumn::SubForestry));
     AnswerNextDialog([&](QDialog* dialog) {
