@@ -44,9 +44,9 @@ bool RefusedWithoutReplace(const TaxesAddition& plan, bool replace, const QStrin
         return true;
     }
     if (!replace && plan.HidesProgramTable) {
-        PrintText(stderr, QStringLiteral("С программой поставляется таблица такс «%1»; добавленная читалась бы вместо "
-                                         "нее. Чтобы так и было, повторите команду с --replace.\n")
-                              .arg(plan.FileName));
+        PrintText(stderr, QStringLiteral("%1 таблица такс «%2»; добавленная читалась бы вместо нее. Чтобы так и было, "
+                                         "повторите команду с --replace.\n")
+                              .arg(HiddenTableOwner(plan), plan.FileName));
         return true;
     }
     return false;

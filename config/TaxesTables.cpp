@@ -170,16 +170,22 @@ TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& A
         plan.Target = officeDirs.isEmpty() ? QString() : officeDirs.front() + relative;
         plan.ReplacesUserCopy = !plan.Target.isEmpty() && QFileInfo(plan.Target).isFile();
         // A later office folder or the program folder: the added table is read instead of theirs.
-        bool hides = QFileInfo(APaths.TaxesDir() + plan.FileName).isFile();
         for (qsizetype i = 1; i < officeDirs.size(); ++i)
-            hides = hides || QFileInfo(officeDirs[i] + relative).isFile();
-        plan.HidesProgramTable = hides;
+            plan.HidesOfficeTable = plan.HidesOfficeTable || QFileInfo(officeDirs[i] + relative).isFile();
+        plan.HidesProgramTable = plan.HidesOfficeTable || QFileInfo(APaths.TaxesDir() + plan.FileName).isFile();
         return plan;
     }
     plan.Target = APaths.UserDataDir().isEmpty() ? QString() : APaths.UserDataDir() + relative;
     plan.ReplacesUserCopy = APaths.IsUserCopy(relative);
-    plan.HidesProgramTable = QFileInfo(APaths.TaxesDir() + plan.FileName).isFile() || APaths.IsOfficeCopy(relative);
+    plan.HidesOfficeTable = APaths.IsOfficeCopy(relative);
+    plan.HidesProgramTable = plan.HidesOfficeTable || QFileInfo(APaths.TaxesDir() + plan.FileName).isFile();
     return plan;
+}
+
+QString HiddenTableOwner(const TaxesAddition& APlan)
+{
+    return APlan.HidesOfficeTable ? QStringLiteral("В папке организации есть")
+                                  : QStringLiteral("С программой поставляется");
 }
 
 void WriteTaxesAddition(const TaxesAddition& APlan, const QByteArray& ABytes, const TPathFinder& APaths)

@@ -61,8 +61,12 @@ struct TaxesAddition
     bool Office = false;
     bool ReplacesUserCopy = false;     // the folder written holds a file of that name already
     bool HidesProgramTable = false;    // a folder read after it has one: the added table is read instead
+    bool HidesOfficeTable = false;     // and that folder is an office folder, not the program's
 };
 TaxesAddition PlanTaxesAddition(const QString& ASourceFile, const TPathFinder& APaths, bool AOffice = false);
+// Whose table an addition hides, as a sentence starts: "С программой поставляется" or "В папке
+// организации есть".
+QString HiddenTableOwner(const TaxesAddition& APlan);
 // Writes the bytes (those that were checked, so that a file changed meanwhile can't slip in) to
 // the planned place through the checked write, making the folder when missing. Throws Error.
 void WriteTaxesAddition(const TaxesAddition& APlan, const QByteArray& ABytes, const TPathFinder& APaths);

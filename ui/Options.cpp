@@ -169,9 +169,8 @@ void TFormOptions::AddTaxesTable()
             !Ask(QStringLiteral("В папке пользователя уже есть таблица такс «%1». Заменить ее?").arg(plan.FileName)))
             return;
         if (!plan.ReplacesUserCopy && plan.HidesProgramTable &&
-            !Ask(QStringLiteral("С программой поставляется таблица такс «%1». Добавленная таблица будет читаться "
-                                "вместо нее. Добавить?")
-                     .arg(plan.FileName)))
+            !Ask(QStringLiteral("%1 таблица такс «%2». Добавленная таблица будет читаться вместо нее. Добавить?")
+                     .arg(HiddenTableOwner(plan), plan.FileName)))
             return;
         // A table is listed by a name, as the shipped ones are; one the settings already name keeps it.
         QString name = TaxesDisplayName(FOptions, plan.FileName);

@@ -266,12 +266,12 @@ TEST(OfficeFoldersTest, AnOfficeAdditionGoesIntoTheFirstOfficeFolder)
     {
         const char* source;
         const char* fileName;
-        bool replaces, hides;
+        bool replaces, hides, hidesOffice;
     } cases[] = {
-        {"Taxes2026.txt", "Taxes2026.txt", false, false},
-        {"Taxes2025.txt", "Taxes2025.txt", false, true},
-        {"Old.txt", "Old.txt", false, true},
-        {"taxes.csv", "taxes.csv.txt", false, false},
+        {"Taxes2026.txt", "Taxes2026.txt", false, false, false},
+        {"Taxes2025.txt", "Taxes2025.txt", false, true, false},
+        {"Old.txt", "Old.txt", false, true, true},
+        {"taxes.csv", "taxes.csv.txt", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -281,6 +281,8 @@ TEST(OfficeFoldersTest, AnOfficeAdditionGoesIntoTheFirstOfficeFolder)
         EXPECT_EQ(plan.Target, pc.Office1() + u"Taxes/"_s + QString::fromUtf8(c.fileName));
         EXPECT_EQ(plan.ReplacesUserCopy, c.replaces);
         EXPECT_EQ(plan.HidesProgramTable, c.hides);
+        EXPECT_EQ(plan.HidesOfficeTable, c.hidesOffice);
+        EXPECT_EQ(HiddenTableOwner(plan), c.hidesOffice ? u"В папке организации есть"_s : u"С программой поставляется"_s);
     }
     const TaxesAddition plan = PlanTaxesAddition(pc.temp.Path(u"Taxes2026.txt"_s), finder, true);
     WriteTaxesAddition(plan, "[100100]\r\n", finder);
@@ -288,8 +290,11 @@ TEST(OfficeFoldersTest, AnOfficeAdditionGoesIntoTheFirstOfficeFolder)
     EXPECT_FALSE(QFileInfo::exists(pc.User() + u"Taxes/Taxes2026.txt"_s));
     EXPECT_TRUE(PlanTaxesAddition(pc.temp.Path(u"Taxes2026.txt"_s), finder, true).ReplacesUserCopy);
     // For the user, an office table of that name is hidden by the addition.
-    EXPECT_TRUE(PlanTaxesAddition(pc.temp.Path(u"Taxes2026.txt"_s), finder).HidesProgramTable);
+    const TaxesAddition hiding = PlanTaxesAddition(pc.temp.Path(u"Taxes2026.txt"_s), finder);
+    EXPECT_TRUE(hiding.HidesProgramTable);
+    EXPECT_TRUE(hiding.HidesOfficeTable);
     EXPECT_FALSE(PlanTaxesAddition(pc.temp.Path(u"New.txt"_s), finder).HidesProgramTable);
+    EXPECT_FALSE(PlanTaxesAddition(pc.temp.Path(u"Taxes2025.txt"_s), finder).HidesOfficeTable);
 
     // Without office folders there is nowhere to write.
     const TPathFinder none(pc.temp.Path(u"home/config"_s), pc.Program(), pc.User());

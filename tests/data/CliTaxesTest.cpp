@@ -249,6 +249,13 @@ TEST_F(CliTaxesTest, AddSystemPutsTheTableIntoTheOfficeFolderAndChoosesItForEver
     EXPECT_EQ(bad.status, 1);
     EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u"office/share/Stumpex/Taxes/Bad.txt"_s)));
 
+    // A user's own table of the office table's name would be read instead of it: said as the office's.
+    const CliTextRun hiding = Cli({u"taxes"_s, u"add"_s, FTemp.Path(u"mail/Taxes2027.txt"_s)});
+    EXPECT_EQ(hiding.status, 1);
+    EXPECT_TRUE(hiding.err.startsWith(u"В папке организации есть таблица такс «Taxes2027.txt»; добавленная читалась бы "_s))
+        << hiding.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(UserTable(u"Taxes2027.txt"_s)));
+
     // An office folder that can't be made is said, with who may add for everyone.
     FTemp.Write(u"blocked"_s, "a file where the folder would be");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
