@@ -12,10 +12,10 @@
 #include "platform/values/Error.h"
 #include "platform/values/Version.h"
 #include "platform/widgets/FirstPaintClock.h"
+#include "platform/widgets/FontWarmup.h"
 #include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/CutCommands.h"
 #include "ui/DocumentRecovery.h"
-#include "ui/ItemProperty.h"
 #include "ui/ProgramIdentity.h"
 #include "ui/ReportPrint.h"
 #include "ui/SpicesTable.h"
@@ -95,8 +95,8 @@ int RunProgram(SettingsSession& settings, const EndSignals& ending)
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
-    GlobalInstance formItem(FormItemProperty, std::make_unique<TFormItemProperty>(FormMain));
-    WireCutCommands(*formMain, *formItem);
+    CutDialogOnDemand cutDialog(FormMain);
+    WireCutCommands(*formMain, cutDialog);
     GlobalInstance reportPrint(FormReportPrint, std::make_unique<TFormReportPrint>(*cuts));
     (*formMain).PrintCutHandler = &PrintCut;
     (*formMain).CatalogViewerHandler = [] { ShowSpicesTable(); };
@@ -232,6 +232,7 @@ int main(int argc, char* argv[])
         NoGraphicalSession();
     QApplication app(argc, argv);
     StartingUp = false;
+    const FontWarmup fonts({TFormMain::WindowFont(), TFormMain::MenuFont()});
     InstallMessageBoxes();
     SetProgramIdentity();
     // From here a signal to end is an orderly end: the loop of every open window ends, and the

@@ -76,10 +76,27 @@ bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& A
     return true;
 }
 
-void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
+CutDialogOnDemand::CutDialogOnDemand(QWidget* parent) : FParent(parent) {}
+
+CutDialogOnDemand::~CutDialogOnDemand()
+{
+    if (FormItemProperty == FDialog.get())
+        FormItemProperty = nullptr;
+}
+
+TFormItemProperty& CutDialogOnDemand::Dialog()
+{
+    if (!FDialog) {
+        FDialog = std::make_unique<TFormItemProperty>(FParent);
+        FormItemProperty = FDialog.get();
+    }
+    return *FDialog;
+}
+
+void WireCutCommands(TFormMain& AForm, CutDialogOnDemand& ADialog)
 {
     AForm.InsertCutHandler = [&AForm, &ADialog] {
-        const bool stored = InsertCutCommand(ADialog, *DMCuts, PathFinder->IniFile(), &AForm.History());
+        const bool stored = InsertCutCommand(ADialog.Dialog(), *DMCuts, PathFinder->IniFile(), &AForm.History());
         AForm.UpdateView();
         if (stored)
             TellIfFilterHidesTheCut(AForm);
@@ -88,7 +105,7 @@ void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
         // Only a cut the upper grid shows is edited; a filter may have taken every row away.
         if (!AForm.HasShownCut())
             return;
-        const bool stored = EditCutCommand(ADialog, *DMCuts, PathFinder->IniFile(), &AForm.History());
+        const bool stored = EditCutCommand(ADialog.Dialog(), *DMCuts, PathFinder->IniFile(), &AForm.History());
         AForm.UpdateView();
         if (stored)
             TellIfFilterHidesTheCut(AForm);

@@ -77,6 +77,40 @@ QJsonObject Dump(const QString& file)
 
 } // namespace
 
+// The window starts without the cut dialog; the first command makes it, the next ones show the same
+// dialog again (with the size and page it was left at), and it goes with its owner.
+TEST_F(CutCommandsTest, TheCutDialogIsMadeAtTheFirstCommandAndKeptForTheNext)
+{
+    EXPECT_FALSE(FCutDialog->Made());
+    EXPECT_EQ(FWindow->findChild<TFormItemProperty*>(), nullptr);
+    EXPECT_EQ(FormItemProperty, nullptr);
+
+    FWindow->FileCreate->trigger();
+    std::vector<QDialog*> shown;
+    const auto cancel = [&shown](QDialog* dialog) {
+        shown.push_back(dialog);
+        if (TFormItemProperty* form = CutDialog(dialog))
+            form->CancelBtn->click();
+    };
+    AnswerNextDialog(cancel);
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_TRUE(FCutDialog->Made());
+    EXPECT_EQ(FormItemProperty, shown[0]);
+    EXPECT_EQ(shown[0]->parent(), FWindow.get());
+
+    AnswerNextDialog(cancel);
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(FWindow->findChildren<TFormItemProperty*>().size(), 1);
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 0);
+
+    FCutDialog.reset();
+    EXPECT_EQ(FormItemProperty, nullptr);
+    EXPECT_EQ(FWindow->findChild<TFormItemProperty*>(), nullptr);
+}
+
 TEST_F(CutCommandsTest, TheConfirmedHeaderBecomesTheTemplateOfTheNextCutAndCancelWritesNothing)
 {
     FWindow->FileCreate->trigger();
@@ -95,7 +129,7 @@ TEST_F(CutCommandsTest, TheConfirmedHeaderBecomesTheTemplateOfTheNextCutAndCance
         form->OkBtn->click();
     });
     FWindow->InsertCut->trigger();
-    EXPECT_FALSE(FDialog->SaveDefaultBox->isChecked());
+    EXPECT_FALSE(FCutDialog->Dialog().SaveDefaultBox->isChecked());
     EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
     EXPECT_TRUE(DMCuts->Changed());
 
@@ -190,7 +224,7 @@ TEST_F(CutCommandsTest, AnEditWithTheTemplateBoxTickedWritesTheTemplate)
         }
     });
     FWindow->EditCut->trigger();
-    EXPECT_FALSE(FDialog->SaveDefaultBox->isChecked());
+    EXPECT_FALSE(FCutDialog->Dialog().SaveDefaultBox->isChecked());
     TCut next;
     next.LoadFromFile(PathFinder->IniFile());
     EXPECT_EQ(next.Location().Compartment(), u"77"_s);
