@@ -579,8 +579,9 @@ TEST(TableSnapshot, SnapshotsThatShareTheTablesRoomReadTheirOwnRows)
         auto snapshot = std::make_unique<TableSnapshot>(TableCursor(table));
         EXPECT_EQ(snapshot->Count(), static_cast<int>(expected.size()));
         EXPECT_EQ(SnapshotRows(*snapshot), expected);
-        if (out)
+        if (out) {
             EXPECT_EQ(SnapshotRows(*out), outRows) << "the snapshot still out";
+        }
         out = std::move(snapshot);
         outRows = expected;
     }
