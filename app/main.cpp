@@ -1,6 +1,7 @@
 // Program entry: the path finder first, then the modules and windows in their order, then the
 // event loop; everything is destroyed in the reverse order of its creation.
 #include "ui/Main.h"
+#include "FontWarmup.h"
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/ForestryItems.h"
@@ -12,7 +13,6 @@
 #include "platform/values/Error.h"
 #include "platform/values/Version.h"
 #include "platform/widgets/FirstPaintClock.h"
-#include "platform/widgets/FontWarmup.h"
 #include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/CutCommands.h"
 #include "ui/DocumentRecovery.h"
@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTranslator>
 
@@ -230,9 +231,11 @@ int main(int argc, char* argv[])
     HideQtDiagnostics(&OnQtFatal);
     if (!GraphicalSessionNamed(argc, argv))
         NoGraphicalSession();
+    FontWarmup fonts;
     QApplication app(argc, argv);
     StartingUp = false;
-    const FontWarmup fonts({TFormMain::WindowFont(), TFormMain::MenuFont()});
+    fonts.Start({TFormMain::WindowFont(), TFormMain::MenuFont()});
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.Join(); }); // before the application goes
     InstallMessageBoxes();
     SetProgramIdentity();
     // From here a signal to end is an orderly end: the loop of every open window ends, and the

@@ -12,6 +12,7 @@
 #include "platform/widgets/DataGrid.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QStatusBar>
 
@@ -89,6 +90,10 @@ TFormItemProperty& CutDialogOnDemand::Dialog()
     if (!FDialog) {
         FDialog = std::make_unique<TFormItemProperty>(FParent);
         FormItemProperty = FDialog.get();
+        // What making the dialog posted (its lines' columns fitted to their titles, the layouts
+        // that follow) is taken in before it first shows, as when the dialog was made at start
+        // and the event loop ran before the first command: it opens at the same size.
+        QCoreApplication::sendPostedEvents();
     }
     return *FDialog;
 }
