@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,6 +110,31 @@ TEST_F(CutCommandsTest, TheCutDialogIsMadeAtTheFirstCommandAndKeptForTheNext)
     FCutDialog.reset();
     EXPECT_EQ(FormItemProperty, nullptr);
     EXPECT_EQ(FWindow->findChild<TFormItemProperty*>(), nullptr);
+}
+
+// Made at the first command, the dialog opens at the size it had when it was made at start and
+// the event loop ran before it first showed (its lines' columns are fitted to their titles after
+// it is made). Its size hint is compared: the test screen is smaller than the dialog.
+TEST_F(CutCommandsTest, TheCutDialogMadeAtTheFirstCommandOpensAtTheSizeOfOneMadeAtStart)
+{
+    FWindow->show();
+    QSize atStart;
+    {
+        TFormItemProperty early(FWindow.get());
+        QCoreApplication::processEvents();
+        early.show();
+        atStart = early.sizeHint();
+        early.hide();
+    }
+    FWindow->FileCreate->trigger();
+    QSize atFirstCommand;
+    AnswerNextDialog([&atFirstCommand](QDialog* dialog) {
+        atFirstCommand = dialog->sizeHint();
+        if (TFormItemProperty* form = CutDialog(dialog))
+            form->CancelBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    EXPECT_EQ(atFirstCommand, atStart);
 }
 
 TEST_F(CutCommandsTest, TheConfirmedHeaderBecomesTheTemplateOfTheNextCutAndCancelWritesNothing)
