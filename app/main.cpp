@@ -1,6 +1,7 @@
 // Program entry: the path finder first, then the modules and windows in their order, then the
 // event loop; everything is destroyed in the reverse order of its creation.
 #include "ui/Main.h"
+#include "FontWarmup.h"
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/ForestryItems.h"
@@ -15,7 +16,6 @@
 #include "platform/widgets/MessageBoxDialogs.h"
 #include "ui/CutCommands.h"
 #include "ui/DocumentRecovery.h"
-#include "ui/ItemProperty.h"
 #include "ui/ProgramIdentity.h"
 #include "ui/ReportPrint.h"
 #include "ui/SpicesTable.h"
@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTranslator>
 
@@ -95,8 +96,8 @@ int RunProgram(SettingsSession& settings, const EndSignals& ending)
     GlobalInstance forestry(DMForestry, std::make_unique<TDMForestry>());
     GlobalInstance cuts(DMCuts, std::make_unique<TDMCuts>());
     GlobalInstance formMain(FormMain, std::make_unique<TFormMain>());
-    GlobalInstance formItem(FormItemProperty, std::make_unique<TFormItemProperty>(FormMain));
-    WireCutCommands(*formMain, *formItem);
+    CutDialogOnDemand cutDialog(FormMain);
+    WireCutCommands(*formMain, cutDialog);
     GlobalInstance reportPrint(FormReportPrint, std::make_unique<TFormReportPrint>(*cuts));
     (*formMain).PrintCutHandler = &PrintCut;
     (*formMain).CatalogViewerHandler = [] { ShowSpicesTable(); };
@@ -230,8 +231,11 @@ int main(int argc, char* argv[])
     HideQtDiagnostics(&OnQtFatal);
     if (!GraphicalSessionNamed(argc, argv))
         NoGraphicalSession();
+    FontWarmup fonts;
     QApplication app(argc, argv);
     StartingUp = false;
+    fonts.Start({TFormMain::WindowFont(), TFormMain::MenuFont()});
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.Join(); }); // before the application goes
     InstallMessageBoxes();
     SetProgramIdentity();
     // From here a signal to end is an orderly end: the loop of every open window ends, and the

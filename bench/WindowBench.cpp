@@ -132,6 +132,9 @@ int main(int argc, char** argv)
     window->show();
     window->OpenDocumentAtStart(document);
     QApplication::processEvents();
+    // After an open the window readies the first recovery copy's room on a thread of its own
+    // (tens of milliseconds at 300,000 cuts); a user's first command comes later than that.
+    window->Recovery().WaitForRoom();
     if (DMCuts->IsEmpty()) {
         std::fprintf(stderr, "the document has no cuts\n");
         return 1;

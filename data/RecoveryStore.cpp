@@ -130,6 +130,20 @@ DocumentSnapshot RecoveryStore::Snapshot(TDMCuts& ADocument)
     return TStreamCutFile(ADocument.CutsTable(), ADocument.DMCutsSpices().Spices()).Snapshot();
 }
 
+std::function<void()> RecoveryStore::SnapshotRoomMaker(TDMCuts& ADocument)
+{
+    std::function<void()> cuts = TableSnapshot::RoomMaker(ADocument.CutsTable());
+    std::function<void()> lines = TableSnapshot::RoomMaker(ADocument.DMCutsSpices().Spices());
+    if (!cuts && !lines)
+        return {};
+    return [cuts = std::move(cuts), lines = std::move(lines)] {
+        if (cuts)
+            cuts();
+        if (lines)
+            lines();
+    };
+}
+
 void RecoveryStore::WriteSnapshot(const Target& ATarget, const DocumentSnapshot& ASnapshot,
                                   const QString& ADocumentName, const DocumentStamp& AOriginal,
                                   const QDateTime& AWritten)

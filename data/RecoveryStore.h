@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     };
     Target OwnTarget() const;
     static DocumentSnapshot Snapshot(TDMCuts& ADocument);
+    // The work that makes ready the room the document's snapshots fill (see TableSnapshot), to be
+    // run on a thread of its own before the first copy is taken; empty when it is ready.
+    static std::function<void()> SnapshotRoomMaker(TDMCuts& ADocument);
     static void WriteSnapshot(const Target& ATarget, const DocumentSnapshot& ASnapshot, const QString& ADocumentName,
                               const DocumentStamp& AOriginal, const QDateTime& AWritten);
     // Writes the document straight into that place, as Write does. Throws Error.

@@ -183,7 +183,9 @@ measure_recovery_rows() {
   for n in "${recovery_sizes[@]}"; do
     file=$work/recovery-$n.stx
     "$bench" --make-document "$file" "$n"
-    recovery_times+=("$("$window" --recovery "$file" "$copies" 2> /dev/null | awk '/^median/ { print $2, $3 }')")
+    # The median of the copies, then the first one (the one that used to take a fresh array).
+    recovery_times+=("$("$window" --recovery "$file" "$copies" 2> /dev/null |
+      awk 'NR == 1 { first = $1 } /^median/ { print $2, $3, first }')")
     rm -f "$file"
   done
 }
@@ -191,8 +193,9 @@ print_recovery_rows() {
   local i worst=0 cells=() n
   for i in "${!recovery_sizes[@]}"; do
     n=${recovery_sizes[$i]}
-    cells+=("$n: $(field "${recovery_times[$i]}" 1) мс ($(field "${recovery_times[$i]}" 2) мс процессора)")
-    worst=$(awk -v a="$worst" -v b="$(field "${recovery_times[$i]}" 1)" 'BEGIN { print (b + 0 > a + 0) ? b : a }')
+    cells+=("$n: $(field "${recovery_times[$i]}" 1) мс ($(field "${recovery_times[$i]}" 2) мс процессора), первая $(field "${recovery_times[$i]}" 3) мс")
+    worst=$(awk -v a="$worst" -v b="$(field "${recovery_times[$i]}" 1)" -v c="$(field "${recovery_times[$i]}" 3)" \
+      'BEGIN { m = (b + 0 > a + 0) ? b : a; print (c + 0 > m + 0) ? c : m }')
   done
   printf '| копия для восстановления после команды: поток окна занят (по часам) | %s | — | — | ≤ 16 мс при любом размере: %s |\n' \
     "$(printf '%s; ' "${cells[@]}" | sed 's/; $//')" "$(met "$worst" 16)"

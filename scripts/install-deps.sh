@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev
   zlib1g-dev
   clang libclang-rt-14-dev

@@ -12,6 +12,7 @@
 #include "platform/widgets/DataGrid.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QStatusBar>
 
@@ -76,10 +77,31 @@ bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& A
     return true;
 }
 
-void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
+CutDialogOnDemand::CutDialogOnDemand(QWidget* parent) : FParent(parent) {}
+
+CutDialogOnDemand::~CutDialogOnDemand()
+{
+    if (FormItemProperty == FDialog.get())
+        FormItemProperty = nullptr;
+}
+
+TFormItemProperty& CutDialogOnDemand::Dialog()
+{
+    if (!FDialog) {
+        FDialog = std::make_unique<TFormItemProperty>(FParent);
+        FormItemProperty = FDialog.get();
+        // What making the dialog posted (its lines' columns fitted to their titles, the layouts
+        // that follow) is taken in before it first shows, as when the dialog was made at start
+        // and the event loop ran before the first command: it opens at the same size.
+        QCoreApplication::sendPostedEvents();
+    }
+    return *FDialog;
+}
+
+void WireCutCommands(TFormMain& AForm, CutDialogOnDemand& ADialog)
 {
     AForm.InsertCutHandler = [&AForm, &ADialog] {
-        const bool stored = InsertCutCommand(ADialog, *DMCuts, PathFinder->IniFile(), &AForm.History());
+        const bool stored = InsertCutCommand(ADialog.Dialog(), *DMCuts, PathFinder->IniFile(), &AForm.History());
         AForm.UpdateView();
         if (stored)
             TellIfFilterHidesTheCut(AForm);
@@ -88,7 +110,7 @@ void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog)
         // Only a cut the upper grid shows is edited; a filter may have taken every row away.
         if (!AForm.HasShownCut())
             return;
-        const bool stored = EditCutCommand(ADialog, *DMCuts, PathFinder->IniFile(), &AForm.History());
+        const bool stored = EditCutCommand(ADialog.Dialog(), *DMCuts, PathFinder->IniFile(), &AForm.History());
         AForm.UpdateView();
         if (stored)
             TellIfFilterHidesTheCut(AForm);

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QWidget;
+
 namespace stumpex {
 
 class DocumentHistory;
@@ -21,10 +25,29 @@ bool InsertCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString&
 bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& AIniFile,
                     DocumentHistory* AHistory = nullptr);
 
+// The cut dialog, made when a command first needs it and kept for the next ones: the main window
+// shows without waiting for a dialog of three pages that the user may not open at all. While it
+// exists, FormItemProperty names it.
+class CutDialogOnDemand
+{
+public:
+    explicit CutDialogOnDemand(QWidget* parent);
+    ~CutDialogOnDemand();
+    CutDialogOnDemand(const CutDialogOnDemand&) = delete;
+    CutDialogOnDemand& operator=(const CutDialogOnDemand&) = delete;
+
+    TFormItemProperty& Dialog();
+    bool Made() const { return FDialog != nullptr; }
+
+private:
+    QWidget* FParent;
+    std::unique_ptr<TFormItemProperty> FDialog;
+};
+
 // Hooks both commands into the main window ("Лесосека ...", "Свойства лесосеки ..." and a double
 // click on the list of cuts): they use the open document (DMCuts) and the settings file of the
 // path finder, and refresh the window afterwards.
-void WireCutCommands(TFormMain& AForm, TFormItemProperty& ADialog);
+void WireCutCommands(TFormMain& AForm, CutDialogOnDemand& ADialog);
 
 // After a cut was stored: says in the window's status bar when the filter of the list of cuts
 // hides it (the commands then act on the row the list shows, never on the hidden cut), and clears

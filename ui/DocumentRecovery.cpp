@@ -128,6 +128,7 @@ void DocumentRecovery::Tick()
         return;
     if (!HasUnwrittenChanges()) {
         FWaitingSince = QDateTime();
+        PrepareRoom();
         return;
     }
     const QDateTime now = FClock();
@@ -140,13 +141,40 @@ void DocumentRecovery::Tick()
 
 void DocumentRecovery::AfterCommand()
 {
-    if (!ReadyForCopy() || !HasUnwrittenChanges())
+    if (!ReadyForCopy())
         return;
+    if (!HasUnwrittenChanges()) {
+        PrepareRoom();
+        return;
+    }
     const QDateTime now = FClock();
     if (!FLastCopy.isValid() || FLastCopy.secsTo(now) >= AfterCommandSeconds)
         Write();
     else if (!FWaitingSince.isValid())
         FWaitingSince = now;
+}
+
+void DocumentRecovery::PrepareRoom()
+{
+    if (FStore.Folder().isEmpty() || !DMCuts || !DMCuts->Opened())
+        return;
+    if (FPreparing.valid()) {
+        if (FPreparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        FPreparing = std::future<void>();
+    }
+    try {
+        if (std::function<void()> maker = RecoveryStore::SnapshotRoomMaker(*DMCuts))
+            FPreparing = std::async(std::launch::async, std::move(maker));
+    } catch (const std::exception&) {
+        // No thread or no memory for it now: the copy takes its array itself, as it always can.
+    }
+}
+
+void DocumentRecovery::WaitForRoom()
+{
+    if (FPreparing.valid())
+        FPreparing.wait();
 }
 
 void DocumentRecovery::WriteNow()

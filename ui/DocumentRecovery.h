@@ -53,6 +53,8 @@ public:
     void WriteNow();
     // Waits until the copy being written is on the disk; says what went wrong with it.
     void WaitForCopy();
+    // Waits until the room of the first copy is ready (see PrepareRoom).
+    void WaitForRoom();
     // The program ends without anyone to ask (the system told it to, with ASignal): changes not in
     // a copy yet are written now and waited for, and the copy stays for the next start to offer,
     // marked as left at an end by the system. When the data folder takes no copy, the next place
@@ -76,6 +78,10 @@ private:
     // False while a copy is still being written: the next one waits for its turn.
     bool ReadyForCopy();
     void Write();
+    // While the document has nothing to copy (just opened, say), the array the first copy's
+    // snapshot fills (8 bytes a row) is made on a thread of its own, so that the copy after the
+    // first command costs the window's thread no fresh memory.
+    void PrepareRoom();
     void Collect();
     // A copy could not be written: the status bar says so each time; the first time in a run a
     // message box says it too, unless the program is ending with nobody to answer.
@@ -90,6 +96,7 @@ private:
     quint64 FWrittenChange = 0;
     std::future<void> FPending;
     quint64 FPendingChange = 0;
+    std::future<void> FPreparing;
     // When the changes not yet in a copy began waiting; when the last copy was written.
     QDateTime FWaitingSince;
     QDateTime FLastCopy;

@@ -70,10 +70,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     InitCommandIcons();
     // The program's icon, for this window, its dialogs and the task bar.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/stumpex.svg")));
-    // The grids' column widths were laid out for a compact 8-point face; Liberation Sans stands in
-    // where Tahoma is missing.
-    QFont windowFont(QStringList{QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")}, 8);
-    setFont(windowFont);
+    setFont(WindowFont());
 
     CreateActions();
     CreateHistory();
@@ -95,6 +92,18 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     RunCommand([this] { FOptions->LoadFromFile(PathFinder->IniFile()); });
 
     UpdateView();
+}
+
+// The grids' column widths were laid out for a compact 8-point face; Liberation Sans stands in
+// where Tahoma is missing.
+QFont TFormMain::WindowFont()
+{
+    return QFont(QStringList{QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")}, 8);
+}
+
+QFont TFormMain::MenuFont()
+{
+    return QFont(QStringList{QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans")}, 9);
 }
 
 TFormMain::~TFormMain()
@@ -167,7 +176,7 @@ void TFormMain::CreateActions()
 
 void TFormMain::CreateMenus()
 {
-    menuBar()->setFont(QFont(QStringList{QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans")}, 9));
+    menuBar()->setFont(MenuFont());
     // Access letters (Alt+Ф opens "Файл") and the platform's standard keys are a deliberate
     // extension: every command stays where it was, under its caption.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -40,6 +41,11 @@ public:
     // Needs DMCuts (and, for the hidden catalog commands, DMForestry) and the PathFinder.
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
+
+    // The window's face (its grids, tool bar and status bar) and the menus' face: named here so
+    // that the start can load them ahead of the window (FontWarmup).
+    static QFont WindowFont();
+    static QFont MenuFont();
 
     // Commands, named after what they do; menu items and tool bar buttons run the same action.
     QAction* FileCreate = nullptr;

@@ -470,6 +470,7 @@ void DataTable::RemoveAll()
     s.rows.Clear();
     std::vector<std::uint32_t>().swap(s.order);
     std::vector<std::uint32_t>().swap(s.pending);
+    s.snapshotRoom.reset(); // a snapshot still out frees its array when it goes
     s.pendingInOrder = true;
     ++s.orderVersion;
     ++s.dataVersion;

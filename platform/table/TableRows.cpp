@@ -222,10 +222,11 @@ TableRows::~TableRows()
     FShelter.Release(FBlocks);
 }
 
-RowsSnapshot TableRows::Snapshot(const std::uint32_t* rows, std::size_t count) const
+RowsSnapshot TableRows::Snapshot(const std::uint32_t* rows, std::size_t count, std::vector<std::uint64_t> room) const
 {
     RowsSnapshot snapshot;
     snapshot.FLayout = FLayout;
+    snapshot.FPlaces = std::move(room);
     snapshot.FPlaces.resize(count);
     std::uint64_t* places = snapshot.FPlaces.data();
     const std::uint64_t* from = FPlaces.data();

@@ -54,6 +54,8 @@ public:
     {
         return TableTexts::Text(FTextStarts, static_cast<std::uint32_t>(reference));
     }
+    // The array of places, for the next snapshot to fill again (the snapshot is empty afterwards).
+    std::vector<std::uint64_t> TakePlaces() { return std::move(FPlaces); }
 
 private:
     friend class TableRows;
@@ -167,8 +169,9 @@ public:
     std::size_t TextBytes() const { return FTexts.MemoryBytes(); }
 
     // The rows in these slots, in this order, as they stand now (see RowsSnapshot). Made on the
-    // table's thread; read anywhere.
-    RowsSnapshot Snapshot(const std::uint32_t* rows, std::size_t count) const;
+    // table's thread; read anywhere. The places go into `room` (an earlier snapshot's, say), which
+    // grows only when it is too small.
+    RowsSnapshot Snapshot(const std::uint32_t* rows, std::size_t count, std::vector<std::uint64_t> room = {}) const;
 
     // Words and back; dates are day numbers from 1899-12-30.
     static std::uint64_t DateWord(const QDate& date);

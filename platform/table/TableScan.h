@@ -9,16 +9,22 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace stumpex {
 
 class TableRows;
 class RowsSnapshot;
+class SnapshotRoom;
 
 // The rows a cursor presents, in its order, as they stand at the moment it is taken: for a scan on
 // another thread while the table goes on changing (rows added, edited, removed, the table emptied
 // or destroyed). Taking one costs 8 bytes a row and copies no value; see RowsSnapshot.
+//
+// Those 8 bytes a row are the table's snapshot room, kept from one snapshot to the next: a fresh
+// array of millions of rows costs the taking thread a page fault every 4 KiB, about as long again
+// as filling it. The room goes with the table's rows (DataTable::RemoveAll).
 class TableSnapshot
 {
 public:
@@ -31,8 +37,16 @@ public:
 
     int Count() const;
 
+    // The work that makes the table's snapshot room ready for all its rows and some more, to be run
+    // on any thread ahead of the first snapshot (the table may change meanwhile); empty when the
+    // room is ready already. Asked on the table's thread.
+    static std::function<void()> RoomMaker(const DataTable& table);
+    // Whether the table's snapshot room holds an array for this many rows (for tests).
+    static bool RoomReadyFor(const DataTable& table, std::size_t rows);
+
 private:
     friend class TableScan;
+    std::shared_ptr<SnapshotRoom> FRoom;
     std::unique_ptr<RowsSnapshot> FRows;
 };
 
@@ -69,7 +83,9 @@ private:
     friend class TableSnapshot;
     explicit TableScan(const DataTable::Storage& storage);
     static const DataTable::Storage& Synced(const TableCursor& cursor);
-    static std::unique_ptr<RowsSnapshot> SnapshotOf(const TableCursor& cursor);
+    static std::unique_ptr<RowsSnapshot> SnapshotOf(const TableCursor& cursor, SnapshotRoom& room);
+    static std::shared_ptr<SnapshotRoom> RoomOf(const DataTable& table);
+    static std::size_t RowsOf(const DataTable& table);
     std::uint64_t Word(int field) const { return FWords[static_cast<std::size_t>(field)]; }
 
     const TableRows* FRows = nullptr;          // a live table's rows, in FOrder

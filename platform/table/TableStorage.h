@@ -9,10 +9,13 @@
 #include <QMetaObject>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace stumpex {
+
+class SnapshotRoom;
 
 // Rows, their order, the presented range under the master link and the counters that tell
 // cursors and detail tables what changed since they last looked.
@@ -79,6 +82,7 @@ struct DataTable::Storage
     std::vector<int> integerFields;
 
     std::vector<TableCursor*> cursors; // the own one and every other cursor on the table
+    std::shared_ptr<SnapshotRoom> snapshotRoom; // the place array snapshots reuse (TableSnapshot)
     bool rowsPending = false;          // what the views missed while their controls were disabled
     bool currentPending = false;
 

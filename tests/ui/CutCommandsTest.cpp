@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,6 +78,65 @@ QJsonObject Dump(const QString& file)
 
 } // namespace
 
+// The window starts without the cut dialog; the first command makes it, the next ones show the same
+// dialog again (with the size and page it was left at), and it goes with its owner.
+TEST_F(CutCommandsTest, TheCutDialogIsMadeAtTheFirstCommandAndKeptForTheNext)
+{
+    EXPECT_FALSE(FCutDialog->Made());
+    EXPECT_EQ(FWindow->findChild<TFormItemProperty*>(), nullptr);
+    EXPECT_EQ(FormItemProperty, nullptr);
+
+    FWindow->FileCreate->trigger();
+    std::vector<QDialog*> shown;
+    const auto cancel = [&shown](QDialog* dialog) {
+        shown.push_back(dialog);
+        if (TFormItemProperty* form = CutDialog(dialog))
+            form->CancelBtn->click();
+    };
+    AnswerNextDialog(cancel);
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_TRUE(FCutDialog->Made());
+    EXPECT_EQ(FormItemProperty, shown[0]);
+    EXPECT_EQ(shown[0]->parent(), FWindow.get());
+
+    AnswerNextDialog(cancel);
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(FWindow->findChildren<TFormItemProperty*>().size(), 1);
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 0);
+
+    FCutDialog.reset();
+    EXPECT_EQ(FormItemProperty, nullptr);
+    EXPECT_EQ(FWindow->findChild<TFormItemProperty*>(), nullptr);
+}
+
+// Made at the first command, the dialog opens at the size it had when it was made at start and
+// the event loop ran before it first showed (its lines' columns are fitted to their titles after
+// it is made). Its size hint is compared: the test screen is smaller than the dialog.
+TEST_F(CutCommandsTest, TheCutDialogMadeAtTheFirstCommandOpensAtTheSizeOfOneMadeAtStart)
+{
+    FWindow->show();
+    QSize atStart;
+    {
+        TFormItemProperty early(FWindow.get());
+        QCoreApplication::processEvents();
+        early.show();
+        atStart = early.sizeHint();
+        early.hide();
+    }
+    FWindow->FileCreate->trigger();
+    QSize atFirstCommand;
+    AnswerNextDialog([&atFirstCommand](QDialog* dialog) {
+        atFirstCommand = dialog->sizeHint();
+        if (TFormItemProperty* form = CutDialog(dialog))
+            form->CancelBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    EXPECT_EQ(atFirstCommand, atStart);
+}
+
 TEST_F(CutCommandsTest, TheConfirmedHeaderBecomesTheTemplateOfTheNextCutAndCancelWritesNothing)
 {
     FWindow->FileCreate->trigger();
@@ -95,7 +155,7 @@ TEST_F(CutCommandsTest, TheConfirmedHeaderBecomesTheTemplateOfTheNextCutAndCance
         form->OkBtn->click();
     });
     FWindow->InsertCut->trigger();
-    EXPECT_FALSE(FDialog->SaveDefaultBox->isChecked());
+    EXPECT_FALSE(FCutDialog->Dialog().SaveDefaultBox->isChecked());
     EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
     EXPECT_TRUE(DMCuts->Changed());
 
@@ -190,7 +250,7 @@ TEST_F(CutCommandsTest, AnEditWithTheTemplateBoxTickedWritesTheTemplate)
         }
     });
     FWindow->EditCut->trigger();
-    EXPECT_FALSE(FDialog->SaveDefaultBox->isChecked());
+    EXPECT_FALSE(FCutDialog->Dialog().SaveDefaultBox->isChecked());
     TCut next;
     next.LoadFromFile(PathFinder->IniFile());
     EXPECT_EQ(next.Location().Compartment(), u"77"_s);

@@ -9,6 +9,7 @@
 #include "data/DocumentLock.h"
 #include "data/RecoveryStore.h"
 #include "model/Cut.h"
+#include "platform/table/TableScan.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/widgets/FileDialogs.h"
 #include "ui/DocumentGuard.h"
@@ -454,12 +455,17 @@ TEST_F(SharedDocumentTest, RecoveryCopiesAreWrittenWhileChangesWaitAndGoOnSaveOr
 }
 
 // The copy is written on its own thread while the user goes on: it holds the document as the
-// command left it, not what the next commands did while it was being written.
+// command left it, not what the next commands did while it was being written. The array its
+// snapshot fills was made ready after the open, on a thread of its own.
 TEST_F(SharedDocumentTest, ARecoveryCopyHoldsTheDocumentAsTheCommandLeftIt)
 {
     const QString path = SavedDocument(u"Акт.stx"_s, 2);
     Open(*FWindow, path);
     DocumentRecovery& recovery = FWindow->Recovery();
+    recovery.WaitForRoom();
+    const std::size_t lines = static_cast<std::size_t>(DMCuts->DMCutsSpices().Spices().TotalCount());
+    EXPECT_TRUE(TableSnapshot::RoomReadyFor(DMCuts->CutsTable(), 2));
+    EXPECT_TRUE(TableSnapshot::RoomReadyFor(DMCuts->DMCutsSpices().Spices(), lines));
     DMCuts->AddCut(Cut(u"Новый"_s));
     recovery.AfterCommand();
     // Straight on, before the copy can be on the disk: a cut deleted, two added, one edited.

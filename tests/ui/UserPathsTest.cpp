@@ -247,7 +247,7 @@ TEST_F(UserPathsTest, ANextYearsTableAddedFromTheCommandLineValuesTheNextLine)
     ExpectValuedAtNextYearsPineRates(OnlyLine(file));
 
     // Torn down before the finder it uses goes.
-    FDialog.reset();
+    FCutDialog.reset();
     FWindow.reset();
     PathFinder = FPathFinder.get();
 }

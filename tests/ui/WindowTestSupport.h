@@ -20,8 +20,7 @@ protected:
     void TearDown() override
     {
         SetFileDialogHandlerForTesting({});
-        FormItemProperty = nullptr;
-        FDialog.reset();
+        FCutDialog.reset();
         FormMain = nullptr;
         FWindow.reset();
         CutDialogsTest::TearDown();
@@ -32,13 +31,12 @@ protected:
     {
         FWindow = std::make_unique<TFormMain>();
         FormMain = FWindow.get();
-        FDialog = std::make_unique<TFormItemProperty>(FWindow.get());
-        FormItemProperty = FDialog.get();
-        WireCutCommands(*FWindow, *FDialog);
+        FCutDialog = std::make_unique<CutDialogOnDemand>(FWindow.get());
+        WireCutCommands(*FWindow, *FCutDialog);
     }
 
     std::unique_ptr<TFormMain> FWindow;
-    std::unique_ptr<TFormItemProperty> FDialog;
+    std::unique_ptr<CutDialogOnDemand> FCutDialog; // the cut dialog, made at the first command as in the program
 };
 
 } // namespace stumpex::test

@@ -10,9 +10,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace stumpex;
@@ -487,4 +490,110 @@ TEST(TableSnapshot, ReadsTheRowsAsTheyStoodWhateverTheTableDoesAfter)
         }
         EXPECT_EQ(row, expected.size());
     }
+}
+
+namespace {
+
+// The id and the text of each row a snapshot holds, and of each row the table presents now.
+std::vector<std::pair<std::int32_t, QString>> SnapshotRows(const TableSnapshot& snapshot)
+{
+    std::vector<std::pair<std::int32_t, QString>> rows;
+    TableScan scan(snapshot);
+    while (scan.Next())
+        rows.emplace_back(scan.Integer(0), scan.Text(1).toString());
+    return rows;
+}
+
+std::vector<std::pair<std::int32_t, QString>> PresentedRows(DataTable& table)
+{
+    std::vector<std::pair<std::int32_t, QString>> rows;
+    TableCursor cursor(table);
+    for (cursor.First(); !cursor.Eof(); cursor.Next())
+        rows.emplace_back(cursor.AsInteger(0), cursor.AsText(1));
+    return rows;
+}
+
+void AppendRows(DataTable& table, int from, int count)
+{
+    for (int id = from; id < from + count; ++id) {
+        RowValues row = table.NewRow();
+        row.Set(0, id);
+        row.Set(1, u"строка %1"_s.arg(id));
+        table.Append(row);
+    }
+}
+
+} // namespace
+
+// Each snapshot fills the array the one before it gave back (or the one made ahead of the first):
+// whatever the table did in between — rows edited, deleted, many added, a snapshot still out when
+// the next is taken — each reads its own rows, not the places an earlier one left in the array.
+TEST(TableSnapshot, SnapshotsThatShareTheTablesRoomReadTheirOwnRows)
+{
+    DataTable table({{u"ID"_s, FieldType::Integer}, {u"Name"_s, FieldType::Text, 40}});
+    table.SetIndexFieldNames(u"ID"_s);
+    AppendRows(table, 1000, 3000);
+
+    EXPECT_FALSE(TableSnapshot::RoomReadyFor(table, 3000));
+    std::function<void()> maker = TableSnapshot::RoomMaker(table);
+    ASSERT_TRUE(maker);
+    std::thread(maker).join();
+    EXPECT_TRUE(TableSnapshot::RoomReadyFor(table, 3000));
+    EXPECT_FALSE(TableSnapshot::RoomMaker(table)) << "ready already";
+
+    auto first = std::make_unique<TableSnapshot>(TableCursor(table));
+    const auto firstRows = PresentedRows(table);
+    EXPECT_FALSE(TableSnapshot::RoomReadyFor(table, 1)) << "the first snapshot has the array";
+    first.reset();
+    EXPECT_TRUE(TableSnapshot::RoomReadyFor(table, 3000)) << "given back";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"rows deleted (fewer than the array holds)",
+         [&] {
+             table.Cursor().MoveTo(10);
+             for (int i = 0; i < 1200; ++i)
+                 table.Delete();
+         }},
+        {"a row written anew, rows placed before the others",
+         [&] {
+             table.Cursor().First();
+             RowValues row = table.NewRow();
+             row.Set(0, 5);
+             row.Set(1, u"переписана"_s);
+             table.Overwrite(row);
+             AppendRows(table, 1, 500);
+         }},
+        {"more rows than the array has room for", [&] { AppendRows(table, 100000, 9000); }},
+    };
+    std::unique_ptr<TableSnapshot> out; // the last one stays out while the next is taken
+    std::vector<std::pair<std::int32_t, QString>> outRows;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const auto expected = PresentedRows(table);
+        auto snapshot = std::make_unique<TableSnapshot>(TableCursor(table));
+        EXPECT_EQ(snapshot->Count(), static_cast<int>(expected.size()));
+        EXPECT_EQ(SnapshotRows(*snapshot), expected);
+        if (out) {
+            EXPECT_EQ(SnapshotRows(*out), outRows) << "the snapshot still out";
+        }
+        out = std::move(snapshot);
+        outRows = expected;
+    }
+    EXPECT_NE(outRows, firstRows);
+    out.reset();
+    EXPECT_TRUE(TableSnapshot::RoomReadyFor(table, outRows.size())) << "the largest array is kept";
+
+    // The room goes with the rows; a snapshot out then keeps its own array until it goes.
+    auto last = std::make_unique<TableSnapshot>(TableCursor(table));
+    table.RemoveAll();
+    EXPECT_FALSE(TableSnapshot::RoomReadyFor(table, 1));
+    EXPECT_EQ(SnapshotRows(*last), outRows);
+    last.reset();
+    EXPECT_FALSE(TableSnapshot::RoomReadyFor(table, 1));
 }
