@@ -2,6 +2,7 @@
 
 #include "platform/values/Money.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -19,27 +20,31 @@ class DataTable;
 
 // Every record read from a file passes through one of these buffers on its way to a table row
 // (records written go straight from the rows to the file). They mirror the file records; dates are kept as the file keeps them, days since 1899-12-30 as a
-// double. Init gives the defaults that a version-1 record, which lacks the characteristics and
+// double; texts as the file stores them, bytes decoded only as the row is made (equal ones once,
+// see TableAppender::SetStoredText). Init gives the defaults that a version-1 record, which lacks the characteristics and
 // the valuation, is read with.
+
+// A text of a record as the file stores it.
+using TStoredText = QByteArray;
 
 struct TLocationBuffer
 {
-    QString Compartment;
-    QString Cut;
-    QString Forestry;
+    TStoredText Compartment;
+    TStoredText Cut;
+    TStoredText Forestry;
     std::int32_t ForestryID = 0;
-    QString GPLHO;
+    TStoredText GPLHO;
     std::int32_t GPLHOID = 0;
-    QString Stand;
-    QString SubForestry;
+    TStoredText Stand;
+    TStoredText SubForestry;
     std::int32_t SubForestryID = 0;
 };
 
 struct TTicketBuffer
 {
-    QString Customer;
+    TStoredText Customer;
     double IssueDate = 0.0;
-    QString Number;
+    TStoredText Number;
     std::int32_t Year = 0;
 };
 
@@ -71,10 +76,10 @@ struct TCutBuffer
     std::int32_t ID = 0;
     TInfoBuffer Info;
     TLocationBuffer Location;
-    QString Note;
+    TStoredText Note;
     double Over = 0.0;
-    QString PersonName;
-    QString PersonPosition;
+    TStoredText PersonName;
+    TStoredText PersonPosition;
     Money Price;
     Money PriceAverage;
     TTicketBuffer Ticket;
@@ -122,7 +127,7 @@ struct TSpicesBuffer
     double Over = 0.0;
     Money Price;
     Money PriceAverage;
-    QString Spices;
+    TStoredText Spices;
     std::int32_t SpicesID = 0;
     Money ToPay;
 

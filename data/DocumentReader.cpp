@@ -3,12 +3,10 @@
 #include "data/DataStore.h"
 #include "data/DocumentFormat.h"
 #include "data/DocumentRows.h"
-#include "data/TableText.h"
 #include "platform/table/DataTable.h"
 #include "platform/table/TableAppender.h"
 #include "platform/values/DayDate.h"
 #include "platform/values/Error.h"
-#include "platform/text/TextCodec.h"
 #include "platform/text/WorkProgress.h"
 
 #include <QIODevice>
@@ -35,27 +33,6 @@ struct Damage
 QString TruncatedText()
 {
     return QStringLiteral("файл обрывается");
-}
-
-// A text as the table keeps it, decoded into the string of the record buffer, whose room is used
-// again for the next record: most texts are Windows-1251 and cost no allocation at all. A text
-// stored with a byte-order mark may hold characters Windows-1251 lacks; the table keeps only what
-// the document can carry, as for texts typed in, so that the rows, their order and the next save
-// agree. Equal texts are shared by the table itself.
-void DecodeInto(QByteArrayView raw, QString& into)
-{
-    if (raw.isEmpty()) {
-        if (!into.isEmpty())
-            into.resize(0);
-        return;
-    }
-    const char first = raw.front();
-    if (first != '\xEF' && first != '\xFF' && first != '\xFE') {
-        DecodeWindows1251(raw, into);
-        return;
-    }
-    DecodedText decoded = DecodeText(raw);
-    into = decoded.encoding != TextEncoding::Windows1251 ? TableText(decoded.text) : std::move(decoded.text);
 }
 
 // Little-endian values from the bytes of a document; every read checks what is left first. The
@@ -96,9 +73,10 @@ public:
     double Double() { return std::bit_cast<double>(Raw<std::uint64_t>()); }
     Money Currency() { return Money::FromUnits(static_cast<std::int64_t>(Raw<std::uint64_t>())); }
 
-    // A count of bytes, then the bytes. The count is checked against what is left before a
-    // single character is made, so a damaged count never asks for more than the file holds.
-    void Text(QString& into)
+    // A count of bytes, then the bytes, copied as they are into the room of the buffer given.
+    // The count is checked against what is left before a single byte is taken, so a damaged
+    // count never asks for more than the file holds.
+    void Text(TStoredText& into)
     {
         const std::int32_t size = Int32();
         if (size < 0)
@@ -108,9 +86,11 @@ public:
                              .arg(size)
                              .arg(Left())};
         Need(size);
-        const QByteArrayView raw(reinterpret_cast<const char*>(FPos), size);
+        if (into.size() != size)
+            into.resize(size);
+        if (size > 0)
+            std::memcpy(into.data(), FPos, static_cast<std::size_t>(size));
         FPos += size;
-        DecodeInto(raw, into);
     }
 
 private:
@@ -369,7 +349,7 @@ private:
 
         if (FLayout == 1) {
             // The first version filed hornbeam under a code the species catalog later gave up.
-            if (line.SpicesID == OldHornbeamCode && line.Spices == u"Граб")
+            if (line.SpicesID == OldHornbeamCode && StoredText(line.Spices) == u"Граб")
                 line.SpicesID = HornbeamCode;
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
+#include "data/TableText.h"
 #include "platform/values/DayDate.h"
 
 #include <cmath>
@@ -22,6 +23,29 @@ double DaysFromDate(const QDate& date)
     return date.isValid() ? static_cast<double>(DayNumberFromDate(date)) : 0.0;
 }
 
+void DecodeStoredText(QByteArrayView stored, QString& into)
+{
+    if (stored.isEmpty()) {
+        if (!into.isEmpty())
+            into.resize(0);
+        return;
+    }
+    const char first = stored.front();
+    if (first != '\xEF' && first != '\xFF' && first != '\xFE') {
+        DecodeWindows1251(stored, into);
+        return;
+    }
+    DecodedText decoded = DecodeText(stored);
+    into = decoded.encoding != TextEncoding::Windows1251 ? TableText(decoded.text) : std::move(decoded.text);
+}
+
+QString StoredText(QByteArrayView stored)
+{
+    QString text;
+    DecodeStoredText(stored, text);
+    return text;
+}
+
 void AppendCutRow(const TCutBuffer& buffer, TableAppender& rows)
 {
     namespace C = CutsColumn;
@@ -33,26 +57,26 @@ void AppendCutRow(const TCutBuffer& buffer, TableAppender& rows)
     rows.SetInteger(C::GPLHOID, location.GPLHOID);
     rows.SetInteger(C::ForestryID, location.ForestryID);
     rows.SetInteger(C::SubForestryID, location.SubForestryID);
-    rows.SetText(C::Compartment, location.Compartment);
-    rows.SetText(C::Stand, location.Stand);
-    rows.SetText(C::Cut, location.Cut);
-    rows.SetText(C::TicketNumber, ticket.Number);
+    rows.SetStoredText(C::Compartment, location.Compartment, &DecodeStoredText);
+    rows.SetStoredText(C::Stand, location.Stand, &DecodeStoredText);
+    rows.SetStoredText(C::Cut, location.Cut, &DecodeStoredText);
+    rows.SetStoredText(C::TicketNumber, ticket.Number, &DecodeStoredText);
     rows.SetDate(C::TicketDate, DateFromDays(ticket.IssueDate));
     rows.SetInteger(C::Year, ticket.Year);
     rows.SetDate(C::CalcDate, DateFromDays(buffer.CalcDate));
-    rows.SetText(C::Customer, ticket.Customer);
+    rows.SetStoredText(C::Customer, ticket.Customer, &DecodeStoredText);
     rows.SetDouble(C::Allowed, buffer.Allowed);
     rows.SetDouble(C::Actual, buffer.Actual);
     rows.SetDouble(C::Over, buffer.Over);
     rows.SetMoney(C::Cost, buffer.Price);
     rows.SetMoney(C::AverageCost, buffer.PriceAverage);
     rows.SetMoney(C::ToPay, buffer.ToPay);
-    rows.SetText(C::GPLHO, location.GPLHO);
-    rows.SetText(C::Forestry, location.Forestry);
-    rows.SetText(C::SubForestry, location.SubForestry);
-    rows.SetText(C::Position, buffer.PersonPosition);
-    rows.SetText(C::Person, buffer.PersonName);
-    rows.SetText(C::Note, buffer.Note);
+    rows.SetStoredText(C::GPLHO, location.GPLHO, &DecodeStoredText);
+    rows.SetStoredText(C::Forestry, location.Forestry, &DecodeStoredText);
+    rows.SetStoredText(C::SubForestry, location.SubForestry, &DecodeStoredText);
+    rows.SetStoredText(C::Position, buffer.PersonPosition, &DecodeStoredText);
+    rows.SetStoredText(C::Person, buffer.PersonName, &DecodeStoredText);
+    rows.SetStoredText(C::Note, buffer.Note, &DecodeStoredText);
     rows.SetInteger(C::CutKind, std::int32_t{info.CutKind});
     rows.SetInteger(C::ForestCategory, std::int32_t{info.ForestCategory});
     rows.SetInteger(C::ForestType, std::int32_t{info.ForestType});
@@ -74,7 +98,7 @@ void AppendSpicesRow(const TSpicesBuffer& buffer, TableAppender& rows)
     rows.BeginRow();
     const TCostBuffer& cost = buffer.Cost;
     rows.SetInteger(C::ID, buffer.ID);
-    rows.SetText(C::Spices, buffer.Spices);
+    rows.SetStoredText(C::Spices, buffer.Spices, &DecodeStoredText);
     rows.SetInteger(C::SpicesID, buffer.SpicesID);
     rows.SetDouble(C::VolumeAllowed, buffer.Allowed);
     rows.SetDouble(C::VolumeActual, buffer.Actual);

@@ -18,6 +18,13 @@ QDate DateFromDays(double days);
 // An empty date is written as day 0.
 double DaysFromDate(const QDate& date);
 
+// A text of a record as the table keeps it, decoded into the string given, whose room is used
+// again: most texts are Windows-1251 and cost no allocation at all. A text stored with a
+// byte-order mark may hold characters Windows-1251 lacks; the table keeps only what the document
+// can carry, as for texts typed in, so that the rows, their order and the next save agree.
+void DecodeStoredText(QByteArrayView stored, QString& into);
+QString StoredText(QByteArrayView stored);
+
 // Appends the record as a new row.
 void AppendCutRow(const TCutBuffer& buffer, TableAppender& rows);
 void AppendSpicesRow(const TSpicesBuffer& buffer, TableAppender& rows);

@@ -364,11 +364,9 @@ void TableRows::StartRow()
     FStagePresent = 0;
 }
 
-void TableRows::SetText(int field, QStringView text)
+std::uint32_t TableRows::StoreText(int field, QStringView text)
 {
-    const std::uint32_t reference =
-        FTexts.Store(field, CutToSize(text, FFields[static_cast<std::size_t>(field)].Size));
-    SetWord(field, reference);
+    return FTexts.Store(field, CutToSize(text, FFields[static_cast<std::size_t>(field)].Size));
 }
 
 std::uint32_t TableRows::FinishRow()
