@@ -1,15 +1,13 @@
 #pragma once
 
-#include "data/DataStore.h"
-#include "platform/table/DataTable.h"
-#include "platform/table/TableAppender.h"
-
+#include <QByteArrayView>
 #include <QDate>
+#include <QString>
 
 namespace stumpex {
 
-// What a document file being read gives the tables, one record at a time: the buffer of a record
-// appended as a row, each value under its own field. (The writer reads the rows straight.)
+// What a document file being read gives the tables in the shape the rows keep: dates as days and
+// texts as the file stores them. (The writer reads the rows straight.)
 
 // A date as the file keeps it: days since 1899-12-30, the time of day (the fraction) dropped.
 // A value no date can be made of (not a number, beyond the days a 32-bit count holds) is an
@@ -24,9 +22,5 @@ double DaysFromDate(const QDate& date);
 // can carry, as for texts typed in, so that the rows, their order and the next save agree.
 void DecodeStoredText(QByteArrayView stored, QString& into);
 QString StoredText(QByteArrayView stored);
-
-// Appends the record as a new row.
-void AppendCutRow(const TCutBuffer& buffer, TableAppender& rows);
-void AppendSpicesRow(const TSpicesBuffer& buffer, TableAppender& rows);
 
 } // namespace stumpex
