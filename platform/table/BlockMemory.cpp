@@ -65,6 +65,22 @@ void* AllocateBlock(std::size_t bytes)
     return block;
 }
 
+void AdviseHugePages(const void* start, std::size_t bytes)
+{
+#if defined(__linux__)
+    if (start == nullptr || bytes < 2 * HugePage)
+        return;
+    const auto first = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t begin = (first + HugePage - 1) & ~(std::uintptr_t{HugePage} - 1);
+    const std::uintptr_t end = (first + bytes) & ~(std::uintptr_t{HugePage} - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 void FreeBlock(void* block, std::size_t bytes)
 {
     if (block == nullptr)
