@@ -34,22 +34,6 @@ void TInfoBuffer::Init()
     UserCoefficient = 1.0;
 }
 
-void TCutBuffer::Init()
-{
-    *this = TCutBuffer();
-    Info.Init();
-}
-
-void TCostBuffer::Init()
-{
-    *this = TCostBuffer();
-}
-
-void TSpicesBuffer::Init()
-{
-    *this = TSpicesBuffer();
-}
-
 namespace {
 
 QString ShownName(const QString& fileName)

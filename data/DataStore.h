@@ -17,32 +17,10 @@ struct DocumentSnapshot;
 
 class DataTable;
 
-// Every record read from a file passes through one of these buffers on its way to a table row
-// (records written go straight from the rows to the file). They mirror the file records; dates are kept as the file keeps them, days since 1899-12-30 as a
-// double. Init gives the defaults that a version-1 record, which lacks the characteristics and
-// the valuation, is read with.
-
-struct TLocationBuffer
-{
-    QString Compartment;
-    QString Cut;
-    QString Forestry;
-    std::int32_t ForestryID = 0;
-    QString GPLHO;
-    std::int32_t GPLHOID = 0;
-    QString Stand;
-    QString SubForestry;
-    std::int32_t SubForestryID = 0;
-};
-
-struct TTicketBuffer
-{
-    QString Customer;
-    double IssueDate = 0.0;
-    QString Number;
-    std::int32_t Year = 0;
-};
-
+// The characteristics of a cut as a record of a file carries them, read before they go into the
+// row (the other values of a record go straight into their fields). Init gives the defaults that
+// a version-1 record, which lacks them, is read with; dates are kept as the file keeps them, days
+// since 1899-12-30 as a double.
 struct TInfoBuffer
 {
     std::uint16_t Age = 0;
@@ -60,72 +38,6 @@ struct TInfoBuffer
     double UserCoefficient = 0.0;
 
     // The characteristics of a cut that has none recorded; inspected today.
-    void Init();
-};
-
-struct TCutBuffer
-{
-    double Actual = 0.0;
-    double Allowed = 0.0;
-    double CalcDate = 0.0;
-    std::int32_t ID = 0;
-    TInfoBuffer Info;
-    TLocationBuffer Location;
-    QString Note;
-    double Over = 0.0;
-    QString PersonName;
-    QString PersonPosition;
-    Money Price;
-    Money PriceAverage;
-    TTicketBuffer Ticket;
-    Money ToPay;
-
-    void Init();
-};
-
-struct TVolumeBuffer
-{
-    double Big = 0.0;
-    double Crown = 0.0;
-    double FireWood = 0.0;
-    bool HasValue = false;
-    double Med = 0.0;
-    double Sml = 0.0;
-};
-
-struct TTaxesBuffer
-{
-    Money Big;
-    Money Crown;
-    Money FireWood;
-    bool HasValue = false;
-    Money Med;
-    Money Sml;
-};
-
-struct TCostBuffer
-{
-    bool HasValue = false;
-    TTaxesBuffer Taxes;
-    TVolumeBuffer Volume;
-
-    // No valuation: the flag false, every volume and rate 0.
-    void Init();
-};
-
-struct TSpicesBuffer
-{
-    double Actual = 0.0;
-    double Allowed = 0.0;
-    TCostBuffer Cost;
-    std::int32_t ID = 0;
-    double Over = 0.0;
-    Money Price;
-    Money PriceAverage;
-    QString Spices;
-    std::int32_t SpicesID = 0;
-    Money ToPay;
-
     void Init();
 };
 

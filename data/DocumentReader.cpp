@@ -2,13 +2,13 @@
 
 #include "data/DataStore.h"
 #include "data/DocumentFormat.h"
+#include "data/CutItems.h"
 #include "data/DocumentRows.h"
-#include "data/TableText.h"
+#include "data/SpicesItems.h"
 #include "platform/table/DataTable.h"
 #include "platform/table/TableAppender.h"
 #include "platform/values/DayDate.h"
 #include "platform/values/Error.h"
-#include "platform/text/TextCodec.h"
 #include "platform/text/WorkProgress.h"
 
 #include <QIODevice>
@@ -35,27 +35,6 @@ struct Damage
 QString TruncatedText()
 {
     return QStringLiteral("файл обрывается");
-}
-
-// A text as the table keeps it, decoded into the string of the record buffer, whose room is used
-// again for the next record: most texts are Windows-1251 and cost no allocation at all. A text
-// stored with a byte-order mark may hold characters Windows-1251 lacks; the table keeps only what
-// the document can carry, as for texts typed in, so that the rows, their order and the next save
-// agree. Equal texts are shared by the table itself.
-void DecodeInto(QByteArrayView raw, QString& into)
-{
-    if (raw.isEmpty()) {
-        if (!into.isEmpty())
-            into.resize(0);
-        return;
-    }
-    const char first = raw.front();
-    if (first != '\xEF' && first != '\xFF' && first != '\xFE') {
-        DecodeWindows1251(raw, into);
-        return;
-    }
-    DecodedText decoded = DecodeText(raw);
-    into = decoded.encoding != TextEncoding::Windows1251 ? TableText(decoded.text) : std::move(decoded.text);
 }
 
 // Little-endian values from the bytes of a document; every read checks what is left first. The
@@ -96,9 +75,10 @@ public:
     double Double() { return std::bit_cast<double>(Raw<std::uint64_t>()); }
     Money Currency() { return Money::FromUnits(static_cast<std::int64_t>(Raw<std::uint64_t>())); }
 
-    // A count of bytes, then the bytes. The count is checked against what is left before a
-    // single character is made, so a damaged count never asks for more than the file holds.
-    void Text(QString& into)
+    // A count of bytes, then the bytes, as they are stored; valid until the next read. The count
+    // is checked against what is left before a single byte is taken, so a damaged count never
+    // asks for more than the file holds.
+    QByteArrayView Text()
     {
         const std::int32_t size = Int32();
         if (size < 0)
@@ -108,9 +88,9 @@ public:
                              .arg(size)
                              .arg(Left())};
         Need(size);
-        const QByteArrayView raw(reinterpret_cast<const char*>(FPos), size);
+        const QByteArrayView stored(reinterpret_cast<const char*>(FPos), size);
         FPos += size;
-        DecodeInto(raw, into);
+        return stored;
     }
 
 private:
@@ -272,13 +252,13 @@ private:
         const QString section = QStringLiteral("лесосек");
         const std::int32_t count = ReadCount(section, CutsMarker);
         cuts.RemoveAll();
-        TCutBuffer buffer;
         TableAppender rows(cuts, Expected(count, SmallestCut[FLayout - 1]));
         for (std::int32_t i = 0; i < count; ++i) {
             CheckMore(i, count, section);
+            // A record cut short leaves its row unfinished, and the appender drops it.
             At([&] { return QStringLiteral("в записи лесосеки %1 из %2").arg(i + 1).arg(count); },
-               [&] { ReadCut(buffer); });
-            AppendCutRow(buffer, rows);
+               [&] { ReadCut(rows); });
+            rows.EndRow();
         }
     }
 
@@ -289,54 +269,61 @@ private:
         if (count == 0)
             return;
         lines.RemoveAll();
-        TSpicesBuffer buffer;
         TableAppender rows(lines, Expected(count, SmallestLine[FLayout - 1]));
         for (std::int32_t i = 0; i < count; ++i) {
             CheckMore(i, count, section);
             At([&] { return QStringLiteral("в записи породы %1 из %2").arg(i + 1).arg(count); },
-               [&] { ReadLine(buffer); });
-            AppendSpicesRow(buffer, rows);
+               [&] { ReadLine(rows); });
+            rows.EndRow();
         }
     }
 
-    void ReadCut(TCutBuffer& cut)
-    {
-        if (FLayout == 1)
-            cut.Init();
-        TLocationBuffer& location = cut.Location;
-        TTicketBuffer& ticket = cut.Ticket;
-        cut.ID = FIn.Int32();
-        location.GPLHOID = FIn.Int32();
-        location.ForestryID = FIn.Int32();
-        location.SubForestryID = FIn.Int32();
-        FIn.Text(location.Compartment);
-        FIn.Text(location.Stand);
-        FIn.Text(location.Cut);
-        FIn.Text(ticket.Number);
-        ticket.IssueDate = FIn.Double();
-        ticket.Year = FIn.Int32();
-        cut.CalcDate = FIn.Double();
-        FIn.Text(ticket.Customer);
-        cut.Allowed = FIn.Double();
-        cut.Actual = FIn.Double();
-        cut.Over = FIn.Double();
-        cut.Price = FIn.Currency();
-        cut.PriceAverage = FIn.Currency();
-        cut.ToPay = FIn.Currency();
-        FIn.Text(location.GPLHO);
-        FIn.Text(location.Forestry);
-        FIn.Text(location.SubForestry);
-        FIn.Text(cut.PersonPosition);
-        FIn.Text(cut.PersonName);
-        FIn.Text(cut.Note);
+    // Each value goes into its field as it is read; a text straight from the bytes read, which
+    // the next read may move, so it is set before anything more is read.
+    void Text(TableAppender& rows, int field) { rows.SetStoredText(field, FIn.Text(), &DecodeStoredText); }
+    void Date(TableAppender& rows, int field, double days) { rows.SetDate(field, DateFromDays(days)); }
 
-        TInfoBuffer& info = cut.Info;
+    void ReadCut(TableAppender& rows)
+    {
+        namespace C = CutsColumn;
+        rows.BeginRow();
+        rows.SetInteger(C::ID, FIn.Int32());
+        rows.SetInteger(C::GPLHOID, FIn.Int32());
+        rows.SetInteger(C::ForestryID, FIn.Int32());
+        rows.SetInteger(C::SubForestryID, FIn.Int32());
+        Text(rows, C::Compartment);
+        Text(rows, C::Stand);
+        Text(rows, C::Cut);
+        Text(rows, C::TicketNumber);
+        Date(rows, C::TicketDate, FIn.Double());
+        rows.SetInteger(C::Year, FIn.Int32());
+        const double calcDate = FIn.Double();
+        Date(rows, C::CalcDate, calcDate);
+        Text(rows, C::Customer);
+        rows.SetDouble(C::Allowed, FIn.Double());
+        rows.SetDouble(C::Actual, FIn.Double());
+        rows.SetDouble(C::Over, FIn.Double());
+        rows.SetMoney(C::Cost, FIn.Currency());
+        rows.SetMoney(C::AverageCost, FIn.Currency());
+        rows.SetMoney(C::ToPay, FIn.Currency());
+        Text(rows, C::GPLHO);
+        Text(rows, C::Forestry);
+        Text(rows, C::SubForestry);
+        Text(rows, C::Position);
+        Text(rows, C::Person);
+        Text(rows, C::Note);
+
         if (FLayout == 1) {
-            // An old cut was inspected when it was calculated, as far as anyone can tell now.
-            if (FToday > std::trunc(cut.CalcDate))
-                info.InspectionDate = cut.CalcDate;
+            // An old cut has no characteristics recorded: those of a cut inspected when it was
+            // calculated, as far as anyone can tell now, else today.
+            TInfoBuffer info;
+            info.Init();
+            if (FToday > std::trunc(calcDate))
+                info.InspectionDate = calcDate;
+            SetInfo(rows, info);
             return;
         }
+        TInfoBuffer info;
         info.CutKind = FIn.UInt8();
         info.ForestCategory = FIn.UInt8();
         info.ForestType = FIn.UInt8();
@@ -349,48 +336,86 @@ private:
         info.Discount = FIn.Double();
         info.UserCoefficient = FIn.Double();
         info.MainSpices = FIn.Int32();
-        info.AutoDiscount = FIn.Bool(); // the table has no field for it
+        FIn.Bool(); // whether the discount is found by itself: the table has no field for it
         FIn.Skip(RecordReserved);
+        SetInfo(rows, info);
     }
 
-    void ReadLine(TSpicesBuffer& line)
+    static void SetInfo(TableAppender& rows, const TInfoBuffer& info)
     {
-        if (FLayout == 1)
-            line.Init();
-        line.ID = FIn.Int32();
-        FIn.Text(line.Spices);
-        line.SpicesID = FIn.Int32();
-        line.Allowed = FIn.Double();
-        line.Actual = FIn.Double();
-        line.Over = FIn.Double();
-        line.Price = FIn.Currency();
-        line.PriceAverage = FIn.Currency();
-        line.ToPay = FIn.Currency();
+        namespace C = CutsColumn;
+        rows.SetInteger(C::CutKind, std::int32_t{info.CutKind});
+        rows.SetInteger(C::ForestCategory, std::int32_t{info.ForestCategory});
+        rows.SetInteger(C::ForestType, std::int32_t{info.ForestType});
+        rows.SetInteger(C::Age, std::int32_t{info.Age});
+        rows.SetInteger(C::TaxesRank, std::int32_t{info.TaxesRank});
+        rows.SetBoolean(C::HardAccessed, info.HardAccessed);
+        rows.SetBoolean(C::Polluted, info.Polluted);
+        rows.SetDate(C::InspectionDate, DateFromDays(info.InspectionDate));
+        rows.SetBoolean(C::Building, info.Building);
+        rows.SetDouble(C::Discount, info.Discount);
+        rows.SetDouble(C::UserCoefficient, info.UserCoefficient);
+        rows.SetInteger(C::MainSpices, info.MainSpices);
+    }
 
+    void ReadLine(TableAppender& rows)
+    {
+        namespace C = SpicesColumn;
+        rows.BeginRow();
+        rows.SetInteger(C::ID, FIn.Int32());
+        std::int32_t code = 0;
         if (FLayout == 1) {
-            // The first version filed hornbeam under a code the species catalog later gave up.
-            if (line.SpicesID == OldHornbeamCode && line.Spices == u"Граб")
-                line.SpicesID = HornbeamCode;
-            return;
-        }
-        TCostBuffer& cost = line.Cost;
-        // Only a 1 is followed by the valuation; any other flag byte has none.
-        if (FIn.UInt8() != 1) {
-            cost.Init();
+            // The first version filed hornbeam under a code the species catalog later gave up,
+            // which follows the name.
+            const QByteArray name = FIn.Text().toByteArray();
+            rows.SetStoredText(C::Spices, name, &DecodeStoredText);
+            code = FIn.Int32();
+            if (code == OldHornbeamCode && StoredText(name) == u"Граб")
+                code = HornbeamCode;
         } else {
-            cost.HasValue = cost.Volume.HasValue = cost.Taxes.HasValue = true;
-            cost.Volume.Big = FIn.Double();
-            cost.Volume.Med = FIn.Double();
-            cost.Volume.Sml = FIn.Double();
-            cost.Volume.FireWood = FIn.Double();
-            cost.Volume.Crown = FIn.Double();
-            cost.Taxes.Big = FIn.Currency();
-            cost.Taxes.Med = FIn.Currency();
-            cost.Taxes.Sml = FIn.Currency();
-            cost.Taxes.FireWood = FIn.Currency();
-            cost.Taxes.Crown = FIn.Currency();
+            Text(rows, C::Spices);
+            code = FIn.Int32();
         }
-        FIn.Skip(RecordReserved);
+        // The numbers are all read before any goes into its field, which keeps the place read
+        // from at hand rather than looked up again after every field written.
+        std::array<double, 3> volumes{};
+        std::array<Money, 3> costs{};
+        for (double& volume : volumes)
+            volume = FIn.Double();
+        for (Money& cost : costs)
+            cost = FIn.Currency();
+        // Only a 1 is followed by the valuation; any other flag byte has none, nor has the first
+        // version: every volume and rate is 0 then.
+        const bool valued = FLayout != 1 && FIn.UInt8() == 1;
+        std::array<double, 5> parts{};
+        std::array<Money, 5> taxes{};
+        if (valued) {
+            for (double& part : parts)
+                part = FIn.Double();
+            for (Money& rate : taxes)
+                rate = FIn.Currency();
+        }
+        if (FLayout != 1)
+            FIn.Skip(RecordReserved);
+
+        rows.SetInteger(C::SpicesID, code);
+        rows.SetDouble(C::VolumeAllowed, volumes[0]);
+        rows.SetDouble(C::VolumeActual, volumes[1]);
+        rows.SetDouble(C::VolumeOver, volumes[2]);
+        rows.SetMoney(C::Cost, costs[0]);
+        rows.SetMoney(C::CostAverage, costs[1]);
+        rows.SetMoney(C::CostToPay, costs[2]);
+        rows.SetDouble(C::VolumeBig, parts[0]);
+        rows.SetDouble(C::VolumeMed, parts[1]);
+        rows.SetDouble(C::VolumeSml, parts[2]);
+        rows.SetDouble(C::VolumeFireWood, parts[3]);
+        rows.SetDouble(C::VolumeCrown, parts[4]);
+        rows.SetMoney(C::TaxesBig, taxes[0]);
+        rows.SetMoney(C::TaxesMed, taxes[1]);
+        rows.SetMoney(C::TaxesSml, taxes[2]);
+        rows.SetMoney(C::TaxesFireWood, taxes[3]);
+        rows.SetMoney(C::TaxesCrown, taxes[4]);
+        rows.SetBoolean(C::HasValue, valued);
     }
 
     ByteReader FIn;

@@ -53,6 +53,9 @@ void DataTable::Storage::Pend(std::uint32_t slot, const std::uint64_t* words, st
         for (std::size_t k = 0; k < key.size(); ++k) {
             const bool nullBefore = (lastKeyNulls >> k & 1U) != 0;
             const bool nullNow = (keyNulls >> k & 1U) != 0;
+            // Equal words are equal values of any type (the lines of one cut share its number).
+            if (!nullBefore && !nullNow && lastKeyWords[k] == keyWords[k])
+                continue;
             const int byField = nullBefore || nullNow
                                   ? static_cast<int>(nullNow) - static_cast<int>(nullBefore)
                                   : rows.CompareWords(key[k], lastKeyWords[k], keyWords[k], collator);

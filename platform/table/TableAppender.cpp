@@ -1,14 +1,44 @@
 #include "platform/table/TableAppender.h"
 
+#include "platform/table/BlockMemory.h"
 #include "platform/table/TableStorage.h"
 #include "platform/values/Error.h"
 
+#include <cstring>
 #include <limits>
 
 namespace stumpex {
 
+namespace {
+
+// A cheap hash of a short run of bytes: its length and, in two loads that may overlap, its first
+// and its last eight bytes (four, or single bytes, when it is shorter).
+std::uint32_t HashOf(const char* bytes, std::size_t size)
+{
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (size >= 8) {
+        std::memcpy(&head, bytes, sizeof head);
+        std::memcpy(&tail, bytes + size - 8, sizeof tail);
+    } else if (size >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, bytes, sizeof first);
+        std::memcpy(&last, bytes + size - 4, sizeof last);
+        head = first;
+        tail = last;
+    } else if (size > 0) {
+        head = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned>(static_cast<unsigned char>(bytes[size / 2])) << 8 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[size - 1])) << 16;
+    }
+    const std::uint64_t hash = head * 0x9E3779B97F4A7C15ULL ^ (tail + size) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<std::uint32_t>(hash >> 32) ^ static_cast<std::uint32_t>(hash);
+}
+
+} // namespace
+
 TableAppender::TableAppender(DataTable& table, std::size_t expectedRows)
-    : FTable(table), FRows(table.FStorage->rows)
+    : FTable(table), FRows(table.FStorage->rows), FKnown(table.FFields.size())
 {
     // As Append does, an edit in progress is dropped before any row comes in.
     FTable.DropEdit();
@@ -20,7 +50,10 @@ TableAppender::TableAppender(DataTable& table, std::size_t expectedRows)
     // seen later does not take the cursor back to the first row.
     s.SyncLink(FTable);
     s.rows.Reserve(expectedRows);
+    const std::size_t had = s.pending.capacity();
     s.pending.reserve(s.pending.size() + expectedRows);
+    if (s.pending.capacity() != had)
+        AdviseHugePages(s.pending.data(), s.pending.capacity() * sizeof(std::uint32_t));
 }
 
 TableAppender::~TableAppender()
@@ -50,6 +83,44 @@ void TableAppender::Refuse(int field) const
         throw Error(QStringLiteral("В таблице нет поля номер %1.").arg(field));
     throw Error(QStringLiteral("Значение поля «%1» другого типа.")
                     .arg(FTable.FFields[static_cast<std::size_t>(field)].Name));
+}
+
+bool TableAppender::SetKnownText(int field, QByteArrayView stored)
+{
+    FNewPlace = nullptr;
+    if (stored.isEmpty()) {
+        FRows.SetWord(field, 0);
+        return true;
+    }
+    const auto size = static_cast<std::size_t>(stored.size());
+    if (size > KnownText::MostBytes)
+        return false;
+    auto& known = FKnown[static_cast<std::size_t>(field)];
+    if (!known) [[unlikely]]
+        known = std::make_unique<KnownTexts>();
+    const std::uint32_t hash = HashOf(stored.data(), size);
+    KnownText& entry = (*known)[hash >> 26];
+    if (entry.size == size && entry.hash == hash && std::memcmp(entry.bytes.data(), stored.data(), size) == 0) {
+        FRows.SetWord(field, entry.reference);
+        return true;
+    }
+    FNewPlace = &entry;
+    FNewHash = hash;
+    return false;
+}
+
+void TableAppender::SetNewText(int field, QByteArrayView stored, QStringView decoded)
+{
+    const std::uint32_t reference = FRows.StoreText(field, decoded);
+    FRows.SetWord(field, reference);
+    if (FNewPlace == nullptr)
+        return;
+    KnownText& entry = *FNewPlace;
+    FNewPlace = nullptr;
+    entry.hash = FNewHash;
+    entry.reference = reference;
+    entry.size = static_cast<std::size_t>(stored.size());
+    std::memcpy(entry.bytes.data(), stored.data(), entry.size);
 }
 
 void TableAppender::EndRow()

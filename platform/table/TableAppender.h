@@ -3,6 +3,7 @@
 #include "platform/table/DataTable.h"
 #include "platform/table/TableRows.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -11,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace stumpex {
@@ -23,6 +25,11 @@ namespace stumpex {
 //
 // A setter of the wrong type for its field throws Error; an empty or invalid date is an empty
 // field; a text is cut to its field's size.
+//
+// A text read from a file may be given as the bytes it is stored as, with the way to decode them:
+// the appender remembers, per field, the short texts it met lately by their bytes, so that the
+// names repeated row after row are decoded and stored once, not once a row. (The table is not
+// emptied while an appender fills it, so what it remembers stays valid.)
 class TableAppender
 {
 public:
@@ -63,9 +70,24 @@ public:
         CheckType(field, FieldType::Text);
         FRows.SetText(field, value);
     }
+    // Decodes stored bytes into the string given (whose room may be used again).
+    using Decoder = void (*)(QByteArrayView stored, QString& into);
+    void SetStoredText(int field, QByteArrayView stored, Decoder decode)
+    {
+        CheckType(field, FieldType::Text);
+        if (SetKnownText(field, stored))
+            return;
+        decode(stored, FDecoded);
+        SetNewText(field, stored, FDecoded);
+    }
     void EndRow();
 
 private:
+    // Sets the text of bytes met lately in the field (or of no bytes at all); false when unknown.
+    bool SetKnownText(int field, QByteArrayView stored);
+    // Stores the text decoded from the bytes, sets it and remembers it by them.
+    void SetNewText(int field, QByteArrayView stored, QStringView decoded);
+
     // One look at the fields of the type, as every value of every row of a file passes here.
     void CheckType(int field, FieldType type) const
     {
@@ -81,6 +103,23 @@ private:
     bool FOpen = false;       // a row is being filled
     bool FAppended = false;   // at least one row was appended
     std::uint32_t FLast = 0;  // slot of the last row appended
+
+    // A short text met lately, by the bytes it was stored as.
+    struct KnownText
+    {
+        static constexpr std::size_t MostBytes = 64;
+        std::uint32_t hash = 0;
+        std::uint32_t reference = 0;
+        std::size_t size = 0; // 0: no text here yet
+        std::array<char, MostBytes> bytes{};
+    };
+    static constexpr std::size_t KnownCount = 64; // the top six bits of a hash choose the place
+    using KnownTexts = std::array<KnownText, KnownCount>;
+    // Per field, made with the field's first stored text.
+    std::vector<std::unique_ptr<KnownTexts>> FKnown;
+    KnownText* FNewPlace = nullptr; // where SetNewText remembers the text SetKnownText missed
+    std::uint32_t FNewHash = 0;     // and the hash of its bytes
+    QString FDecoded;
 };
 
 } // namespace stumpex

@@ -353,7 +353,10 @@ void TableRows::Overwrite(std::uint32_t slot, const RowValues& values)
 void TableRows::Reserve(std::size_t rows)
 {
     const std::size_t total = FPlaces.size() + rows;
+    const std::size_t had = FPlaces.capacity();
     FPlaces.reserve(total);
+    if (FPlaces.capacity() != had)
+        AdviseHugePages(FPlaces.data(), FPlaces.capacity() * sizeof(std::uint64_t));
     FLive.reserve((total + 63) / 64);
 }
 
@@ -365,11 +368,9 @@ void TableRows::StartRow()
     FStagePresent = 0;
 }
 
-void TableRows::SetText(int field, QStringView text)
+std::uint32_t TableRows::StoreText(int field, QStringView text)
 {
-    const std::uint32_t reference =
-        FTexts.Store(field, CutToSize(text, FFields[static_cast<std::size_t>(field)].Size));
-    SetWord(field, reference);
+    return FTexts.Store(field, CutToSize(text, FFields[static_cast<std::size_t>(field)].Size));
 }
 
 std::uint32_t TableRows::FinishRow()

@@ -105,7 +105,9 @@ public:
         FStageNulls &= ~bit;
         FStagePresent = word != 0 ? FStagePresent | bit : FStagePresent & ~bit;
     }
-    void SetText(int field, QStringView text);
+    void SetText(int field, QStringView text) { SetWord(field, StoreText(field, text)); }
+    // The reference of a text of the field, cut to the field's size and stored when needed.
+    std::uint32_t StoreText(int field, QStringView text);
     std::uint32_t FinishRow();
     // The values of the row being made, as Word gives them (texts: their reference); the word of
     // a field that is empty in StagedNulls means nothing.

@@ -276,6 +276,46 @@ TEST_F(DataStoreTest, ARoundTripGivesTheSameRowsInBothTables)
     EXPECT_EQ(again.data(), first);
 }
 
+// Texts are taken from a file by their bytes, and bytes met lately in a field are decoded once:
+// texts of one length that differ only in the middle, repeated, long, empty and mixed in every
+// field and in many rows read back each as it was written.
+TEST_F(DataStoreTest, TextsThatLookAlikeReadBackEachAsWritten)
+{
+    const QString head = u"Лесничество "_s;
+    const QString tail = u" участок Ёлки"_s;
+    const std::vector<QString> texts = {head + u"А"_s + tail, head + u"Б"_s + tail, u"Кв. 1"_s, QString(),
+                                        head + u"В"_s + tail, u"Кв. 2"_s, u"я"_s, QString(200, u'ж'),
+                                        QString(200, u'ж') + u"ы"_s, u"Кв. 1"_s};
+    Doc.NewFile();
+    RowValues cut = CutsTable().NewRow();
+    const int textFields[] = {C::Compartment, C::Stand, C::Cut, C::TicketNumber, C::Customer, C::GPLHO,
+                              C::Forestry, C::SubForestry, C::Position, C::Person, C::Note};
+    for (std::int32_t id = 1; id <= 300; ++id) {
+        cut.Clear();
+        cut.Set(C::ID, id);
+        for (std::size_t f = 0; f < std::size(textFields); ++f)
+            cut.Set(textFields[f], texts[(static_cast<std::size_t>(id) * (f + 1) + f) % texts.size()]);
+        CutsTable().Append(cut);
+        auto line = Line(texts[static_cast<std::size_t>(id) % texts.size()].left(20), 1, 2, 3);
+        Doc.DMCutsSpices().AddSpices(id, *line);
+    }
+    const std::vector<RowValues> cuts = AllRows(CutsTable());
+    const std::vector<RowValues> lines = AllRows(Lines());
+    const QByteArray saved = Save();
+
+    Load(saved);
+    const std::vector<RowValues> cutsBack = AllRows(CutsTable());
+    const std::vector<RowValues> linesBack = AllRows(Lines());
+    ASSERT_EQ(cutsBack.size(), cuts.size());
+    ASSERT_EQ(linesBack.size(), lines.size());
+    for (std::size_t row = 0; row < cuts.size(); ++row)
+        for (const int field : textFields)
+            ASSERT_EQ(cutsBack[row].Value(field), cuts[row].Value(field)) << "cut " << row << " field " << field;
+    for (std::size_t row = 0; row < lines.size(); ++row)
+        ASSERT_EQ(linesBack[row].Value(S::Spices), lines[row].Value(S::Spices)) << "line " << row;
+    EXPECT_EQ(Save(), saved);
+}
+
 TEST_F(DataStoreTest, SavingLeavesTheCurrentCutAndTheLinkAsTheyWere)
 {
     Doc.NewFile();

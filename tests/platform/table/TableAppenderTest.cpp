@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -158,6 +159,65 @@ TEST(TableAppender, TextIsCutAndAnInvalidDateIsEmpty)
     EXPECT_TRUE(table.Cursor().IsNull(DateField));
     EXPECT_TRUE(table.Cursor().IsNull(Id));
     EXPECT_FALSE(table.Cursor().IsNull(Name));
+}
+
+// Stored bytes decoded as Latin-1, counting the calls per bytes; the bytes "BOM" alone decode to nothing.
+std::map<QByteArray, int> Decodings;
+void DecodeLatin1(QByteArrayView stored, QString& into)
+{
+    ++Decodings[stored.toByteArray()];
+    into = stored == "BOM" ? QString() : QString::fromLatin1(stored);
+}
+
+TEST(TableAppender, StoredTextsAreDecodedOnceByTheirBytesAndReadBackAsDecoded)
+{
+    const std::vector<FieldDef> fields{{u"Name"_s, FieldType::Text, 100}, {u"Short"_s, FieldType::Text, 5}};
+    const QByteArray longText(70, 'x');
+    // Texts that repeat, texts whose first and last eight bytes and length agree, a text longer
+    // than any remembered, an empty one, one that decodes to nothing, one longer than its field.
+    const std::vector<QByteArray> names{"Sosna", "Eli", "Sosna", "AAAAAAAAxBBBBBBBB", "AAAAAAAAyBBBBBBBB",
+                                        "AAAAAAAAxBBBBBBBB", longText, "", "BOM", "Listvennica", "Eli",
+                                        longText, "Sosna", "AAAAAAAAyBBBBBBBB", "", "BOM", "Listvennica"};
+    DataTable stored(fields);
+    DataTable typed(fields);
+    Decodings.clear();
+    {
+        TableAppender rows(stored, names.size());
+        for (const QByteArray& name : names) {
+            rows.BeginRow();
+            rows.SetStoredText(0, name, &DecodeLatin1);
+            rows.SetStoredText(1, name, &DecodeLatin1);
+            rows.EndRow();
+        }
+    }
+    // A short text met again is not decoded again (once per field); a long one is, each time;
+    // no bytes need no decoding.
+    EXPECT_EQ(Decodings["Sosna"], 2);
+    EXPECT_EQ(Decodings["Listvennica"], 2);
+    EXPECT_EQ(Decodings[longText], 4);
+    EXPECT_EQ(Decodings.count(""), 0U);
+    {
+        TableAppender rows(typed, names.size());
+        for (const QByteArray& name : names) {
+            QString text;
+            DecodeLatin1(name, text);
+            rows.BeginRow();
+            rows.SetText(0, text);
+            rows.SetText(1, text);
+            rows.EndRow();
+        }
+    }
+    EXPECT_TRUE(Same(Rows(stored), Rows(typed)));
+    TableCursor cursor(stored);
+    std::size_t i = 0;
+    for (cursor.First(); !cursor.Eof(); cursor.Next(), ++i) {
+        const QString expected = names[i] == "BOM" ? QString() : QString::fromLatin1(names[i]);
+        EXPECT_EQ(cursor.AsText(0), expected) << i;
+        EXPECT_EQ(cursor.AsText(1), expected.left(5)) << i;
+        // An empty text is a value, not an empty field, as when it is set as a string.
+        EXPECT_FALSE(cursor.IsNull(0)) << i;
+    }
+    EXPECT_EQ(i, names.size());
 }
 
 TEST(TableAppender, ViewsHearOnceWhenTheAppenderIsDone)
