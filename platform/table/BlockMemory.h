@@ -15,11 +15,6 @@ void* AllocateBlock(std::size_t bytes);
 // Frees a block made by AllocateBlock with the same size.
 void FreeBlock(void* block, std::size_t bytes);
 
-// Asks the system for huge pages in the whole huge pages that lie within this memory (the room a
-// vector took for the rows of a large file): filling it then takes one fault per 2 MiB rather
-// than one per page. Only advice; memory of less than two huge pages is left as it is.
-void AdviseHugePages(const void* start, std::size_t bytes);
-
 // One such block, freed with its owner.
 class MemoryBlock
 {

@@ -1,6 +1,5 @@
 #include "platform/table/TableAppender.h"
 
-#include "platform/table/BlockMemory.h"
 #include "platform/table/TableStorage.h"
 #include "platform/values/Error.h"
 
@@ -50,10 +49,7 @@ TableAppender::TableAppender(DataTable& table, std::size_t expectedRows)
     // seen later does not take the cursor back to the first row.
     s.SyncLink(FTable);
     s.rows.Reserve(expectedRows);
-    const std::size_t had = s.pending.capacity();
     s.pending.reserve(s.pending.size() + expectedRows);
-    if (s.pending.capacity() != had)
-        AdviseHugePages(s.pending.data(), s.pending.capacity() * sizeof(std::uint32_t));
 }
 
 TableAppender::~TableAppender()

@@ -353,10 +353,7 @@ void TableRows::Overwrite(std::uint32_t slot, const RowValues& values)
 void TableRows::Reserve(std::size_t rows)
 {
     const std::size_t total = FPlaces.size() + rows;
-    const std::size_t had = FPlaces.capacity();
     FPlaces.reserve(total);
-    if (FPlaces.capacity() != had)
-        AdviseHugePages(FPlaces.data(), FPlaces.capacity() * sizeof(std::uint64_t));
     FLive.reserve((total + 63) / 64);
 }
 
