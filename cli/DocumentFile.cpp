@@ -12,16 +12,30 @@ void RequireDocument(const QString& fileName)
         throw Error(NotADocumentText(fileName));
 }
 
-std::int32_t ReadDocument(TDMCuts& document, const QString& fileName)
+namespace {
+
+std::int32_t Read(TDMCuts& document, const QString& fileName, TStreamCutFile::Part part)
 {
     RequireDocument(fileName);
     document.NewFile();
     TStreamCutFile reader(document.CutsTable(), document.DMCutsSpices().Spices());
-    reader.LoadFile(fileName);
+    reader.LoadFile(fileName, part);
     // The file was replaced by another kind between the look and the read.
     if (!reader.IsDocument())
         throw Error(NotADocumentText(fileName));
     return reader.Version();
+}
+
+} // namespace
+
+std::int32_t ReadDocument(TDMCuts& document, const QString& fileName)
+{
+    return Read(document, fileName, TStreamCutFile::Part::Whole);
+}
+
+std::int32_t ReadDocumentCuts(TDMCuts& document, const QString& fileName)
+{
+    return Read(document, fileName, TStreamCutFile::Part::Cuts);
 }
 
 } // namespace stumpex::cli

@@ -18,5 +18,7 @@ void RequireDocument(const QString& fileName);
 // Reads a document into a fresh cuts module, as the window reads it, and gives its version. A
 // file that is no document of this program (RequireDocument) is an Error here.
 std::int32_t ReadDocument(TDMCuts& document, const QString& fileName);
+// The same for the cuts alone: the species lines are checked as they are read, but not kept.
+std::int32_t ReadDocumentCuts(TDMCuts& document, const QString& fileName);
 
 } // namespace stumpex::cli

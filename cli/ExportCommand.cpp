@@ -30,7 +30,8 @@ int RunExport(const QStringList& arguments)
         // A document that happens to bear a list's name would be replaced by its own list.
         RefuseOutputThatIsInput(outputName, {documentName});
         TDMCuts document;
-        ReadDocument(document, documentName);
+        // A list of the cuts needs none of the species lines: they are checked, not kept.
+        ReadDocumentCuts(document, documentName);
         ExportList(document.DSCuts(), CutsListColumns(), outputName, format);
     } catch (const Error& error) {
         PrintText(stderr, error.Message() + QLatin1Char('\n'));

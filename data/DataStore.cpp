@@ -134,7 +134,7 @@ DocumentSnapshot TStreamCutFile::Snapshot()
     return DocumentSnapshot{TableSnapshot(TableCursor(FMaster)), TableSnapshot(TableCursor(FDetails))};
 }
 
-void TStreamCutFile::LoadFile(const QString& AFileName)
+void TStreamCutFile::LoadFile(const QString& AFileName, Part part)
 {
     // The file is read piece by piece as the records are parsed, so that a large document is not
     // held in memory twice (its bytes and its rows).
@@ -151,20 +151,26 @@ void TStreamCutFile::LoadFile(const QString& AFileName)
         if (content.Problem != FileReadProblem::None)
             throw Error(QStringLiteral("Не удается открыть файл «%1»: %2.")
                             .arg(ShownName(AFileName), FileReadProblemText(content.Problem, MaxDocumentSize)));
-        LoadFromBytes(content.Bytes, ShownName(AFileName));
+        LoadFromBytes(content.Bytes, ShownName(AFileName), part);
         return;
     }
-    LoadFromDevice(file, size, ShownName(AFileName));
+    LoadFromDevice(file, size, ShownName(AFileName), part);
 }
 
-void TStreamCutFile::LoadFromDevice(QIODevice& device, qint64 size, const QString& displayName)
+void TStreamCutFile::LoadFromDevice(QIODevice& device, qint64 size, const QString& displayName, Part part)
 {
-    Load([&](DataTable& cuts, DataTable& lines) { return ReadDocument(device, size, displayName, cuts, lines); });
+    Load([&](DataTable& cuts, DataTable& lines) {
+        return part == Part::Cuts ? ReadDocumentCuts(device, size, displayName, cuts)
+                                  : ReadDocument(device, size, displayName, cuts, lines);
+    });
 }
 
-void TStreamCutFile::LoadFromBytes(QByteArrayView bytes, const QString& displayName)
+void TStreamCutFile::LoadFromBytes(QByteArrayView bytes, const QString& displayName, Part part)
 {
-    Load([&](DataTable& cuts, DataTable& lines) { return ReadDocument(bytes, displayName, cuts, lines); });
+    Load([&](DataTable& cuts, DataTable& lines) {
+        return part == Part::Cuts ? ReadDocumentCuts(bytes, displayName, cuts)
+                                  : ReadDocument(bytes, displayName, cuts, lines);
+    });
 }
 
 void TStreamCutFile::Load(const std::function<std::optional<std::int32_t>(DataTable&, DataTable&)>& read)

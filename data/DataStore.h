@@ -86,12 +86,15 @@ public:
     // an unknown version or a damaged file throws Error naming the file and what is wrong; the
     // records read before the damage stay in the tables. Afterwards both tables stand on their
     // first row.
-    void LoadFile(const QString& AFileName);
+    // With Cuts, the species lines are read through and checked but not kept: the lines table
+    // stays empty (for a list of the cuts, which needs none).
+    enum class Part { Whole, Cuts };
+    void LoadFile(const QString& AFileName, Part part = Part::Whole);
     // The same from bytes in memory; displayName names them in errors.
-    void LoadFromBytes(QByteArrayView bytes, const QString& displayName);
+    void LoadFromBytes(QByteArrayView bytes, const QString& displayName, Part part = Part::Whole);
     // The same from a device open for reading, size bytes long, read piece by piece as LoadFile
     // reads a file; a device that ends before size bytes is a damaged document.
-    void LoadFromDevice(QIODevice& device, qint64 size, const QString& displayName);
+    void LoadFromDevice(QIODevice& device, qint64 size, const QString& displayName, Part part = Part::Whole);
 
     // After a read: whether the bytes started with the magic, and the version in the header.
     bool IsDocument() const { return FIsDocument; }

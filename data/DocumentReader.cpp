@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -163,7 +164,8 @@ public:
     {
     }
 
-    std::optional<std::int32_t> Read(DataTable& cuts, DataTable& lines)
+    // Without a lines table the lines are read through, checked but not kept.
+    std::optional<std::int32_t> Read(DataTable& cuts, DataTable* lines)
     {
         if (!ReadHeader())
             return std::nullopt;
@@ -262,19 +264,24 @@ private:
         }
     }
 
-    void ReadLines(DataTable& lines)
+    void ReadLines(DataTable* lines)
     {
         const QString section = QStringLiteral("пород");
         const std::int32_t count = ReadCount(section, SpicesMarker);
         if (count == 0)
             return;
-        lines.RemoveAll();
-        TableAppender rows(lines, Expected(count, SmallestLine[FLayout - 1]));
+        std::optional<TableAppender> rows;
+        if (lines) {
+            lines->RemoveAll();
+            rows.emplace(*lines, Expected(count, SmallestLine[FLayout - 1]));
+        }
+        TableAppender* kept = rows ? &*rows : nullptr;
         for (std::int32_t i = 0; i < count; ++i) {
             CheckMore(i, count, section);
             At([&] { return QStringLiteral("в записи породы %1 из %2").arg(i + 1).arg(count); },
-               [&] { ReadLine(rows); });
-            rows.EndRow();
+               [&] { ReadLine(kept); });
+            if (kept)
+                kept->EndRow();
         }
     }
 
@@ -358,22 +365,30 @@ private:
         rows.SetInteger(C::MainSpices, info.MainSpices);
     }
 
-    void ReadLine(TableAppender& rows)
+    // Without rows the line is only read through: every read and check is the same.
+    void ReadLine(TableAppender* rows)
     {
         namespace C = SpicesColumn;
-        rows.BeginRow();
-        rows.SetInteger(C::ID, FIn.Int32());
+        if (rows)
+            rows->BeginRow();
+        const std::int32_t id = FIn.Int32();
+        if (rows)
+            rows->SetInteger(C::ID, id);
         std::int32_t code = 0;
         if (FLayout == 1) {
             // The first version filed hornbeam under a code the species catalog later gave up,
             // which follows the name.
             const QByteArray name = FIn.Text().toByteArray();
-            rows.SetStoredText(C::Spices, name, &DecodeStoredText);
+            if (rows)
+                rows->SetStoredText(C::Spices, name, &DecodeStoredText);
             code = FIn.Int32();
             if (code == OldHornbeamCode && StoredText(name) == u"Граб")
                 code = HornbeamCode;
+        } else if (rows) {
+            Text(*rows, C::Spices);
+            code = FIn.Int32();
         } else {
-            Text(rows, C::Spices);
+            FIn.Text();
             code = FIn.Int32();
         }
         // The numbers are all read before any goes into its field, which keeps the place read
@@ -397,7 +412,15 @@ private:
         }
         if (FLayout != 1)
             FIn.Skip(RecordReserved);
+        if (rows)
+            SetLine(*rows, code, volumes, costs, valued, parts, taxes);
+    }
 
+    static void SetLine(TableAppender& rows, std::int32_t code, const std::array<double, 3>& volumes,
+                        const std::array<Money, 3>& costs, bool valued, const std::array<double, 5>& parts,
+                        const std::array<Money, 5>& taxes)
+    {
+        namespace C = SpicesColumn;
         rows.SetInteger(C::SpicesID, code);
         rows.SetDouble(C::VolumeAllowed, volumes[0]);
         rows.SetDouble(C::VolumeActual, volumes[1]);
@@ -431,14 +454,27 @@ std::optional<std::int32_t> ReadDocument(QByteArrayView bytes, const QString& di
                                          DataTable& lines)
 {
     DocumentReader reader(bytes, displayName);
-    return reader.Read(cuts, lines);
+    return reader.Read(cuts, &lines);
 }
 
 std::optional<std::int32_t> ReadDocument(QIODevice& device, qint64 size, const QString& displayName,
                                          DataTable& cuts, DataTable& lines)
 {
     DocumentReader reader(device, size, displayName);
-    return reader.Read(cuts, lines);
+    return reader.Read(cuts, &lines);
+}
+
+std::optional<std::int32_t> ReadDocumentCuts(QByteArrayView bytes, const QString& displayName, DataTable& cuts)
+{
+    DocumentReader reader(bytes, displayName);
+    return reader.Read(cuts, nullptr);
+}
+
+std::optional<std::int32_t> ReadDocumentCuts(QIODevice& device, qint64 size, const QString& displayName,
+                                             DataTable& cuts)
+{
+    DocumentReader reader(device, size, displayName);
+    return reader.Read(cuts, nullptr);
 }
 
 } // namespace stumpex

@@ -22,5 +22,11 @@ std::optional<std::int32_t> ReadDocument(QByteArrayView bytes, const QString& di
 // The same from a file open for reading, size bytes long, read piece by piece.
 std::optional<std::int32_t> ReadDocument(QIODevice& device, qint64 size, const QString& displayName,
                                          DataTable& cuts, DataTable& lines);
+// Reads only the cuts, for what needs no species line (a list of the cuts): the lines are read
+// through and checked as ReadDocument checks them, so a damaged document gives the same Error,
+// but none is kept.
+std::optional<std::int32_t> ReadDocumentCuts(QByteArrayView bytes, const QString& displayName, DataTable& cuts);
+std::optional<std::int32_t> ReadDocumentCuts(QIODevice& device, qint64 size, const QString& displayName,
+                                             DataTable& cuts);
 
 } // namespace stumpex

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <limits>
 
 using namespace stumpex;
@@ -74,7 +76,9 @@ TEST_F(CliInfoTest, AnEmptyDocumentHasNoCutsAndNothingToPay)
     EXPECT_EQ(QString::fromUtf8(run.out), Expected(path, 2, 0, 0, u"0,00"_s));
 }
 
-TEST_F(CliInfoTest, ADamagedFileOrNoDocumentFailsWithTheReasonAndPrintsNoSummary)
+// A list of the cuts keeps none of the species lines, but reads them through: a damage anywhere
+// in the document refuses the list for the same reason, and no list is written.
+TEST_F(CliInfoTest, ADamagedFileOrNoDocumentFailsWithTheReasonAndPrintsNoSummaryNorWritesAList)
 {
     const QByteArray whole = Document(2, {CutOf(1, 10000), CutOf(2, 10000)}, {LineOf(1, u"Сосна"_s, 1)});
     std::vector<CutRecord> rich{CutOf(1, std::numeric_limits<std::int64_t>::max()), CutOf(2, 1)};
@@ -90,6 +94,10 @@ TEST_F(CliInfoTest, ADamagedFileOrNoDocumentFailsWithTheReasonAndPrintsNoSummary
         {u"новее.stx"_s, StxBytes().Header(3).Raw("TBL1").Int32(0).Raw("TBL2").Int32(0).Bytes(),
          u"неизвестная версия документа (3)"_s},
         {u"сумма.stx"_s, Document(2, rich, {}), u"Денежная сумма выходит за допустимые пределы."_s},
+        {u"порода.stx"_s, whole.left(whole.size() - 120), u"повреждён: файл обрывается в записи породы 1 из 1"_s},
+        {u"породы.stx"_s,
+         StxBytes().Header(2).Raw("TBL1").Int32(0).Raw("TBL2").Int32(-1).Bytes(),
+         u"повреждён: отрицательное число записей пород (-1)"_s},
     };
     for (const auto& c : cases) {
         const QString path = FTemp.Write(c.name, c.bytes);
@@ -97,6 +105,14 @@ TEST_F(CliInfoTest, ADamagedFileOrNoDocumentFailsWithTheReasonAndPrintsNoSummary
         EXPECT_EQ(run.status, 1) << c.name.toStdString();
         EXPECT_TRUE(run.err.contains(c.reason)) << c.name.toStdString() << ": " << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << c.name.toStdString() << ": " << run.out.toStdString();
+
+        if (!run.err.contains(u"повреждён"_s))
+            continue; // a sum out of range is the summary's, not the list's
+        const QString list = FTemp.Path(c.name + u".csv"_s);
+        const CliRun exported = RunCli({u"export"_s, path, list});
+        EXPECT_EQ(exported.status, 1) << c.name.toStdString();
+        EXPECT_EQ(exported.err, run.err) << c.name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(list)) << c.name.toStdString();
     }
     const CliRun missing = RunCli({u"info"_s, FTemp.Path(u"нет.stx"_s)});
     EXPECT_EQ(missing.status, 1);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QXmlStreamReader>
@@ -71,6 +72,9 @@ std::optional<QString> ConvertWithWriter(const QString& rtfPath, const QString& 
 {
     const QString program = QStandardPaths::findExecutable(u"soffice"_s);
     if (program.isEmpty())
+        return std::nullopt;
+    // soffice comes with any part of LibreOffice (Calc alone, say); Writer is a part of its own.
+    if (!QFileInfo::exists(QFileInfo(QFileInfo(program).canonicalFilePath()).dir().filePath(u"libswlo.so"_s)))
         return std::nullopt;
     const QString out = temp.Path(u"writer"_s);
     QProcess process;
