@@ -51,6 +51,18 @@ std::vector<TextLine> SplitLines(QStringView text)
     return lines;
 }
 
+// TrimControls without a copy, for walks that only compare.
+QStringView TrimmedView(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 bool SameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -134,13 +146,7 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
 
 QString TrimControls(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.sliced(begin, end - begin).toString();
+    return TrimmedView(text).toString();
 }
 
 QString IniLineName(QStringView line)
@@ -193,6 +199,16 @@ void IniDocument::Parse(QStringView text)
 
 void IniDocument::LoadFromFile(const QString& fileName)
 {
+    if (ActiveBatch && ActiveBatch->Covers(fileName)) {
+        const IniDocument* parsed = ActiveBatch->Document();
+        if (parsed) {
+            *this = *parsed;
+            return;
+        }
+        FSections.clear();
+        FEncoding = TextEncoding::Windows1251;
+        return;
+    }
     const std::optional<QByteArray> bytes = ReadFileBytes(fileName);
     if (!bytes) {
         FSections.clear();
@@ -335,7 +351,34 @@ void IniFileBatch::Write(const QByteArray& bytes)
     if (FUnreadable)
         return;
     FBytes = bytes;
+    FText.reset();
+    FDocument.reset();
     FChanged = true;
+}
+
+const DecodedText* IniFileBatch::Text()
+{
+    if (!FText) {
+        const std::optional<QByteArray> bytes = Read();
+        if (!bytes)
+            return nullptr;
+        FText = DecodeText(*bytes);
+    }
+    return &*FText;
+}
+
+const IniDocument* IniFileBatch::Document()
+{
+    if (!FDocument) {
+        const DecodedText* text = Text();
+        if (!text)
+            return nullptr;
+        IniDocument document;
+        document.Parse(text->text);
+        document.SetEncoding(text->encoding);
+        FDocument = std::move(document);
+    }
+    return &*FDocument;
 }
 
 void IniFileBatch::Commit()
@@ -350,6 +393,10 @@ void IniFileBatch::Commit()
 
 std::optional<QString> IniKeyFile::Read(QStringView section, QStringView key) const
 {
+    if (ActiveBatch && ActiveBatch->Covers(FFileName)) {
+        const IniDocument* parsed = ActiveBatch->Document();
+        return parsed ? parsed->Value(section, key) : std::nullopt;
+    }
     const std::optional<QByteArray> bytes = ReadFileBytes(FFileName);
     if (!bytes)
         return std::nullopt;
@@ -382,9 +429,18 @@ bool IniKeyFile::ReadBool(QStringView section, QStringView key, bool defaultValu
 
 void IniKeyFile::WriteString(QStringView section, QStringView key, const QString& value)
 {
-    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName);
-    const DecodedText decoded = bytes ? DecodeText(*bytes) : DecodedText{};
-    std::vector<TextLine> lines = SplitLines(decoded.text);
+    DecodedText read;
+    const DecodedText* decoded = &read;
+    if (ActiveBatch && ActiveBatch->Covers(FFileName)) {
+        if (const DecodedText* held = ActiveBatch->Text())
+            decoded = held;
+    } else if (const std::optional<QByteArray> bytes = ReadFileBytes(FFileName)) {
+        read = DecodeText(*bytes);
+    }
+    // The lines look into the text: a copy of it keeps them valid while the batch takes the new bytes.
+    const QString source = decoded->text;
+    const TextEncoding encoding = decoded->encoding;
+    const std::vector<TextLine> lines = SplitLines(source);
 
     // Walk the lines as the reader sees them: the first section of that name, in it the first
     // line of that key, and the last line of the section that carries anything.
@@ -392,18 +448,18 @@ void IniKeyFile::WriteString(QStringView section, QStringView key, const QString
     std::optional<std::size_t> keyLine;
     bool inSection = false;
     for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
-        const QString trimmed = TrimControls(lines[i].content);
+        const QStringView trimmed = TrimmedView(lines[i].content);
         const LineKind kind = Classify(trimmed);
         if (kind == LineKind::Section) {
             if (sectionLine)
                 break;
-            inSection = SameName(SectionName(trimmed), section);
+            inSection = SameName(TrimmedView(trimmed.sliced(1, trimmed.size() - 2)), section);
             if (inSection)
                 sectionLine = i;
         } else if (kind == LineKind::Line && inSection) {
-            const QString normalized = NormalizeLine(trimmed);
-            const std::optional<QStringView> lineKey = LineKey(normalized);
-            if (lineKey && SameName(*lineKey, key))
+            // The key as the reader stores it: the part before the first '=', trimmed.
+            const qsizetype equals = trimmed.indexOf(u'=');
+            if (equals >= 0 && SameName(TrimmedView(trimmed.first(equals)), key))
                 keyLine = i;
             else
                 sectionLine = i; // now the last line of the section with content
@@ -421,7 +477,7 @@ void IniKeyFile::WriteString(QStringView section, QStringView key, const QString
 
     const QString entry = EntryLine(key, value);
     QString text;
-    text.reserve(decoded.text.size() + entry.size() + section.size() + 16);
+    text.reserve(source.size() + entry.size() + section.size() + 16);
     const auto appendNewLines = [&](const TextLine& after, const QString& insertion) {
         // A last line without a line end gets one; the new last line then goes without, as before.
         text += after.content;
@@ -460,7 +516,7 @@ void IniKeyFile::WriteString(QStringView section, QStringView key, const QString
         }
     }
 
-    WriteFileBytes(FFileName, EncodeText(text, decoded.encoding));
+    WriteFileBytes(FFileName, EncodeText(text, encoding));
 }
 
 void IniKeyFile::WriteInteger(QStringView section, QStringView key, int value)
