@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 namespace stumpex {
@@ -29,28 +30,6 @@ struct TextLine
     QStringView end;
 };
 
-// Splits at CR LF, LF and CR alike: files come from Windows, from Linux and from old editors.
-std::vector<TextLine> SplitLines(QStringView text)
-{
-    std::vector<TextLine> lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar ch = text[i];
-        if (ch != u'\r' && ch != u'\n') {
-            ++i;
-            continue;
-        }
-        const qsizetype endSize = (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-        lines.push_back({text.sliced(start, i - start), text.sliced(i, endSize)});
-        i += endSize;
-        start = i;
-    }
-    if (start < text.size())
-        lines.push_back({text.sliced(start), {}});
-    return lines;
-}
-
 // TrimControls without a copy, for walks that only compare.
 QStringView TrimmedView(QStringView text)
 {
@@ -61,6 +40,36 @@ QStringView TrimmedView(QStringView text)
     while (end > begin && text[end - 1].unicode() <= 0x20)
         --end;
     return text.sliced(begin, end - begin);
+}
+
+// Visits the lines of a text, split at CR LF, LF and CR alike: files come from Windows, from Linux
+// and from old editors. The line ends are found by Qt's search, a pass over the text for each kind.
+template <typename Visit> void ForEachTextLine(QStringView text, Visit&& visit)
+{
+    qsizetype start = 0;
+    qsizetype nextLf = text.indexOf(u'\n');
+    qsizetype nextCr = text.indexOf(u'\r');
+    while (start < text.size()) {
+        if (nextLf >= 0 && nextLf < start)
+            nextLf = text.indexOf(u'\n', start);
+        if (nextCr >= 0 && nextCr < start)
+            nextCr = text.indexOf(u'\r', start);
+        const qsizetype i = nextLf < 0 ? nextCr : nextCr < 0 ? nextLf : std::min(nextLf, nextCr);
+        if (i < 0) {
+            visit(TextLine{text.sliced(start), {}});
+            return;
+        }
+        const qsizetype endSize = (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        visit(TextLine{text.sliced(start, i - start), text.sliced(i, endSize)});
+        start = i + endSize;
+    }
+}
+
+std::vector<TextLine> SplitLines(QStringView text)
+{
+    std::vector<TextLine> lines;
+    ForEachTextLine(text, [&lines](const TextLine& line) { lines.push_back(line); });
+    return lines;
 }
 
 bool SameName(QStringView a, QStringView b)
@@ -82,7 +91,7 @@ LineKind Classify(QStringView trimmed)
 
 QString SectionName(QStringView trimmed)
 {
-    return TrimControls(trimmed.sliced(1, trimmed.size() - 2));
+    return TrimmedView(trimmed.sliced(1, trimmed.size() - 2)).toString();
 }
 
 // The stored form of an entry line: key and value trimmed; a line without '=' as it stands.
@@ -91,7 +100,14 @@ QString NormalizeLine(QStringView trimmed)
     const qsizetype equals = trimmed.indexOf(u'=');
     if (equals < 0)
         return trimmed.toString();
-    return TrimControls(trimmed.first(equals)) + u'=' + TrimControls(trimmed.sliced(equals + 1));
+    const QStringView key = TrimmedView(trimmed.first(equals));
+    const QStringView value = TrimmedView(trimmed.sliced(equals + 1));
+    QString line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key);
+    line.append(u'=');
+    line.append(value);
+    return line;
 }
 
 // The key of a stored line, or nothing for a line without '='.
@@ -117,6 +133,21 @@ QString CleanPart(QStringView part)
 QString EntryLine(QStringView key, QStringView value)
 {
     return CleanPart(key) + u'=' + CleanPart(value);
+}
+
+// A line as a reading of the written file gives it back: the encoding may not hold every character.
+QString AsReadBack(const QString& line, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1251:
+        return DecodeWindows1251(EncodeWindows1251(line));
+    case TextEncoding::Utf8:
+        return DecodeText(EncodeText(line, encoding)).text;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        break;
+    }
+    return line;
 }
 
 IniFileBatch* ActiveBatch = nullptr;
@@ -166,12 +197,12 @@ QString IniLineValue(QStringView line)
 void ForEachIniLine(QStringView text, const std::function<void(const IniTextLine&)>& visit)
 {
     IniTextLine visited;
-    for (const TextLine& line : SplitLines(text)) {
+    ForEachTextLine(text, [&](const TextLine& line) {
         ++visited.Number;
-        const QString trimmed = TrimControls(line.content);
+        const QStringView trimmed = TrimmedView(line.content);
         switch (Classify(trimmed)) {
         case LineKind::Skipped:
-            continue;
+            return;
         case LineKind::Section:
             visited.Kind = IniLineKind::Section;
             visited.Text = SectionName(trimmed);
@@ -182,7 +213,7 @@ void ForEachIniLine(QStringView text, const std::function<void(const IniTextLine
             break;
         }
         visit(visited);
-    }
+    });
 }
 
 void IniDocument::Parse(QStringView text)
@@ -429,6 +460,13 @@ bool IniKeyFile::ReadBool(QStringView section, QStringView key, bool defaultValu
 
 void IniKeyFile::WriteString(QStringView section, QStringView key, const QString& value)
 {
+    WriteStrings(section, {{key.toString(), value}});
+}
+
+void IniKeyFile::WriteStrings(QStringView section, const std::vector<std::pair<QString, QString>>& entries)
+{
+    if (entries.empty())
+        return;
     DecodedText read;
     const DecodedText* decoded = &read;
     if (ActiveBatch && ActiveBatch->Covers(FFileName)) {
@@ -440,82 +478,84 @@ void IniKeyFile::WriteString(QStringView section, QStringView key, const QString
     // The lines look into the text: a copy of it keeps them valid while the batch takes the new bytes.
     const QString source = decoded->text;
     const TextEncoding encoding = decoded->encoding;
-    const std::vector<TextLine> lines = SplitLines(source);
+    std::vector<TextLine> lines = SplitLines(source);
+    // The texts of the lines added on the way; a deque keeps each where the lines look.
+    std::deque<QString> added;
+    const auto keep = [&added](QString text) -> QStringView { return added.emplace_back(std::move(text)); };
 
-    // Walk the lines as the reader sees them: the first section of that name, in it the first
-    // line of that key, and the last line of the section that carries anything.
-    std::optional<std::size_t> sectionLine;
-    std::optional<std::size_t> keyLine;
-    bool inSection = false;
-    for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
-        const QStringView trimmed = TrimmedView(lines[i].content);
-        const LineKind kind = Classify(trimmed);
-        if (kind == LineKind::Section) {
-            if (sectionLine)
-                break;
-            inSection = SameName(TrimmedView(trimmed.sliced(1, trimmed.size() - 2)), section);
-            if (inSection)
-                sectionLine = i;
-        } else if (kind == LineKind::Line && inSection) {
-            // The key as the reader stores it: the part before the first '=', trimmed.
-            const qsizetype equals = trimmed.indexOf(u'=');
-            if (equals >= 0 && SameName(TrimmedView(trimmed.first(equals)), key))
-                keyLine = i;
-            else
-                sectionLine = i; // now the last line of the section with content
-        }
-    }
-
-    // New lines take the line end the file already uses.
-    QString lineEnd = CrLf;
+    // New lines take the line end the file already uses. Only a last line goes without one, so
+    // this stays the same however many lines are added.
+    QStringView lineEnd = CrLf;
     for (const TextLine& line : lines) {
         if (!line.end.isEmpty()) {
-            lineEnd = line.end.toString();
+            lineEnd = line.end;
             break;
         }
     }
 
-    const QString entry = EntryLine(key, value);
-    QString text;
-    text.reserve(source.size() + entry.size() + section.size() + 16);
-    const auto appendNewLines = [&](const TextLine& after, const QString& insertion) {
-        // A last line without a line end gets one; the new last line then goes without, as before.
-        text += after.content;
-        if (after.end.isEmpty())
-            text += lineEnd;
-        else
-            text += after.end;
-        text += insertion;
-        if (!after.end.isEmpty())
-            text += lineEnd;
-    };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (keyLine && i == *keyLine) {
-            text += entry;
-            text += lines[i].end;
-        } else if (!keyLine && sectionLine && i == *sectionLine) {
-            appendNewLines(lines[i], entry);
-        } else {
-            text += lines[i].content;
-            text += lines[i].end;
+    // Each key as if written alone, one after another: the next write sees the lines the file
+    // would then hold, in the form a reading would give them.
+    for (const auto& [key, value] : entries) {
+        // Walk the lines as the reader sees them: the first section of that name, in it the first
+        // line of that key, and the last line of the section that carries anything.
+        std::optional<std::size_t> sectionLine;
+        std::optional<std::size_t> keyLine;
+        bool inSection = false;
+        for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
+            const QStringView trimmed = TrimmedView(lines[i].content);
+            const LineKind kind = Classify(trimmed);
+            if (kind == LineKind::Section) {
+                if (sectionLine)
+                    break;
+                inSection = SameName(TrimmedView(trimmed.sliced(1, trimmed.size() - 2)), section);
+                if (inSection)
+                    sectionLine = i;
+            } else if (kind == LineKind::Line && inSection) {
+                // The key as the reader stores it: the part before the first '=', trimmed.
+                const qsizetype equals = trimmed.indexOf(u'=');
+                if (equals >= 0 && SameName(TrimmedView(trimmed.first(equals)), key))
+                    keyLine = i;
+                else
+                    sectionLine = i; // now the last line of the section with content
+            }
         }
-    }
-    if (!sectionLine) {
-        const QString header = u'[' + CleanPart(section) + u']';
-        if (lines.empty()) {
-            text += header + lineEnd + entry + lineEnd;
+
+        const QStringView entry = keep(AsReadBack(EntryLine(key, value), encoding));
+        if (keyLine) {
+            lines[*keyLine].content = entry;
+        } else if (sectionLine) {
+            // A last line without a line end gets one; the new last line then goes without, as before.
+            TextLine& after = lines[*sectionLine];
+            const QStringView end = after.end.isEmpty() ? QStringView() : lineEnd;
+            if (after.end.isEmpty())
+                after.end = lineEnd;
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionLine) + 1, TextLine{entry, end});
         } else {
-            const TextLine& last = lines.back();
-            // Separate the new section from the text before it by one empty line.
-            if (!last.end.isEmpty() && TrimControls(last.content).isEmpty())
-                text += header + lineEnd + entry + lineEnd;
-            else if (last.end.isEmpty())
-                text += lineEnd + lineEnd + header + lineEnd + entry;
-            else
-                text += lineEnd + header + lineEnd + entry + lineEnd;
+            const QStringView header = keep(AsReadBack(u'[' + CleanPart(section) + u']', encoding));
+            if (lines.empty() || (!lines.back().end.isEmpty() && TrimmedView(lines.back().content).isEmpty())) {
+                lines.push_back({header, lineEnd});
+                lines.push_back({entry, lineEnd});
+            } else {
+                // Separate the new section from the text before it by one empty line.
+                const bool lastEnded = !lines.back().end.isEmpty();
+                if (!lastEnded)
+                    lines.back().end = lineEnd;
+                lines.push_back({{}, lineEnd});
+                lines.push_back({header, lineEnd});
+                lines.push_back({entry, lastEnded ? lineEnd : QStringView()});
+            }
         }
     }
 
+    QString text;
+    qsizetype size = 0;
+    for (const TextLine& line : lines)
+        size += line.content.size() + line.end.size();
+    text.reserve(size);
+    for (const TextLine& line : lines) {
+        text += line.content;
+        text += line.end;
+    }
     WriteFileBytes(FFileName, EncodeText(text, encoding));
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace stumpex {
@@ -91,6 +92,9 @@ public:
 
     // Throw Error naming the file when it can't be written.
     void WriteString(QStringView section, QStringView key, const QString& value);
+    // Many keys of one section in one reading and one write of the file (key, value in order),
+    // leaving the file as the same keys written one at a time would, or unchanged on an error.
+    void WriteStrings(QStringView section, const std::vector<std::pair<QString, QString>>& entries);
     void WriteInteger(QStringView section, QStringView key, int value);
     void WriteBool(QStringView section, QStringView key, bool value);
 
