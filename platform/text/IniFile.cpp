@@ -33,11 +33,12 @@ struct TextLine
 // TrimControls without a copy, for walks that only compare.
 QStringView TrimmedView(QStringView text)
 {
+    const char16_t* units = text.utf16();
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
+    while (begin < end && units[begin] <= 0x20)
         ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
+    while (end > begin && units[end - 1] <= 0x20)
         --end;
     return text.sliced(begin, end - begin);
 }
