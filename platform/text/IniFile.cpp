@@ -494,30 +494,39 @@ void IniKeyFile::WriteStrings(QStringView section, const std::vector<std::pair<Q
         }
     }
 
+    // The first section of that name, as the reader finds it. Lines are added only after it (or it
+    // is added at the end), so it stays where it is found.
+    const auto findHeader = [&]() -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const QStringView trimmed = TrimmedView(lines[i].content);
+            if (Classify(trimmed) == LineKind::Section &&
+                SameName(TrimmedView(trimmed.sliced(1, trimmed.size() - 2)), section))
+                return i;
+        }
+        return std::nullopt;
+    };
+    std::optional<std::size_t> header = findHeader();
+
     // Each key as if written alone, one after another: the next write sees the lines the file
     // would then hold, in the form a reading would give them.
     for (const auto& [key, value] : entries) {
-        // Walk the lines as the reader sees them: the first section of that name, in it the first
-        // line of that key, and the last line of the section that carries anything.
-        std::optional<std::size_t> sectionLine;
+        // Walk the section as the reader sees it: in it the first line of that key, and the last
+        // line of the section that carries anything.
+        std::optional<std::size_t> sectionLine = header;
         std::optional<std::size_t> keyLine;
-        bool inSection = false;
-        for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
+        for (std::size_t i = header ? *header + 1 : lines.size(); i < lines.size(); ++i) {
             const QStringView trimmed = TrimmedView(lines[i].content);
             const LineKind kind = Classify(trimmed);
-            if (kind == LineKind::Section) {
-                if (sectionLine)
-                    break;
-                inSection = SameName(TrimmedView(trimmed.sliced(1, trimmed.size() - 2)), section);
-                if (inSection)
-                    sectionLine = i;
-            } else if (kind == LineKind::Line && inSection) {
+            if (kind == LineKind::Section)
+                break;
+            if (kind == LineKind::Line) {
                 // The key as the reader stores it: the part before the first '=', trimmed.
                 const qsizetype equals = trimmed.indexOf(u'=');
-                if (equals >= 0 && SameName(TrimmedView(trimmed.first(equals)), key))
+                if (equals >= 0 && SameName(TrimmedView(trimmed.first(equals)), key)) {
                     keyLine = i;
-                else
-                    sectionLine = i; // now the last line of the section with content
+                    break;
+                }
+                sectionLine = i; // now the last line of the section with content
             }
         }
 
@@ -532,9 +541,9 @@ void IniKeyFile::WriteStrings(QStringView section, const std::vector<std::pair<Q
                 after.end = lineEnd;
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionLine) + 1, TextLine{entry, end});
         } else {
-            const QStringView header = keep(AsReadBack(u'[' + CleanPart(section) + u']', encoding));
+            const QStringView name = keep(AsReadBack(u'[' + CleanPart(section) + u']', encoding));
             if (lines.empty() || (!lines.back().end.isEmpty() && TrimmedView(lines.back().content).isEmpty())) {
-                lines.push_back({header, lineEnd});
+                lines.push_back({name, lineEnd});
                 lines.push_back({entry, lineEnd});
             } else {
                 // Separate the new section from the text before it by one empty line.
@@ -542,9 +551,12 @@ void IniKeyFile::WriteStrings(QStringView section, const std::vector<std::pair<Q
                 if (!lastEnded)
                     lines.back().end = lineEnd;
                 lines.push_back({{}, lineEnd});
-                lines.push_back({header, lineEnd});
+                lines.push_back({name, lineEnd});
                 lines.push_back({entry, lastEnded ? lineEnd : QStringView()});
             }
+            // Found again as a reading would find it: a name the file can't hold as given is not
+            // the same name, and the next key then adds a section of its own, as it would alone.
+            header = findHeader();
         }
     }
 

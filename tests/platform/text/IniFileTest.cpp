@@ -487,7 +487,8 @@ TEST_F(IniKeyFileTest, ManyKeysInOneWriteLeaveWhatOneAtATimeLeaves)
                             {u"Right"_s, u"810"_s},   {u"Bottom"_s, u"620"_s}, {u"Saved"_s, u"1"_s}};
     const Entries awkward{{u"k"_s, u"1"_s},           {u"K"_s, u"2"_s},          {u"Ω"_s, u"a"_s},
                           {u"?"_s, u"b"_s},           {u"x"_s, u"3\r\n[S]\r\nk=forged"_s},
-                          {u" spaced "_s, u" v "_s}, {u"k"_s, u"last"_s}};
+                          {u" spaced "_s, u" v "_s}, {u"[T"_s, u"]"_s},     {u"after"_s, u"4"_s},
+                          {u"k"_s, u"last"_s}};
     const struct
     {
         const char* what;
@@ -504,6 +505,8 @@ TEST_F(IniKeyFileTest, ManyKeysInOneWriteLeaveWhatOneAtATimeLeaves)
         {"a blank last line", "[T]\r\nk=1\r\n   \r\n", u"S"_s, awkward},
         {"UTF-8 with its mark", "\xEF\xBB\xBF[S]\nk=1\n", u"S"_s, awkward},
         {"UTF-16 LE", Utf16LE(u"[S]\r\nk=1\r\n"_s), u"S"_s, awkward},
+        {"a new section whose name Windows-1251 can't hold", "[A]\r\nk=1\r\n", u"Ωmega"_s, awkward},
+        {"a new section whose name is given with blanks", "", u" S "_s, placement},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
