@@ -69,14 +69,16 @@ void TRecentDocuments::Save()
         Load();
         FFiles = files;
     }
-    IniKeyFile ini(FIniFile);
+    std::vector<std::pair<QString, QString>> entries;
     for (int i = 0; i < MaxCount; ++i) {
         const QString value = i < FFiles.size() ? FFiles[i] : QString();
-        if (value == FSaved[i])
-            continue;
-        ini.WriteString(Section, Key(i), value);
-        FSaved[i] = value;
+        if (value != FSaved[i])
+            entries.emplace_back(Key(i), value);
     }
+    // The changed keys in one write of the file; what was written is what the file now holds.
+    IniKeyFile(FIniFile).WriteStrings(Section, entries);
+    for (int i = 0; i < MaxCount; ++i)
+        FSaved[i] = i < FFiles.size() ? FFiles[i] : QString();
 }
 
 } // namespace stumpex

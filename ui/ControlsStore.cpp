@@ -11,6 +11,8 @@
 #include <limits>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace stumpex {
 
 namespace {
@@ -132,14 +134,16 @@ void TFormStateStore::SavePlacement()
     if (normal.isEmpty())
         normal = FForm->geometry();
 
-    FFile->WriteBool(FSectionName, MaximizedKey, maximized);
-    FFile->WriteInteger(FSectionName, LeftKey, normal.x());
-    FFile->WriteInteger(FSectionName, TopKey, normal.y());
+    // One write of the file for the whole placement: a failure leaves none of it half written.
+    std::vector<std::pair<QString, QString>> entries{{MaximizedKey, maximized ? u"1"_s : u"0"_s},
+                                                     {LeftKey, QString::number(normal.x())},
+                                                     {TopKey, QString::number(normal.y())}};
     if (IsResizable(*FForm)) {
-        FFile->WriteInteger(FSectionName, RightKey, normal.x() + normal.width());
-        FFile->WriteInteger(FSectionName, BottomKey, normal.y() + normal.height());
+        entries.emplace_back(RightKey, QString::number(normal.x() + normal.width()));
+        entries.emplace_back(BottomKey, QString::number(normal.y() + normal.height()));
     }
-    FFile->WriteBool(FSectionName, SavedKey, true);
+    entries.emplace_back(SavedKey, u"1"_s);
+    FFile->WriteStrings(FSectionName, entries);
 }
 
 TFormMainStore::TFormMainStore(const QString& AFileName, QWidget* AForm) : TFormStateStore(AFileName, AForm)

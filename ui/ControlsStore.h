@@ -16,7 +16,8 @@ class IniKeyFile;
 
 // Remembers where a window was, how large, and whether it was maximized, in the window's own
 // section of the settings file (the section is the window's objectName). Every value is read
-// and written straight in the file, one key at a time. A store lives for one Load or one Save.
+// straight from the file, and a placement is written in one write of it. A store lives for one
+// Load or one Save.
 //
 // The rectangle is the window's frameless geometry (QWidget::geometry, or normalGeometry while
 // maximized); Right and Bottom are Left + width and Top + height. Only resizable windows - those

@@ -1,12 +1,14 @@
 #include "platform/table/TableFile.h"
 
 #include "platform/table/DataTable.h"
+#include "platform/table/TableAppender.h"
 #include "platform/values/Error.h"
 #include "platform/text/FileBytes.h"
 #include "platform/text/FileWrite.h"
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -136,30 +138,6 @@ struct FileField
     int target = -1; // field of the table that takes its values, -1: skipped
 };
 
-FieldValue ReadValue(Reader& in, FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer:
-        return in.Number<std::int32_t>();
-    case FieldType::Double:
-        return std::bit_cast<double>(in.Number<std::uint64_t>());
-    case FieldType::Money:
-        return Money::FromUnits(in.Number<std::int64_t>());
-    case FieldType::Date:
-        return DayZero.addDays(in.Number<std::int32_t>());
-    case FieldType::Boolean:
-        return in.U8() != 0;
-    case FieldType::Text: {
-        const std::uint32_t length = in.Number<std::uint32_t>();
-        if (length > static_cast<std::uint64_t>(in.Left()))
-            in.Damaged(QStringLiteral("текст длиннее, чем остаток файла"));
-        const char* bytes = in.Take(static_cast<qsizetype>(length));
-        return QString::fromUtf8(bytes, static_cast<qsizetype>(length));
-    }
-    }
-    return std::monostate{};
-}
-
 std::vector<FileField> ReadSchema(Reader& in, const DataTable& table, const QString& displayName)
 {
     if (in.Left() < 4 || std::memcmp(in.Take(4), Magic, 4) != 0)
@@ -206,6 +184,54 @@ std::vector<FileField> ReadSchema(Reader& in, const DataTable& table, const QStr
     return fields;
 }
 
+// Reads one value of the file into the row being appended; a value of a field the table does not
+// have is passed over.
+void ReadInto(Reader& in, TableAppender& rows, const FileField& field)
+{
+    const int target = field.target;
+    switch (field.type) {
+    case FieldType::Integer: {
+        const auto value = in.Number<std::int32_t>();
+        if (target >= 0)
+            rows.SetInteger(target, value);
+        return;
+    }
+    case FieldType::Double: {
+        const auto value = std::bit_cast<double>(in.Number<std::uint64_t>());
+        if (target >= 0)
+            rows.SetDouble(target, value);
+        return;
+    }
+    case FieldType::Money: {
+        const auto value = in.Number<std::int64_t>();
+        if (target >= 0)
+            rows.SetMoney(target, Money::FromUnits(value));
+        return;
+    }
+    case FieldType::Date: {
+        const auto value = in.Number<std::int32_t>();
+        if (target >= 0)
+            rows.SetDate(target, DayZero.addDays(value));
+        return;
+    }
+    case FieldType::Boolean: {
+        const bool value = in.U8() != 0;
+        if (target >= 0)
+            rows.SetBoolean(target, value);
+        return;
+    }
+    case FieldType::Text: {
+        const std::uint32_t length = in.Number<std::uint32_t>();
+        if (length > static_cast<std::uint64_t>(in.Left()))
+            in.Damaged(QStringLiteral("текст длиннее, чем остаток файла"));
+        const char* bytes = in.Take(static_cast<qsizetype>(length));
+        if (target >= 0)
+            rows.SetText(target, QString::fromUtf8(bytes, static_cast<qsizetype>(length)));
+        return;
+    }
+    }
+}
+
 void ReadRows(Reader& in, DataTable& table, const std::vector<FileField>& fields, std::uint32_t count)
 {
     if (fields.empty()) {
@@ -214,18 +240,18 @@ void ReadRows(Reader& in, DataTable& table, const std::vector<FileField>& fields
         return;
     }
     const qsizetype flagBytes = static_cast<qsizetype>((fields.size() + 7) / 8);
-    RowValues values = table.NewRow();
+    // Each row takes its null flags at least: room is taken for no more rows than the file can hold.
+    const auto expected = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(in.Left() / flagBytes));
+    // The values go straight into the table's storage; a row cut short by a damage is not kept.
+    TableAppender rows(table, static_cast<std::size_t>(expected));
     for (std::uint32_t row = 0; row < count; ++row) {
         const char* flags = in.Take(flagBytes);
-        values.Clear();
+        rows.BeginRow();
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if ((static_cast<unsigned char>(flags[i / 8]) >> (i % 8) & 1U) != 0)
-                continue;
-            FieldValue value = ReadValue(in, fields[i].type);
-            if (fields[i].target >= 0)
-                values.Set(fields[i].target, std::move(value));
+            if ((static_cast<unsigned char>(flags[i / 8]) >> (i % 8) & 1U) == 0)
+                ReadInto(in, rows, fields[i]);
         }
-        table.Append(values);
+        rows.EndRow();
     }
     if (in.Left() != 0)
         in.Damaged(QStringLiteral("после последней строки есть лишние данные"));

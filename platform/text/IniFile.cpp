@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 namespace stumpex {
@@ -29,25 +30,46 @@ struct TextLine
     QStringView end;
 };
 
-// Splits at CR LF, LF and CR alike: files come from Windows, from Linux and from old editors.
+// TrimControls without a copy, for walks that only compare.
+QStringView TrimmedView(QStringView text)
+{
+    const char16_t* units = text.utf16();
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && units[begin] <= 0x20)
+        ++begin;
+    while (end > begin && units[end - 1] <= 0x20)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// Visits the lines of a text, split at CR LF, LF and CR alike: files come from Windows, from Linux
+// and from old editors. The line ends are found by Qt's search, a pass over the text for each kind.
+template <typename Visit> void ForEachTextLine(QStringView text, Visit&& visit)
+{
+    qsizetype start = 0;
+    qsizetype nextLf = text.indexOf(u'\n');
+    qsizetype nextCr = text.indexOf(u'\r');
+    while (start < text.size()) {
+        if (nextLf >= 0 && nextLf < start)
+            nextLf = text.indexOf(u'\n', start);
+        if (nextCr >= 0 && nextCr < start)
+            nextCr = text.indexOf(u'\r', start);
+        const qsizetype i = nextLf < 0 ? nextCr : nextCr < 0 ? nextLf : std::min(nextLf, nextCr);
+        if (i < 0) {
+            visit(TextLine{text.sliced(start), {}});
+            return;
+        }
+        const qsizetype endSize = (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        visit(TextLine{text.sliced(start, i - start), text.sliced(i, endSize)});
+        start = i + endSize;
+    }
+}
+
 std::vector<TextLine> SplitLines(QStringView text)
 {
     std::vector<TextLine> lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar ch = text[i];
-        if (ch != u'\r' && ch != u'\n') {
-            ++i;
-            continue;
-        }
-        const qsizetype endSize = (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-        lines.push_back({text.sliced(start, i - start), text.sliced(i, endSize)});
-        i += endSize;
-        start = i;
-    }
-    if (start < text.size())
-        lines.push_back({text.sliced(start), {}});
+    ForEachTextLine(text, [&lines](const TextLine& line) { lines.push_back(line); });
     return lines;
 }
 
@@ -70,7 +92,7 @@ LineKind Classify(QStringView trimmed)
 
 QString SectionName(QStringView trimmed)
 {
-    return TrimControls(trimmed.sliced(1, trimmed.size() - 2));
+    return TrimmedView(trimmed.sliced(1, trimmed.size() - 2)).toString();
 }
 
 // The stored form of an entry line: key and value trimmed; a line without '=' as it stands.
@@ -79,7 +101,14 @@ QString NormalizeLine(QStringView trimmed)
     const qsizetype equals = trimmed.indexOf(u'=');
     if (equals < 0)
         return trimmed.toString();
-    return TrimControls(trimmed.first(equals)) + u'=' + TrimControls(trimmed.sliced(equals + 1));
+    const QStringView key = TrimmedView(trimmed.first(equals));
+    const QStringView value = TrimmedView(trimmed.sliced(equals + 1));
+    QString line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key);
+    line.append(u'=');
+    line.append(value);
+    return line;
 }
 
 // The key of a stored line, or nothing for a line without '='.
@@ -105,6 +134,21 @@ QString CleanPart(QStringView part)
 QString EntryLine(QStringView key, QStringView value)
 {
     return CleanPart(key) + u'=' + CleanPart(value);
+}
+
+// A line as a reading of the written file gives it back: the encoding may not hold every character.
+QString AsReadBack(const QString& line, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1251:
+        return DecodeWindows1251(EncodeWindows1251(line));
+    case TextEncoding::Utf8:
+        return DecodeText(EncodeText(line, encoding)).text;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        break;
+    }
+    return line;
 }
 
 IniFileBatch* ActiveBatch = nullptr;
@@ -134,13 +178,7 @@ void WriteFileBytes(const QString& fileName, const QByteArray& bytes)
 
 QString TrimControls(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
-        --end;
-    return text.sliced(begin, end - begin).toString();
+    return TrimmedView(text).toString();
 }
 
 QString IniLineName(QStringView line)
@@ -160,12 +198,12 @@ QString IniLineValue(QStringView line)
 void ForEachIniLine(QStringView text, const std::function<void(const IniTextLine&)>& visit)
 {
     IniTextLine visited;
-    for (const TextLine& line : SplitLines(text)) {
+    ForEachTextLine(text, [&](const TextLine& line) {
         ++visited.Number;
-        const QString trimmed = TrimControls(line.content);
+        const QStringView trimmed = TrimmedView(line.content);
         switch (Classify(trimmed)) {
         case LineKind::Skipped:
-            continue;
+            return;
         case LineKind::Section:
             visited.Kind = IniLineKind::Section;
             visited.Text = SectionName(trimmed);
@@ -176,7 +214,7 @@ void ForEachIniLine(QStringView text, const std::function<void(const IniTextLine
             break;
         }
         visit(visited);
-    }
+    });
 }
 
 void IniDocument::Parse(QStringView text)
@@ -193,6 +231,16 @@ void IniDocument::Parse(QStringView text)
 
 void IniDocument::LoadFromFile(const QString& fileName)
 {
+    if (ActiveBatch && ActiveBatch->Covers(fileName)) {
+        const IniDocument* parsed = ActiveBatch->Document();
+        if (parsed) {
+            *this = *parsed;
+            return;
+        }
+        FSections.clear();
+        FEncoding = TextEncoding::Windows1251;
+        return;
+    }
     const std::optional<QByteArray> bytes = ReadFileBytes(fileName);
     if (!bytes) {
         FSections.clear();
@@ -335,7 +383,34 @@ void IniFileBatch::Write(const QByteArray& bytes)
     if (FUnreadable)
         return;
     FBytes = bytes;
+    FText.reset();
+    FDocument.reset();
     FChanged = true;
+}
+
+const DecodedText* IniFileBatch::Text()
+{
+    if (!FText) {
+        const std::optional<QByteArray> bytes = Read();
+        if (!bytes)
+            return nullptr;
+        FText = DecodeText(*bytes);
+    }
+    return &*FText;
+}
+
+const IniDocument* IniFileBatch::Document()
+{
+    if (!FDocument) {
+        const DecodedText* text = Text();
+        if (!text)
+            return nullptr;
+        IniDocument document;
+        document.Parse(text->text);
+        document.SetEncoding(text->encoding);
+        FDocument = std::move(document);
+    }
+    return &*FDocument;
 }
 
 void IniFileBatch::Commit()
@@ -350,6 +425,10 @@ void IniFileBatch::Commit()
 
 std::optional<QString> IniKeyFile::Read(QStringView section, QStringView key) const
 {
+    if (ActiveBatch && ActiveBatch->Covers(FFileName)) {
+        const IniDocument* parsed = ActiveBatch->Document();
+        return parsed ? parsed->Value(section, key) : std::nullopt;
+    }
     const std::optional<QByteArray> bytes = ReadFileBytes(FFileName);
     if (!bytes)
         return std::nullopt;
@@ -382,85 +461,115 @@ bool IniKeyFile::ReadBool(QStringView section, QStringView key, bool defaultValu
 
 void IniKeyFile::WriteString(QStringView section, QStringView key, const QString& value)
 {
-    const std::optional<QByteArray> bytes = ReadFileBytes(FFileName);
-    const DecodedText decoded = bytes ? DecodeText(*bytes) : DecodedText{};
-    std::vector<TextLine> lines = SplitLines(decoded.text);
+    WriteStrings(section, {{key.toString(), value}});
+}
 
-    // Walk the lines as the reader sees them: the first section of that name, in it the first
-    // line of that key, and the last line of the section that carries anything.
-    std::optional<std::size_t> sectionLine;
-    std::optional<std::size_t> keyLine;
-    bool inSection = false;
-    for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
-        const QString trimmed = TrimControls(lines[i].content);
-        const LineKind kind = Classify(trimmed);
-        if (kind == LineKind::Section) {
-            if (sectionLine)
-                break;
-            inSection = SameName(SectionName(trimmed), section);
-            if (inSection)
-                sectionLine = i;
-        } else if (kind == LineKind::Line && inSection) {
-            const QString normalized = NormalizeLine(trimmed);
-            const std::optional<QStringView> lineKey = LineKey(normalized);
-            if (lineKey && SameName(*lineKey, key))
-                keyLine = i;
-            else
-                sectionLine = i; // now the last line of the section with content
-        }
+void IniKeyFile::WriteStrings(QStringView section, const std::vector<std::pair<QString, QString>>& entries)
+{
+    if (entries.empty())
+        return;
+    DecodedText read;
+    const DecodedText* decoded = &read;
+    if (ActiveBatch && ActiveBatch->Covers(FFileName)) {
+        if (const DecodedText* held = ActiveBatch->Text())
+            decoded = held;
+    } else if (const std::optional<QByteArray> bytes = ReadFileBytes(FFileName)) {
+        read = DecodeText(*bytes);
     }
+    // The lines look into the text: a copy of it keeps them valid while the batch takes the new bytes.
+    const QString source = decoded->text;
+    const TextEncoding encoding = decoded->encoding;
+    std::vector<TextLine> lines = SplitLines(source);
+    // The texts of the lines added on the way; a deque keeps each where the lines look.
+    std::deque<QString> added;
+    const auto keep = [&added](QString text) -> QStringView { return added.emplace_back(std::move(text)); };
 
-    // New lines take the line end the file already uses.
-    QString lineEnd = CrLf;
+    // New lines take the line end the file already uses. Only a last line goes without one, so
+    // this stays the same however many lines are added.
+    QStringView lineEnd = CrLf;
     for (const TextLine& line : lines) {
         if (!line.end.isEmpty()) {
-            lineEnd = line.end.toString();
+            lineEnd = line.end;
             break;
         }
     }
 
-    const QString entry = EntryLine(key, value);
-    QString text;
-    text.reserve(decoded.text.size() + entry.size() + section.size() + 16);
-    const auto appendNewLines = [&](const TextLine& after, const QString& insertion) {
-        // A last line without a line end gets one; the new last line then goes without, as before.
-        text += after.content;
-        if (after.end.isEmpty())
-            text += lineEnd;
-        else
-            text += after.end;
-        text += insertion;
-        if (!after.end.isEmpty())
-            text += lineEnd;
-    };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (keyLine && i == *keyLine) {
-            text += entry;
-            text += lines[i].end;
-        } else if (!keyLine && sectionLine && i == *sectionLine) {
-            appendNewLines(lines[i], entry);
-        } else {
-            text += lines[i].content;
-            text += lines[i].end;
+    // The first section of that name, as the reader finds it. Lines are added only after it (or it
+    // is added at the end), so it stays where it is found.
+    const auto findHeader = [&]() -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const QStringView trimmed = TrimmedView(lines[i].content);
+            if (Classify(trimmed) == LineKind::Section &&
+                SameName(TrimmedView(trimmed.sliced(1, trimmed.size() - 2)), section))
+                return i;
         }
-    }
-    if (!sectionLine) {
-        const QString header = u'[' + CleanPart(section) + u']';
-        if (lines.empty()) {
-            text += header + lineEnd + entry + lineEnd;
+        return std::nullopt;
+    };
+    std::optional<std::size_t> header = findHeader();
+
+    // Each key as if written alone, one after another: the next write sees the lines the file
+    // would then hold, in the form a reading would give them.
+    for (const auto& [key, value] : entries) {
+        // Walk the section as the reader sees it: in it the first line of that key, and the last
+        // line of the section that carries anything.
+        std::optional<std::size_t> sectionLine = header;
+        std::optional<std::size_t> keyLine;
+        for (std::size_t i = header ? *header + 1 : lines.size(); i < lines.size(); ++i) {
+            const QStringView trimmed = TrimmedView(lines[i].content);
+            const LineKind kind = Classify(trimmed);
+            if (kind == LineKind::Section)
+                break;
+            if (kind == LineKind::Line) {
+                // The key as the reader stores it: the part before the first '=', trimmed.
+                const qsizetype equals = trimmed.indexOf(u'=');
+                if (equals >= 0 && SameName(TrimmedView(trimmed.first(equals)), key)) {
+                    keyLine = i;
+                    break;
+                }
+                sectionLine = i; // now the last line of the section with content
+            }
+        }
+
+        const QStringView entry = keep(AsReadBack(EntryLine(key, value), encoding));
+        if (keyLine) {
+            lines[*keyLine].content = entry;
+        } else if (sectionLine) {
+            // A last line without a line end gets one; the new last line then goes without, as before.
+            TextLine& after = lines[*sectionLine];
+            const QStringView end = after.end.isEmpty() ? QStringView() : lineEnd;
+            if (after.end.isEmpty())
+                after.end = lineEnd;
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionLine) + 1, TextLine{entry, end});
         } else {
-            const TextLine& last = lines.back();
-            // Separate the new section from the text before it by one empty line.
-            if (!last.end.isEmpty() && TrimControls(last.content).isEmpty())
-                text += header + lineEnd + entry + lineEnd;
-            else if (last.end.isEmpty())
-                text += lineEnd + lineEnd + header + lineEnd + entry;
-            else
-                text += lineEnd + header + lineEnd + entry + lineEnd;
+            const QStringView name = keep(AsReadBack(u'[' + CleanPart(section) + u']', encoding));
+            if (lines.empty() || (!lines.back().end.isEmpty() && TrimmedView(lines.back().content).isEmpty())) {
+                lines.push_back({name, lineEnd});
+                lines.push_back({entry, lineEnd});
+            } else {
+                // Separate the new section from the text before it by one empty line.
+                const bool lastEnded = !lines.back().end.isEmpty();
+                if (!lastEnded)
+                    lines.back().end = lineEnd;
+                lines.push_back({{}, lineEnd});
+                lines.push_back({name, lineEnd});
+                lines.push_back({entry, lastEnded ? lineEnd : QStringView()});
+            }
+            // Found again as a reading would find it: a name the file can't hold as given is not
+            // the same name, and the next key then adds a section of its own, as it would alone.
+            header = findHeader();
         }
     }
 
-    WriteFileBytes(FFileName, EncodeText(text, decoded.encoding));
+    QString text;
+    qsizetype size = 0;
+    for (const TextLine& line : lines)
+        size += line.content.size() + line.end.size();
+    text.reserve(size);
+    for (const TextLine& line : lines) {
+        text += line.content;
+        text += line.end;
+    }
+    WriteFileBytes(FFileName, EncodeText(text, encoding));
 }
 
 void IniKeyFile::WriteInteger(QStringView section, QStringView key, int value)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace stumpex {
@@ -91,6 +92,9 @@ public:
 
     // Throw Error naming the file when it can't be written.
     void WriteString(QStringView section, QStringView key, const QString& value);
+    // Many keys of one section in one reading and one write of the file (key, value in order),
+    // leaving the file as the same keys written one at a time would, or unchanged on an error.
+    void WriteStrings(QStringView section, const std::vector<std::pair<QString, QString>>& entries);
     void WriteInteger(QStringView section, QStringView key, int value);
     void WriteBool(QStringView section, QStringView key, bool value);
 
@@ -101,9 +105,11 @@ private:
 // Holds one settings file in memory while many readers and writers take their turn at it, as at
 // the start and the end of the program: the file is read once, every IniDocument and IniKeyFile
 // of that file reads and writes the copy in memory, and Commit writes the file once, if anything
-// changed. A file that can't be read (a folder in its place included) is reported to the first
-// reader only (its Error); later readers see no file, and the file is never written, so the
-// settings it holds are not lost. One batch at a time; writes not committed are dropped when the
+// changed. The copy is decoded and parsed once for all the readers that follow one another
+// (a window's placement, a grid's columns, the lists); a write makes the next reader take the
+// bytes as written, as it would from the disk. A file that can't be read (a folder in its place
+// included) is reported to the first reader only (its Error); later readers see no file, and the
+// file is never written, so the settings it holds are not lost. One batch at a time; writes not committed are dropped when the
 // batch goes.
 class IniFileBatch
 {
@@ -122,11 +128,17 @@ public:
     bool Covers(const QString& fileName) const;
     std::optional<QByteArray> Read();
     void Write(const QByteArray& bytes);
+    // The copy decoded, and decoded and parsed: null when there is no file (Read's Error first).
+    const DecodedText* Text();
+    const IniDocument* Document();
 
 private:
     QString FFileName;
     QString FKey;
     std::optional<QByteArray> FBytes;
+    // Made from FBytes when first asked for, until the next write.
+    std::optional<DecodedText> FText;
+    std::optional<IniDocument> FDocument;
     bool FRead = false;
     bool FUnreadable = false;
     bool FChanged = false;

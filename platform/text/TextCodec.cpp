@@ -39,6 +39,9 @@ public:
 
         for (int byte = 0; byte < 256; ++byte)
             FEncode[byte] = {FDecode[byte], static_cast<unsigned char>(byte)};
+        FAsciiIsItself = true;
+        for (int byte = 0; byte < 0x80; ++byte)
+            FAsciiIsItself = FAsciiIsItself && FDecode[byte] == byte;
         // A stable sort keeps the lowest byte first should two bytes ever decode alike.
         std::stable_sort(FEncode.begin(), FEncode.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -56,6 +59,9 @@ public:
     }
 
     bool Holds(char16_t unit) const { return Find(unit) != FEncode.end(); }
+    // True when the bytes below 0x80 are the ASCII characters of the same number, as in every
+    // Windows-1251 converter: those characters are then their own bytes, with no search.
+    bool AsciiIsItself() const { return FAsciiIsItself; }
 
 private:
     using Entry = std::pair<char16_t, unsigned char>;
@@ -69,6 +75,7 @@ private:
 
     std::array<char16_t, 256> FDecode{};
     std::array<std::pair<char16_t, unsigned char>, 256> FEncode{};
+    bool FAsciiIsItself = false;
 };
 
 const Windows1251Table& Table()
@@ -209,18 +216,27 @@ bool Windows1251Holds(QChar ch)
 QByteArray EncodeWindows1251(QStringView text)
 {
     const Windows1251Table& table = Table();
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
+    const bool asciiIsItself = table.AsciiIsItself();
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80 && asciiIsItself) {
+            out[written++] = static_cast<char>(unit);
+            continue;
+        }
         // One character outside the code page is one '?', even when it takes two code units.
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            bytes.append('?');
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            out[written++] = '?';
             ++i;
             continue;
         }
-        bytes.append(table.Encode(ch.unicode()));
+        out[written++] = table.Encode(unit);
     }
+    bytes.truncate(written);
     return bytes;
 }
 

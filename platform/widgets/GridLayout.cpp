@@ -66,10 +66,12 @@ std::vector<std::optional<ColumnLayout>> ReadColumnLayouts(const QString& iniFil
 void WriteColumnLayouts(const QString& iniFile, const QString& section, const QString& gridName,
                         const QStringList& fieldNames, const std::vector<ColumnLayout>& layouts)
 {
-    IniKeyFile file(iniFile);
+    std::vector<std::pair<QString, QString>> entries;
     for (qsizetype i = 0; i < fieldNames.size() && i < static_cast<qsizetype>(layouts.size()); ++i)
-        file.WriteString(section, ColumnLayoutKey(gridName, fieldNames[i]),
-                         FormatColumnLayout(layouts[static_cast<std::size_t>(i)]));
+        entries.emplace_back(ColumnLayoutKey(gridName, fieldNames[i]),
+                             FormatColumnLayout(layouts[static_cast<std::size_t>(i)]));
+    // Every column in one write of the file, not one write each.
+    IniKeyFile(iniFile).WriteStrings(section, entries);
 }
 
 } // namespace stumpex

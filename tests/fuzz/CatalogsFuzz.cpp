@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -30,14 +31,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The values of a row's key fields (at most two): each the number, or nothing when the field is empty.
+using RowKey = std::array<std::optional<std::int32_t>, 2>;
+using KeyCounts = std::map<RowKey, int>;
+
 std::unique_ptr<QTemporaryDir> ProgramDir;
 std::unique_ptr<QTemporaryDir> CopiesDir;
 std::array<QByteArray, 7> Shipped;
 // The shipped catalogs read on their own, and the rows of enterprises and districts by their
 // masters' keys: made once, since six of the seven are the same in every run.
 std::array<std::unique_ptr<DataTable>, 7> ShippedAlone;
-std::map<QString, int> ShippedEnterprisesOf;
-std::map<QString, int> ShippedDistrictsOf;
+KeyCounts ShippedEnterprisesOf;
+KeyCounts ShippedDistrictsOf;
 int Messages = 0;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
@@ -71,46 +76,51 @@ std::unique_ptr<DataTable> LoadAlone(Catalog catalog, const QByteArray& bytes, b
     return table;
 }
 
-// A key field's value as text: empty or the number.
-QString KeyText(const FieldValue& value)
+std::optional<std::int32_t> KeyValue(const FieldValue& value)
 {
     const auto* number = std::get_if<std::int32_t>(&value);
-    return number ? QString::number(*number) : u"-"_s;
+    return number ? std::optional<std::int32_t>(*number) : std::nullopt;
 }
 
-QString KeyOf(const TableCursor& cursor, const QStringList& fields)
+std::vector<int> FieldIndexes(const DataTable& table, const QStringList& fields)
 {
-    QString key;
+    std::vector<int> indexes;
     for (const QString& field : fields)
-        key += KeyText(cursor.Value(cursor.Table().FieldIndex(field))) + u'|';
+        indexes.push_back(table.FieldIndex(field));
+    return indexes;
+}
+
+RowKey KeyOf(const TableCursor& cursor, const std::vector<int>& indexes)
+{
+    RowKey key;
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+        key[i] = KeyValue(cursor.Value(indexes[i]));
     return key;
 }
 
 // How many rows of a catalog read on its own carry each value of the key fields.
-std::map<QString, int> CountByKey(DataTable& all, const QStringList& fields)
+KeyCounts CountByKey(DataTable& all, const QStringList& fields)
 {
-    std::vector<int> indexes;
-    for (const QString& field : fields)
-        indexes.push_back(all.FieldIndex(field));
-    std::map<QString, int> counts;
+    const std::vector<int> indexes = FieldIndexes(all, fields);
+    KeyCounts counts;
     const TableCursor& cursor = all.Cursor();
     for (int row = 0; row < cursor.RecordCount(); ++row) {
-        QString key;
-        for (const int index : indexes)
-            key += KeyText(cursor.ValueAt(row, index)) + u'|';
+        RowKey key;
+        for (std::size_t i = 0; i < indexes.size(); ++i)
+            key[i] = KeyValue(cursor.ValueAt(row, indexes[i]));
         ++counts[key];
     }
     return counts;
 }
 
 // Every row the detail shows belongs to the master's current row, and none of them is missing.
-void CheckDetail(DataTable& detail, const std::map<QString, int>& counts, const TableCursor& master,
-                 const QStringList& fields)
+void CheckDetail(DataTable& detail, const KeyCounts& counts, const TableCursor& master, const QStringList& fields)
 {
-    const QString key = KeyOf(master, fields);
+    const RowKey key = KeyOf(master, FieldIndexes(master.Table(), fields));
+    const std::vector<int> indexes = FieldIndexes(detail, fields);
     TableCursor shown(detail);
     for (shown.First(); !shown.Eof(); shown.Next())
-        Check(KeyOf(shown, fields) == key);
+        Check(KeyOf(shown, indexes) == key);
     const auto found = counts.find(key);
     Check(shown.RecordCount() == (found == counts.end() ? 0 : found->second));
 }
@@ -178,9 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         // Walk a few associations and, under each, a few enterprises: the links show exactly their rows.
-        const std::map<QString, int> enterprisesOf =
+        const KeyCounts enterprisesOf =
             chosen == 1 ? CountByKey(alone(1), {u"GPLHOID"_s}) : ShippedEnterprisesOf;
-        const std::map<QString, int> districtsOf =
+        const KeyCounts districtsOf =
             chosen == 2 ? CountByKey(alone(2), {u"GPLHOID"_s, u"ForestryID"_s}) : ShippedDistrictsOf;
         TableCursor& associations = module.GPLHOTable().Cursor();
         TableCursor& enterprises = module.ForestryTable().Cursor();

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace stumpex;
 using namespace Qt::StringLiterals;
@@ -38,6 +39,12 @@ namespace {
 // down among the other exit handlers would fall over Qt's own globals, already gone.
 QApplication* App = nullptr;
 QStandardItemModel* Model = nullptr;
+// Two grids made once: a grid has an editor for each column's filter, and making them anew in
+// every run took longer than everything the run checks. Each run sets their columns again, which
+// takes a grid back to the layout it has when it is new (checked against FreshLayout).
+DataGrid* Restored = nullptr;
+DataGrid* Again = nullptr;
+std::vector<ColumnLayout> FreshLayout;
 std::unique_ptr<QTemporaryDir> Temp;
 QString IniPath;
 
@@ -130,18 +137,24 @@ void CheckPlacement()
     }
 }
 
+// A grid as it is when new: its columns set, every one in its place, shown, of its width, unsorted.
+DataGrid& AsNew(DataGrid& grid)
+{
+    grid.SetColumns(CutsListColumns());
+    grid.SetModel(Model);
+    Check(grid.Layout() == FreshLayout);
+    Check(grid.SortKeys().empty());
+    return grid;
+}
+
 void CheckGridLayout()
 {
-    DataGrid restored;
-    restored.SetColumns(CutsListColumns());
-    restored.SetModel(Model);
+    DataGrid& restored = AsNew(*Restored);
     restored.RestoreLayout(IniPath, u"FormMain"_s, u"MasterGrid"_s);
     Check(!restored.VisibleColumns().empty());
     restored.SaveLayout(IniPath, u"FormMain"_s, u"MasterGrid"_s);
 
-    DataGrid again;
-    again.SetColumns(CutsListColumns());
-    again.SetModel(Model);
+    DataGrid& again = AsNew(*Again);
     again.RestoreLayout(IniPath, u"FormMain"_s, u"MasterGrid"_s);
     Check(again.Layout() == restored.Layout());
     Check(again.SortKeys() == restored.SortKeys());
@@ -160,6 +173,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Check(Temp->isValid());
     IniPath = Temp->filePath(u"Stumpex.ini"_s);
     Model = new QStandardItemModel(2, static_cast<int>(CutsListColumns().size()), App);
+    {
+        DataGrid fresh;
+        fresh.SetColumns(CutsListColumns());
+        fresh.SetModel(Model);
+        FreshLayout = fresh.Layout();
+    }
+    Restored = new DataGrid;
+    Again = new DataGrid;
     return 0;
 }
 

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -306,6 +308,81 @@ TEST(IniFileBatch, ManyKeysAndWholeFileWritersMakeOneWriteOnCommit)
     EXPECT_EQ(written.ReadString(u"FormMain", u"Left"), u"10"_s);
     EXPECT_EQ(written.ReadString(u"FormMain", u"Top"), u"20"_s);
     EXPECT_EQ(written.ReadString(u"CUSTOMERS", u"1"), u"ООО «Лес»"_s);
+}
+
+// Readers in a batch take the copy parsed once, until a write: what each sees after any mix of
+// writes must be what it would see reading the file those writes leave on the disk, characters
+// the file's encoding can't hold and line breaks in values included, and the batch must commit
+// the same bytes as the writes made one by one.
+TEST(IniFileBatch, ReadersSeeWhatTheFileWouldHoldAfterEachWrite)
+{
+    using Writes = std::function<void(const QString& path)>;
+    const struct
+    {
+        const char* what;
+        QByteArray before;
+        Writes writes;
+    } cases[] = {
+        {"a whole-file writer puts a character Windows-1251 lacks", "[Options]\r\nTaxes=A\r\n",
+         [](const QString& path) {
+             IniDocument document;
+             document.LoadFromFile(path);
+             document.WriteString(u"Options", u"Taxes", u"Ωмега"_s);
+             document.SaveToFile(path);
+         }},
+        {"key writes after key reads, a new section and a line break", "; comment\n[FormMain]\nLeft=1\n",
+         [](const QString& path) {
+             IniKeyFile keys(path);
+             (void)keys.ReadInteger(u"FormMain", u"Left", 0);
+             keys.WriteInteger(u"FormMain", u"Left", 10);
+             (void)keys.ReadInteger(u"FormMain", u"Top", 0);
+             keys.WriteString(u"FormMain", u"Top", u"2\n[Forged]\nx=1"_s);
+             keys.WriteString(u"Folders", u"Documents", u"/дом/Ωmega"_s);
+         }},
+        {"a key holding '=' and a UTF-8 file, then a whole-file writer",
+         "\xEF\xBB\xBF[CUSTOMERS]\r\nN0=ООО «Лес»\r\n",
+         [](const QString& path) {
+             IniKeyFile keys(path);
+             keys.WriteString(u"CUSTOMERS", u"a=b", u"\xD800"_s);
+             IniDocument document;
+             document.LoadFromFile(path);
+             document.WriteString(u"CUSTOMERS", u"N1", u"ИП Петров"_s);
+             document.SaveToFile(path);
+             keys.WriteString(u"CUSTOMERS", u"N2", u"Ω"_s);
+         }},
+    };
+    const std::pair<QString, QString> probes[] = {
+        {u"Options"_s, u"Taxes"_s},       {u"FormMain"_s, u"Left"_s},   {u"FormMain"_s, u"Top"_s},
+        {u"Forged"_s, u"x"_s},            {u"Folders"_s, u"Documents"_s}, {u"CUSTOMERS"_s, u"a=b"_s},
+        {u"CUSTOMERS"_s, u"a"_s},         {u"CUSTOMERS"_s, u"N1"_s},     {u"CUSTOMERS"_s, u"N2"_s},
+    };
+    const auto seen = [&](const QString& path) {
+        std::vector<std::optional<QString>> values;
+        for (const auto& [section, key] : probes)
+            values.push_back(IniKeyFile(path).Read(section, key));
+        IniDocument document;
+        document.LoadFromFile(path);
+        QStringList dump;
+        for (const IniDocument::Section& section : document.Sections())
+            dump << u'[' + section.name + u']' + section.lines.join(u'|');
+        return std::pair(values, dump.join(u'\n'));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        const QString plain = temp.Write(u"plain.ini"_s, c.before);
+        c.writes(plain);
+        const auto onDisk = seen(plain);
+
+        const QString batched = temp.Write(u"Stumpex.ini"_s, c.before);
+        IniFileBatch batch(batched);
+        (void)seen(batched); // every reader takes the parsed copy before the writes
+        c.writes(batched);
+        EXPECT_EQ(seen(batched), onDisk);
+        EXPECT_EQ(temp.Read(u"Stumpex.ini"_s), c.before);
+        batch.Commit();
+        EXPECT_EQ(temp.Read(u"Stumpex.ini"_s), temp.Read(u"plain.ini"_s));
+    }
 }
 
 TEST(IniFileBatch, AnUnreadableFileIsReportedOnceAndNeverOverwritten)

@@ -477,6 +477,50 @@ TEST_F(IniKeyFileTest, KeepsTheEncodingOfTheFile)
     EXPECT_EQ(utf8.ReadString(u"Опции", u"ключ"), u"знач"_s);
 }
 
+// Many keys in one write leave the bytes the same keys written one at a time leave, whatever the
+// file: line ends of each kind, a last line without one, a missing or repeated section, a key
+// given twice, a line break in a value, a key the file's encoding can't hold.
+TEST_F(IniKeyFileTest, ManyKeysInOneWriteLeaveWhatOneAtATimeLeaves)
+{
+    using Entries = std::vector<std::pair<QString, QString>>;
+    const Entries placement{{u"Minimized"_s, u"0"_s}, {u"Left"_s, u"10"_s}, {u"Top"_s, u"20"_s},
+                            {u"Right"_s, u"810"_s},   {u"Bottom"_s, u"620"_s}, {u"Saved"_s, u"1"_s}};
+    const Entries awkward{{u"k"_s, u"1"_s},           {u"K"_s, u"2"_s},          {u"Ω"_s, u"a"_s},
+                          {u"?"_s, u"b"_s},           {u"x"_s, u"3\r\n[S]\r\nk=forged"_s},
+                          {u" spaced "_s, u" v "_s}, {u"[T"_s, u"]"_s},     {u"after"_s, u"4"_s},
+                          {u"k"_s, u"last"_s}};
+    const struct
+    {
+        const char* what;
+        QByteArray before;
+        QString section;
+        Entries entries;
+    } cases[] = {
+        {"no file content", "", u"FormMain"_s, placement},
+        {"CR LF, the section present", "; c\r\n[FormMain]\r\nLeft=1\r\n\r\n[Other]\r\nx=1\r\n", u"formmain"_s, placement},
+        {"LF, no line end at the end", "[A]\nk=1", u"FormMain"_s, placement},
+        {"CR only, a comment last", "[FormMain]\rTop=5\r; end\r", u"FormMain"_s, placement},
+        {"only a line without a line end", "; only", u"S"_s, awkward},
+        {"repeated sections, an empty one first", "[S]\n\n[s]\nk=0\n[S]\nK=9\n", u"S"_s, awkward},
+        {"a blank last line", "[T]\r\nk=1\r\n   \r\n", u"S"_s, awkward},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[S]\nk=1\n", u"S"_s, awkward},
+        {"UTF-16 LE", Utf16LE(u"[S]\r\nk=1\r\n"_s), u"S"_s, awkward},
+        {"a new section whose name Windows-1251 can't hold", "[A]\r\nk=1\r\n", u"Ωmega"_s, awkward},
+        {"a new section whose name is given with blanks", "", u" S "_s, placement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniKeyFile single(Write(c.before));
+        for (const auto& [key, value] : c.entries)
+            single.WriteString(c.section, key, value);
+        const QByteArray oneAtATime = Content();
+
+        IniKeyFile many(Write(c.before));
+        many.WriteStrings(c.section, c.entries);
+        EXPECT_EQ(Hex(Content()), Hex(oneAtATime));
+    }
+}
+
 TEST_F(IniKeyFileTest, EveryCallReadsTheFileAfresh)
 {
     IniKeyFile file(Write("[FormMain]\r\nLeft=1\r\n"));
