@@ -232,23 +232,30 @@ start_once() {
   awk -v a="$start" -v b="$painted" 'BEGIN { printf "%.6f", (b - a) / 1e9 }'
 }
 measure_start_rows() {
-  local a b ta=() tb=() ratios=()
+  local a b c ta=() tb=() tc=() ratios=() text_ratios=()
   start_once "$program" > /dev/null
   start_once "$bare" > /dev/null
+  start_once "$bare" --text > /dev/null
   for ((i = 0; i < runs; ++i)); do
     a=$(start_once "$program")
     b=$(start_once "$bare")
-    ta+=("$a"); tb+=("$b")
+    c=$(start_once "$bare" --text)
+    ta+=("$a"); tb+=("$b"); tc+=("$c")
     ratios+=("$(awk -v x="$a" -v y="$b" 'BEGIN { printf "%.4f", x / y }')")
+    text_ratios+=("$(awk -v x="$a" -v y="$c" 'BEGIN { printf "%.4f", x / y }')")
   done
   start_program=$(printf '%s\n' "${ta[@]}" | middle)
   start_bare=$(printf '%s\n' "${tb[@]}" | middle)
   start_ratio=$(printf '%s\n' "${ratios[@]}" | middle)
+  start_text=$(printf '%s\n' "${tc[@]}" | middle)
+  start_text_ratio=$(printf '%s\n' "${text_ratios[@]}" | middle)
 }
 print_start_rows() {
   printf '| от запуска до первой отрисовки окна (%s) | %s с | пустое окно Qt Widgets %s с | %s× (медиана пар) | ≤ 1.3×: %s |\n' \
     "$QT_QPA_PLATFORM" "$start_program" "$start_bare" "$(awk -v r="$start_ratio" 'BEGIN { printf "%.2f", r }')" \
     "$(met "$start_ratio" 1.3)"
+  printf '| то же, опора — окно Qt Widgets с одной строкой текста (шрифты загружены) | %s с | %s с | %s× (медиана пар) | — (для сведения) |\n' \
+    "$start_program" "$start_text" "$(awk -v r="$start_text_ratio" 'BEGIN { printf "%.2f", r }')"
 }
 
 cat "$doc" "$few" "$large" "$xlsdoc" > /dev/null # the page cache warm
