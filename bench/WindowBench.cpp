@@ -6,10 +6,10 @@
 //   stumpex-window-bench ДОКУМЕНТ.stx [DELETES]
 //   stumpex-window-bench --recovery ДОКУМЕНТ.stx [COPIES]
 //
-// Prints the processor time of each delete in milliseconds, then the median; the first delete
-// after the open also takes the first recovery copy. With --recovery: the time the window's thread
-// spends on a recovery copy after a change (a cut deleted), by the clock and in processor time of
-// that thread, each copy then waited for; then the medians.
+// Prints the processor time of the window's thread for each delete in milliseconds, then the
+// median; the first delete after the open also takes the first recovery copy. With --recovery:
+// the time the window's thread spends on a recovery copy after a change (a cut deleted), by the
+// clock and in processor time of that thread, each copy then waited for; then the medians.
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
@@ -34,13 +34,6 @@
 using namespace stumpex;
 
 namespace {
-
-double ProcessorMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 double ThreadMs()
 {
@@ -154,10 +147,12 @@ int main(int argc, char** argv)
         // The cut in the middle of the list, as a user would pick one.
         DMCuts->CutsTable().Cursor().MoveTo(DMCuts->CutsTable().TotalCount() / 2);
         QApplication::processEvents();
-        const double start = ProcessorMs();
+        // The window's thread alone: the recovery copy the delete starts is written meanwhile on
+        // a thread of its own, which keeps no one waiting.
+        const double start = ThreadMs();
         remove->trigger();
         QApplication::processEvents();
-        times.push_back(ProcessorMs() - start);
+        times.push_back(ThreadMs() - start);
         std::printf("%.2f\n", times.back());
     }
     if (DMCuts->CutsTable().TotalCount() != before - deletes) {

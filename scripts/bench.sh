@@ -216,7 +216,7 @@ measure_delete_rows() {
   delete_large=$(first_delete "$large")
 }
 print_delete_rows() {
-  printf '| первое удаление лесосеки после открытия, %s / %s лесосек (stumpex-window-bench) | %s / %s мс процессора (следующие: %s / %s мс) | — | — | ≤ 16 мс: %s |\n' \
+  printf '| первое удаление лесосеки после открытия, %s / %s лесосек (stumpex-window-bench) | %s / %s мс процессора потока окна (следующие: %s / %s мс) | — | — | ≤ 16 мс: %s |\n' \
     "$cuts" "$(( cuts * 3 ))" "$(field "$delete_doc" 1)" "$(field "$delete_large" 1)" \
     "$(field "$delete_doc" 2)" "$(field "$delete_large" 2)" \
     "$(met "$(awk -v a="$(field "$delete_doc" 1)" -v b="$(field "$delete_large" 1)" 'BEGIN { print (a > b) ? a : b }')" 16)"

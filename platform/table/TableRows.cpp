@@ -644,7 +644,7 @@ void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>&
         }
     }
     const std::size_t count = key.size();
-    std::sort(entries.begin(), entries.end(), [count](const SortEntry& a, const SortEntry& b) {
+    const auto before = [count](const SortEntry& a, const SortEntry& b) {
         for (std::size_t k = 0; k < count; ++k) {
             if (a.present[k] != b.present[k])
                 return b.present[k]; // empty first
@@ -652,7 +652,11 @@ void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>&
                 return a.values[k] < b.values[k];
         }
         return a.slot < b.slot;
-    });
+    };
+    // Rows that already stand in the key's order (a document's cuts by their IDs, say) are seen so
+    // in one pass; the order is total, so a sort would give the very same.
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::sort(entries.begin(), entries.end(), before);
     for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = entries[i].slot;
 }
