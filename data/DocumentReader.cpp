@@ -384,11 +384,11 @@ private:
             code = FIn.Int32();
             if (code == OldHornbeamCode && StoredText(name) == u"Граб")
                 code = HornbeamCode;
-        } else if (rows) {
-            Text(*rows, C::Spices);
-            code = FIn.Int32();
         } else {
-            FIn.Text();
+            if (rows)
+                Text(*rows, C::Spices);
+            else
+                FIn.Text();
             code = FIn.Int32();
         }
         // The numbers are all read before any goes into its field, which keeps the place read

@@ -27,8 +27,8 @@ std::uint32_t HashOf(const char* bytes, std::size_t size)
         head = first;
         tail = last;
     } else if (size > 0) {
-        head = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned>(static_cast<unsigned char>(bytes[size / 2])) << 8 |
-               static_cast<unsigned>(static_cast<unsigned char>(bytes[size - 1])) << 16;
+        const auto byte = [bytes](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
+        head = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
     }
     const std::uint64_t hash = head * 0x9E3779B97F4A7C15ULL ^ (tail + size) * 0xC2B2AE3D27D4EB4FULL;
     return static_cast<std::uint32_t>(hash >> 32) ^ static_cast<std::uint32_t>(hash);

@@ -109,8 +109,8 @@ private:
 // (a window's placement, a grid's columns, the lists); a write makes the next reader take the
 // bytes as written, as it would from the disk. A file that can't be read (a folder in its place
 // included) is reported to the first reader only (its Error); later readers see no file, and the
-// file is never written, so the settings it holds are not lost. One batch at a time; writes not committed are dropped when the
-// batch goes.
+// file is never written, so the settings it holds are not lost. One batch at a time; writes not
+// committed are dropped when the batch goes.
 class IniFileBatch
 {
 public:
