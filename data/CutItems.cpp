@@ -315,6 +315,9 @@ void TDMCuts::LoadFromFile(const QString& AFileName)
     FOpened = true;
     FNoName = false;
     UpdateMaxID();
+    // The look at the order undo needs is taken now, a pass over the cuts the open hardly notices,
+    // rather than at the first command, which the user expects at once.
+    OrderedByID();
 }
 
 void TDMCuts::WriteCopy(const QString& AFileName)

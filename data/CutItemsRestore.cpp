@@ -70,28 +70,10 @@ bool TDMCuts::OrderedByID()
 {
     if (FIDOrder != IDOrder::Unknown)
         return FIDOrder == IDOrder::Kept;
-    // A scan of the IDs first: ordering the table by a field it is not ordered by would change the
-    // order its file is written in. Cuts added later take rising IDs, so the order holds.
-    bool ordered = true;
-    {
-        const TableCursor rows(*FCutsTable);
-        TableScan row(rows);
-        bool first = true;
-        bool previousNull = false;
-        std::int32_t previous = 0;
-        while (ordered && row.Next()) {
-            const bool null = row.IsNull(CutsColumn::ID);
-            const std::int32_t id = row.Integer(CutsColumn::ID);
-            if (!first)
-                ordered = null ? previousNull : (previousNull || previous <= id);
-            first = false;
-            previousNull = null;
-            previous = id;
-        }
-    }
+    // Ordering the table by a field it is not ordered by would change the order its file is written
+    // in. Cuts added later take rising IDs, so the order holds.
+    const bool ordered = FCutsTable->OrderByIfStanding(QStringLiteral("ID"));
     FIDOrder = ordered ? IDOrder::Kept : IDOrder::Other;
-    if (ordered)
-        FCutsTable->SetIndexFieldNames(QStringLiteral("ID"));
     return ordered;
 }
 
@@ -134,7 +116,7 @@ std::vector<int> TDMCuts::PositionsOf(const std::vector<std::int32_t>& AIDs)
     TableScan row(rows);
     int position = 0;
     std::size_t found = 0;
-    while (found < wanted.size() && row.Next()) {
+    while (found < wanted.size() && row.Next(CutsColumn::ID)) {
         if (!row.IsNull(CutsColumn::ID)) {
             const auto it = wanted.find(row.Integer(CutsColumn::ID));
             if (it != wanted.end() && positions[static_cast<std::size_t>(it->second)] < 0) {

@@ -99,14 +99,17 @@ void DataTable::Storage::PlacePending()
     ++orderVersion;
 }
 
-void DataTable::Storage::Resort()
+bool DataTable::Storage::Resort()
 {
+    const bool placed = !pending.empty();
     order.insert(order.end(), pending.begin(), pending.end());
     pending.clear();
     pendingInOrder = true;
-    rows.Sort(order, key, collator);
+    if (!rows.Sort(order, key, collator) && !placed)
+        return false;
     ++orderVersion;
     rangeOrderVersion = 0;
+    return true;
 }
 
 void DataTable::Storage::SyncLink(const DataTable& table)
@@ -509,6 +512,24 @@ void DataTable::SetIndexFieldNames(const QString& names)
     }
 }
 
+bool DataTable::OrderByIfStanding(const QString& names)
+{
+    std::vector<int> fields = ParseFieldNames(names);
+    Storage& s = *FStorage;
+    std::vector<int> key = s.masterFields;
+    for (const int field : fields) {
+        if (std::find(key.begin(), key.end(), field) == key.end())
+            key.push_back(field);
+    }
+    s.PlacePending();
+    if (key != s.key && !s.rows.InOrder(s.order.data(), s.order.size(), key, s.collator))
+        return false;
+    FIndexFieldNames = names;
+    s.indexFields = std::move(fields);
+    s.key = std::move(key);
+    return true;
+}
+
 bool DataTable::ApplyKey()
 {
     Storage& s = *FStorage;
@@ -517,12 +538,12 @@ bool DataTable::ApplyKey()
         if (std::find(key.begin(), key.end(), field) == key.end())
             key.push_back(field);
     }
-    // Detaching and attaching the same link again keeps the order as it is.
+    // Detaching and attaching the same link again keeps the order as it is, and so does a key the
+    // rows stand in already (the views need not hear of it).
     if (key == s.key)
         return false;
     s.key = std::move(key);
-    s.Resort();
-    return true;
+    return s.Resort();
 }
 
 void DataTable::SetMaster(TableCursor* master, const QString& masterFields)

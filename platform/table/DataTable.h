@@ -251,6 +251,11 @@ public:
     // as the user's locale sorts them.
     void SetIndexFieldNames(const QString& names);
     const QString& IndexFieldNames() const { return FIndexFieldNames; }
+    // The same, but only when the rows stand in that order already (ties in the order of
+    // appending), so that no row moves; else the order stays as it is. Whether the table is
+    // ordered by these fields now. One pass over the rows, the views not told: nothing they show
+    // changes.
+    bool OrderByIfStanding(const QString& names);
 
     // Links the table to the own cursor of a master table: only rows whose fields named in masterFields (";"
     // separated; the same names in both tables) equal those of the master's current row are

@@ -600,23 +600,67 @@ int TableRows::CompareWords(int field, std::uint64_t a, std::uint64_t b, const Q
     }
 }
 
-void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
+bool TableRows::InOrder(const std::uint32_t* placed, std::size_t count, const std::vector<int>& key,
+                        const QCollator& collator) const
+{
+    // Each row's key read once and held against the row before it.
+    const std::size_t fields = key.size();
+    std::vector<std::uint64_t> words(2 * fields);
+    std::uint64_t* before = words.data();
+    std::uint64_t* now = before + fields;
+    std::uint64_t nullsBefore = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t nulls = 0;
+        const unsigned char* row = Row(placed[i]);
+        const std::uint64_t rowNulls = Nulls(row);
+        for (std::size_t k = 0; k < fields; ++k) {
+            const int field = key[k];
+            if ((rowNulls >> field & 1U) != 0)
+                nulls |= std::uint64_t{1} << k;
+            else
+                now[k] = FieldWord(row, field);
+        }
+        if (i > 0) {
+            int byKey = 0;
+            for (std::size_t k = 0; k < fields && byKey == 0; ++k) {
+                const bool nullBefore = (nullsBefore >> k & 1U) != 0;
+                const bool nullNow = (nulls >> k & 1U) != 0;
+                if (nullBefore || nullNow)
+                    byKey = static_cast<int>(nullNow) - static_cast<int>(nullBefore);
+                else if (before[k] != now[k])
+                    byKey = CompareWords(key[k], before[k], now[k], collator);
+            }
+            if (byKey > 0 || (byKey == 0 && placed[i] < placed[i - 1]))
+                return false;
+        }
+        std::swap(before, now);
+        nullsBefore = nulls;
+    }
+    return true;
+}
+
+bool TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
                      const QCollator& collator) const
 {
     if (key.empty()) {
+        if (std::is_sorted(sorted.begin(), sorted.end()))
+            return false;
         std::sort(sorted.begin(), sorted.end());
-        return;
+        return true;
     }
     if (key.size() > MostSortFields || sorted.size() < 64) {
-        std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const auto before = [&](std::uint32_t a, std::uint32_t b) {
             for (const int field : key) {
                 const int byField = Compare(a, b, field, collator);
                 if (byField != 0)
                     return byField < 0;
             }
             return a < b;
-        });
-        return;
+        };
+        if (std::is_sorted(sorted.begin(), sorted.end(), before))
+            return false;
+        std::sort(sorted.begin(), sorted.end(), before);
+        return true;
     }
 
     std::vector<SortEntry> entries(sorted.size());
@@ -655,10 +699,12 @@ void TableRows::Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>&
     };
     // Rows that already stand in the key's order (a document's cuts by their IDs, say) are seen so
     // in one pass; the order is total, so a sort would give the very same.
-    if (!std::is_sorted(entries.begin(), entries.end(), before))
-        std::sort(entries.begin(), entries.end(), before);
+    if (std::is_sorted(entries.begin(), entries.end(), before))
+        return false;
+    std::sort(entries.begin(), entries.end(), before);
     for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i] = entries[i].slot;
+    return true;
 }
 
 std::uint64_t TableRows::DateWord(const QDate& date)

@@ -162,9 +162,13 @@ public:
     // Sorts slots by the fields of the key, then by slot, as Compare orders them. The key values
     // are taken out of the rows once (texts as their rank among the distinct texts), so that a
     // large sort compares small numbers in one array instead of reaching into the rows each time.
-    // Keys of more than four fields are not expected; they are sorted directly.
-    void Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
+    // Keys of more than four fields are not expected; they are sorted directly. Whether any slot
+    // moved: rows already in the key's order are seen so and left as they stand.
+    bool Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
               const QCollator& collator) const;
+    // Whether the placed slots stand in the order Sort would give them.
+    bool InOrder(const std::uint32_t* placed, std::size_t count, const std::vector<int>& key,
+                 const QCollator& collator) const;
     // Bytes taken by the rows and their texts (what the blocks hold, not what malloc keeps aside),
     // and by the texts alone.
     std::size_t MemoryBytes() const;

@@ -76,6 +76,20 @@ bool TableScan::Next()
     return true;
 }
 
+bool TableScan::Next(int field)
+{
+    if (FNext >= FEnd)
+        return false;
+    if (FSnapshot) {
+        FNulls = FSnapshot->Unpack(FNext++, FWords.data());
+        return true;
+    }
+    bool null = false;
+    FWords[static_cast<std::size_t>(field)] = FRows->WordOrNull(FOrder[FNext++], field, null);
+    FNulls = null ? std::uint64_t{1} << field : 0;
+    return true;
+}
+
 QDate TableScan::Date(int field) const
 {
     return IsNull(field) ? QDate() : TableRows::WordDate(Word(field));

@@ -68,6 +68,9 @@ public:
     int Count() const { return static_cast<int>(FEnd - FBegin); }
     // Moves to the next row (the first one at the first call); false past the last.
     bool Next();
+    // The same, reading this one field of the row alone: the getters then answer for it only. For a
+    // pass that looks at one field (a key, say) it spares unpacking the whole row.
+    bool Next(int field);
 
     bool IsNull(int field) const { return (FNulls >> field & 1U) != 0; }
     std::int32_t Integer(int field) const { return static_cast<std::int32_t>(Word(field)); }

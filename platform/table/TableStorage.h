@@ -101,7 +101,7 @@ struct DataTable::Storage
     // made field by field), else they are taken from the stored row.
     void Pend(std::uint32_t slot, const std::uint64_t* words = nullptr, std::uint64_t nulls = 0);
     void PlacePending();
-    void Resort();
+    bool Resort(); // whether the presented order may have changed
     void SyncLink(const DataTable& table);
     void SyncRange(const DataTable& table);
     void Sync(const DataTable& table)

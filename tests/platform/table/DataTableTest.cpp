@@ -386,6 +386,92 @@ TEST(DataTableOrder, NewIndexKeepsTheCurrentRowAndUnknownFieldChangesNothing)
     EXPECT_EQ(Presented(table.Cursor(), Name), (Names{"Сосна", "Граб", "Бук"}));
 }
 
+// Ordering a table by a key it stands in already moves no row, so the views are not told to show
+// it all again; one that stands otherwise is ordered only on request, never by OrderByIfStanding.
+TEST(DataTableOrder, KeyTheRowsStandInAlreadyIsTakenQuietly)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::int32_t, const char*>> lines; // ID 0: empty
+        const char* index;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"ids rising", {{1, "a"}, {2, "b"}, {5, "c"}, {9, "d"}}, "ID", true},
+        {"equal ids in order of appending", {{1, "a"}, {1, "b"}, {3, "c"}}, "ID", true},
+        {"empty ids stand first", {{0, "a"}, {0, "b"}, {1, "c"}}, "ID", true},
+        {"an empty id after a value", {{1, "a"}, {0, "b"}}, "ID", false},
+        {"one id out of place", {{1, "a"}, {3, "b"}, {2, "c"}, {4, "d"}}, "ID", false},
+        {"names as the user sorts them", {{1, "ёж"}, {2, "ель"}, {3, "Жук"}}, "Spices", true},
+        {"names in code order", {{1, "ель"}, {2, "ёж"}, {3, "Жук"}}, "Spices", false},
+        {"id then name", {{1, "Бук"}, {1, "Граб"}, {2, "Бук"}}, "ID;Spices", true},
+        {"id then name, names backwards", {{1, "Граб"}, {1, "Бук"}}, "ID;Spices", false},
+        {"no rows", {}, "ID", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataTable table(LineFields());
+        for (const auto& [id, name] : c.lines)
+            table.Append(Line(table, id == 0 ? FieldValue{} : FieldValue{id}, QString::fromUtf8(name)));
+        table.Cursor().First();
+        const Names before = Presented(table.Cursor(), Name);
+        QSignalSpy rows(&table, &DataTable::RowsChanged);
+        const QString index = QString::fromUtf8(c.index);
+        EXPECT_EQ(table.OrderByIfStanding(index), c.stands);
+        EXPECT_EQ(Presented(table.Cursor(), Name), before);
+        EXPECT_EQ(rows.count(), 0);
+        EXPECT_EQ(table.IndexFieldNames(), c.stands ? index : QString());
+        if (!c.stands)
+            continue;
+        // The key holds from now on: rows appended later go to their places, as in a table
+        // ordered by it from the start.
+        DataTable ordered(LineFields());
+        ordered.SetIndexFieldNames(index);
+        for (DataTable* each : {&table, &ordered}) {
+            if (each == &ordered)
+                for (const auto& [id, name] : c.lines)
+                    each->Append(Line(*each, id == 0 ? FieldValue{} : FieldValue{id}, QString::fromUtf8(name)));
+            AddLine(*each, -1, u"Ясень"_s);
+            AddLine(*each, 100, u"Бук"_s);
+        }
+        const Names after = Presented(table.Cursor(), Name);
+        EXPECT_EQ(after, Presented(ordered.Cursor(), Name));
+        Names appended = before;
+        appended.insert(appended.end(), {"Ясень", "Бук"});
+        if (!c.lines.empty()) {
+            EXPECT_NE(after, appended) << "appended at the end, not in place";
+        }
+        // And asking for the same order again tells no view either.
+        rows.clear();
+        table.SetIndexFieldNames(index);
+        EXPECT_EQ(rows.count(), 0);
+        EXPECT_EQ(Presented(table.Cursor(), Name), after);
+    }
+}
+
+TEST(DataTableOrder, OrderByIfStandingRefusesAnUnknownFieldAndKeepsTheOrder)
+{
+    DataTable table(LineFields());
+    for (const QString& name : {u"Сосна"_s, u"Граб"_s})
+        AddLine(table, 1, name);
+    EXPECT_THROW(table.OrderByIfStanding(u"Порода"_s), Error);
+    EXPECT_EQ(table.IndexFieldNames(), QString());
+    EXPECT_EQ(Presented(table.Cursor(), Name), (Names{"Сосна", "Граб"}));
+}
+
+TEST(DataTableOrder, AnIndexThatMovesRowsTellsTheViews)
+{
+    DataTable table(LineFields());
+    for (const QString& name : {u"Сосна"_s, u"Граб"_s})
+        AddLine(table, 1, name);
+    (void)table.Cursor().RecNo();
+    QSignalSpy rows(&table, &DataTable::RowsChanged);
+    table.SetIndexFieldNames(u"Spices"_s);
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_EQ(Presented(table.Cursor(), Name), (Names{"Граб", "Сосна"}));
+}
+
 // ---- Moving ----
 
 TEST(DataTableCursor, WalksForwardAndBackOnceEach)
