@@ -19,8 +19,10 @@ void* AllocateBlock(std::size_t bytes)
 {
 #if defined(__linux__)
     if (bytes >= MappedBlock) {
-        // Mapped memory comes zeroed and goes back to the system the moment it is unmapped.
-        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Mapped memory comes zeroed and goes back to the system the moment it is unmapped. A block
+        // is filled from its start to its end (rows and texts are appended), so its pages are all
+        // taken at once: one call instead of a fault every 4 KiB, about a tenth of a large open.
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (block == MAP_FAILED)
             throw std::bad_alloc();
         return block;
