@@ -374,6 +374,40 @@ TEST(TableScan, ReadsThePresentedRowsAsTheCursorDoesAndLeavesTheCursorAlone)
     EXPECT_EQ(lines.Cursor().GetBookmark().Slot, where.Slot);
 }
 
+// A pass that looks at one field reads it alone: every field, of every type, empty or not, reads
+// as the whole row gives it.
+TEST(TableScan, OneFieldReadsAsTheWholeRowGivesIt)
+{
+    DataTable table(EveryType());
+    for (const std::vector<FieldValue>& values : Samples())
+        table.Append(Row(table, values));
+    for (int field = 0; field < table.FieldCount(); ++field) {
+        SCOPED_TRACE(field);
+        const TableCursor rows(table);
+        TableScan whole(rows);
+        TableScan one(rows);
+        int count = 0;
+        while (whole.Next()) {
+            ASSERT_TRUE(one.Next(field));
+            ++count;
+            EXPECT_EQ(one.IsNull(field), whole.IsNull(field));
+            switch (table.Fields()[static_cast<std::size_t>(field)].Type) {
+            case FieldType::Text:
+                EXPECT_EQ(one.Text(field), whole.Text(field));
+                break;
+            case FieldType::Double:
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(one.Real(field)), std::bit_cast<std::uint64_t>(whole.Real(field)));
+                break;
+            default:
+                EXPECT_EQ(one.Day(field), whole.Day(field)); // the stored word, whatever its type
+                break;
+            }
+        }
+        EXPECT_FALSE(one.Next(field));
+        EXPECT_EQ(count, table.TotalCount());
+    }
+}
+
 namespace {
 
 // A row of a scan as values of its fields' types, empty where the scan says so.
