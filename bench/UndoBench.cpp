@@ -16,7 +16,9 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <numeric>
 #include <string>
+#include <vector>
 
 using namespace stumpex;
 
@@ -140,15 +142,19 @@ void BM_DeleteEveryCutAndUndo(benchmark::State& state)
     TDMCuts& document = Document();
     const double documentBytes = RowsBytes(document);
     double keptBytes = 0;
+    double keepSeconds = 0;
     double deleteSeconds = 0;
     double undoSeconds = 0;
     for (auto _ : state) {
-        TCutRows every;
-        TableCursor& cursor = document.CutsTable().Cursor();
-        for (cursor.First(); !cursor.Eof(); cursor.Next())
-            every.TakeCurrent(document);
-        keptBytes = static_cast<double>(every.MemoryBytes());
+        // As the window's delete keeps them: the cuts selected, with their lines, for the undo.
+        std::vector<int> all(static_cast<std::size_t>(document.CutsTable().TotalCount()));
+        std::iota(all.begin(), all.end(), 0);
         auto start = std::chrono::steady_clock::now();
+        TCutRows every;
+        every.TakeCuts(document, all);
+        keepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        keptBytes = static_cast<double>(every.MemoryBytes());
+        start = std::chrono::steady_clock::now();
         document.ReplaceCuts(every, TCutRows());
         deleteSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
@@ -159,6 +165,7 @@ void BM_DeleteEveryCutAndUndo(benchmark::State& state)
     state.counters["step_keeps_MB"] = keptBytes / 1e6;
     state.counters["step_to_rows"] = keptBytes / documentBytes;
     state.counters["rows_after_undo_MB"] = RowsBytes(document) / 1e6;
+    state.counters["keep_ms"] = keepSeconds * 1e3;
     state.counters["delete_ms"] = deleteSeconds * 1e3;
     state.counters["undo_ms"] = undoSeconds * 1e3;
     state.counters["cuts_after_undo"] = document.CutsTable().TotalCount();

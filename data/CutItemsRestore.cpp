@@ -26,35 +26,8 @@ void CopyRows(DataTable& AFrom, DataTable& ATo)
     const TableCursor from(AFrom);
     TableScan row(from);
     TableAppender to(ATo, static_cast<std::size_t>(row.Count()));
-    const std::vector<FieldDef>& fields = AFrom.Fields();
-    while (row.Next()) {
-        to.BeginRow();
-        for (int field = 0; field < static_cast<int>(fields.size()); ++field) {
-            if (row.IsNull(field))
-                continue;
-            switch (fields[static_cast<std::size_t>(field)].Type) {
-            case FieldType::Integer:
-                to.SetInteger(field, row.Integer(field));
-                break;
-            case FieldType::Double:
-                to.SetDouble(field, row.Real(field));
-                break;
-            case FieldType::Money:
-                to.SetMoney(field, row.MoneyValue(field));
-                break;
-            case FieldType::Date:
-                to.SetDate(field, row.Date(field));
-                break;
-            case FieldType::Boolean:
-                to.SetBoolean(field, row.Boolean(field));
-                break;
-            case FieldType::Text:
-                to.SetText(field, row.Text(field));
-                break;
-            }
-        }
-        to.EndRow();
-    }
+    while (row.Next())
+        to.CopyRow(row);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
+#include "platform/table/TableAppender.h"
+#include "platform/table/TableScan.h"
+
+#include <algorithm>
 
 namespace stumpex {
 
@@ -30,6 +34,89 @@ void TCutRows::TakeCurrent(TDMCuts& ADocument)
         FLines->Append(FLineRow);
     }
     FCuts->Append(FCutRow);
+}
+
+namespace {
+
+// Fewer cuts than this are taken one by one: a pass over every line of a large document costs more.
+constexpr std::size_t FewCuts = 64;
+
+// The IDs of the cuts at the positions (ascending), when each is given and larger than the one
+// before, as in a document whose cuts stand in the order of their IDs; none otherwise.
+std::vector<std::int32_t> RisingIDs(DataTable& ACuts, const std::vector<int>& APositions)
+{
+    std::vector<std::int32_t> ids;
+    ids.reserve(APositions.size());
+    const TableCursor rows(ACuts);
+    TableScan row(rows);
+    int position = 0;
+    for (const int wanted : APositions) {
+        while (position <= wanted && row.Next(CutsColumn::ID))
+            ++position;
+        if (position != wanted + 1 || row.IsNull(CutsColumn::ID))
+            return {};
+        const std::int32_t id = row.Integer(CutsColumn::ID);
+        if (!ids.empty() && id <= ids.back())
+            return {};
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+void TCutRows::TakeCuts(TDMCuts& ADocument, std::vector<int> APositions)
+{
+    std::sort(APositions.begin(), APositions.end());
+    APositions.erase(std::unique(APositions.begin(), APositions.end()), APositions.end());
+    DataTable& cuts = ADocument.CutsTable();
+    TableCursor& cursor = cuts.Cursor();
+    const int count = cursor.RecordCount();
+    APositions.erase(std::remove_if(APositions.begin(), APositions.end(),
+                                    [count](int position) { return position < 0 || position >= count; }),
+                     APositions.end());
+    // A cut's lines stand together under its ID: with the cuts in the order of their IDs, the
+    // lines of the cuts taken come in one pass in that same order. A few cuts, or a document in
+    // another order (or with a cut without an ID), go cut by cut.
+    const std::vector<std::int32_t> ids =
+        APositions.size() < FewCuts ? std::vector<std::int32_t>() : RisingIDs(cuts, APositions);
+    if (ids.empty()) {
+        for (const int position : APositions) {
+            if (cursor.MoveTo(position) && cursor.RecNo() == position)
+                TakeCurrent(ADocument);
+        }
+        return;
+    }
+    if (!FCuts) {
+        FCuts = std::make_unique<DataTable>(CutsFieldDefs());
+        FLines = std::make_unique<DataTable>(SpicesFieldDefs());
+        FCutRow = FCuts->NewRow();
+        FLineRow = FLines->NewRow();
+    }
+    {
+        const TableCursor rows(cuts);
+        TableScan row(rows);
+        TableAppender to(*FCuts, APositions.size());
+        int position = 0;
+        for (const int wanted : APositions) {
+            while (position <= wanted && row.Next())
+                ++position;
+            to.CopyRow(row);
+        }
+    }
+    const TableCursor lineRows(ADocument.DMCutsSpices().Spices());
+    TableScan line = TableScan::EveryRow(lineRows);
+    TableAppender to(*FLines, 0);
+    std::size_t next = 0;
+    while (next < ids.size() && line.Next()) {
+        if (line.IsNull(SpicesColumn::ID))
+            continue;
+        const std::int32_t id = line.Integer(SpicesColumn::ID);
+        while (next < ids.size() && ids[next] < id)
+            ++next;
+        if (next < ids.size() && ids[next] == id)
+            to.CopyRow(line);
+    }
 }
 
 std::int32_t TCutRows::ID(int AIndex) const

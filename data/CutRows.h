@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace stumpex {
 
@@ -29,6 +30,11 @@ public:
 
     // Keeps a copy of the document's current cut and of its lines; nothing without a current cut.
     void TakeCurrent(TDMCuts& ADocument);
+    // Keeps copies of the cuts at these positions of the document's list (as its cursor counts
+    // them), in the list's order, each with its lines: what TakeCurrent on each in turn keeps. Many
+    // cuts are read in one pass over each table, so that keeping every cut of a large document
+    // takes a fraction of a second; the cursor is left where it stands unless the cuts are few.
+    void TakeCuts(TDMCuts& ADocument, std::vector<int> APositions);
 
     int Count() const { return FCuts ? FCuts->TotalCount() : 0; }
     bool IsEmpty() const { return Count() == 0; }

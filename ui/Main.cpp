@@ -546,14 +546,8 @@ void TFormMain::OnEditDelete()
         shownRow = std::min(shownRow, MasterGrid->ShownRow(row));
     // The cuts are kept, in the table's order, with their lines, so that the step can be undone;
     // undo and redo take the same way as the delete itself.
-    std::sort(rows.begin(), rows.end());
-    TableCursor& cursor = DMCuts->CutsTable().Cursor();
     TCutRows deleted;
-    for (const int row : rows) {
-        if (row < 0 || !cursor.MoveTo(row) || cursor.RecNo() != row)
-            continue;
-        deleted.TakeCurrent(*DMCuts);
-    }
+    deleted.TakeCuts(*DMCuts, rows);
     if (deleted.IsEmpty())
         return;
     const QString step = DocumentHistory::DeleteName(deleted);

@@ -133,4 +133,35 @@ void TableAppender::EndRow()
     FLast = slot;
 }
 
+void TableAppender::CopyRow(const TableScan& row)
+{
+    BeginRow();
+    const std::vector<FieldDef>& fields = FTable.FFields;
+    for (int field = 0; field < static_cast<int>(fields.size()); ++field) {
+        if (row.IsNull(field))
+            continue;
+        switch (fields[static_cast<std::size_t>(field)].Type) {
+        case FieldType::Integer:
+            SetInteger(field, row.Integer(field));
+            break;
+        case FieldType::Double:
+            SetDouble(field, row.Real(field));
+            break;
+        case FieldType::Money:
+            SetMoney(field, row.MoneyValue(field));
+            break;
+        case FieldType::Date:
+            SetDate(field, row.Date(field));
+            break;
+        case FieldType::Boolean:
+            SetBoolean(field, row.Boolean(field));
+            break;
+        case FieldType::Text:
+            SetText(field, row.Text(field));
+            break;
+        }
+    }
+    EndRow();
+}
+
 } // namespace stumpex

@@ -2,6 +2,7 @@
 
 #include "platform/table/DataTable.h"
 #include "platform/table/TableRows.h"
+#include "platform/table/TableScan.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -81,6 +82,9 @@ public:
         SetNewText(field, stored, FDecoded);
     }
     void EndRow();
+    // A whole row of a scan of a table with the same fields, value for value (an empty field stays
+    // empty): begun, filled and ended.
+    void CopyRow(const TableScan& row);
 
 private:
     // Sets the text of bytes met lately in the field (or of no bytes at all); false when unknown.

@@ -63,6 +63,15 @@ TableScan::TableScan(const DataTable::Storage& storage)
 {
 }
 
+TableScan TableScan::EveryRow(const TableCursor& cursor)
+{
+    TableScan scan(Synced(cursor));
+    scan.FBegin = 0;
+    scan.FNext = 0;
+    scan.FEnd = cursor.Table().FStorage->order.size();
+    return scan;
+}
+
 TableScan::TableScan(const TableSnapshot& snapshot)
     : FSnapshot(snapshot.FRows.get()), FBegin(0), FEnd(FSnapshot->Count()), FNext(0)
 {

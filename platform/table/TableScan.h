@@ -63,6 +63,10 @@ public:
     explicit TableScan(const TableCursor& cursor);
     // The rows of a snapshot, on any thread, for as long as the snapshot lives.
     explicit TableScan(const TableSnapshot& snapshot);
+    // Every row the cursor's table holds, in the table's order, whatever rows its master link
+    // presents: a detail table stands by the master's fields first, so the rows of one master row
+    // come together, in the order a cursor linked to that row presents them.
+    static TableScan EveryRow(const TableCursor& cursor);
 
     // Number of rows the scan goes through.
     int Count() const { return static_cast<int>(FEnd - FBegin); }

@@ -207,4 +207,103 @@ TEST_F(CutRowsTest, ManyCutsPutBackInOneGoAreExactAndCostNoMoreThanTheDocumentsR
     EXPECT_EQ(Bytes(), original);
 }
 
+// Every value of every row a kept table holds, for comparing two keepings.
+std::vector<std::vector<FieldValue>> Values(DataTable* table)
+{
+    std::vector<std::vector<FieldValue>> values;
+    if (!table)
+        return values;
+    for (const RowValues& row : AllRows(*table)) {
+        std::vector<FieldValue>& fields = values.emplace_back();
+        for (int field = 0; field < table->FieldCount(); ++field)
+            fields.push_back(row.Value(field));
+    }
+    return values;
+}
+
+// Many cuts are taken in one pass over each table; what is kept must be what taking the cuts one
+// after another keeps, in every kind of document, and must put the document back to the byte.
+TEST_F(CutRowsTest, ManyCutsTakenAtOnceAreKeptAsTakingThemOneByOneKeepsThem)
+{
+    const auto document = [](const std::vector<std::int32_t>& ids) {
+        std::vector<CutRecord> cuts;
+        std::vector<LineRecord> lines;
+        lines.push_back(LineOf(9999, u"Граб"_s, 1)); // a line of no cut
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            CutRecord cut = Cut(ids[i], QString::number(i));
+            cut.Note = u"Примечание %1"_s.arg(i);
+            cuts.push_back(cut);
+            // Lines not in the order of their species (they keep the order they are kept in),
+            // and every seventh cut without lines.
+            const std::size_t count = i % 7 == 0 ? 0 : 1 + i % 3;
+            for (std::size_t line = 0; line < count; ++line)
+                lines.push_back(LineOf(ids[i], line % 2 ? u"Ель"_s : u"Сосна"_s, static_cast<double>(i * 10 + line)));
+        }
+        return std::make_pair(cuts, lines);
+    };
+    std::vector<std::int32_t> rising(150);
+    std::iota(rising.begin(), rising.end(), 1);
+    std::vector<std::int32_t> shuffled = rising;
+    std::reverse(shuffled.begin() + 40, shuffled.end());
+    std::vector<std::int32_t> twice = rising;
+    twice[100] = twice[99]; // a damaged document: two cuts under one ID
+
+    std::vector<int> all(150);
+    std::iota(all.begin(), all.end(), 0);
+    std::vector<int> everyThird;
+    for (int position = 2; position < 150; position += 3)
+        everyThird.push_back(position);
+    std::vector<int> firstSeventy(all.begin(), all.begin() + 70);
+    std::vector<int> messy = {149, 3, 3, -1, 150, 7};
+    for (int position = 20; position < 100; ++position)
+        messy.push_back(position);
+
+    const struct
+    {
+        const char* name;
+        const std::vector<std::int32_t>& ids;
+    } documents[] = {{"in the order of the IDs", rising}, {"in another order", shuffled}, {"one ID twice", twice}};
+    const struct
+    {
+        const char* name;
+        const std::vector<int>& positions;
+    } takings[] = {{"all", all},
+                   {"every third", everyThird},
+                   {"the first seventy", firstSeventy},
+                   {"a few", std::vector<int>{0, 77, 149}},
+                   {"out of order, twice and out of range", messy}};
+    for (const auto& d : documents) {
+        const auto [cutRecords, lineRecords] = document(d.ids);
+        Load(cutRecords, lineRecords);
+        const QByteArray original = Bytes();
+        for (const auto& t : takings) {
+            SCOPED_TRACE(std::string(d.name) + ", " + t.name);
+            std::vector<int> positions = t.positions;
+            std::sort(positions.begin(), positions.end());
+            positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+            TCutRows oneByOne;
+            TableCursor& cursor = Cuts.CutsTable().Cursor();
+            for (const int position : positions)
+                if (position >= 0 && cursor.MoveTo(position) && cursor.RecNo() == position)
+                    oneByOne.TakeCurrent(Cuts);
+            TCutRows atOnce;
+            atOnce.TakeCuts(Cuts, t.positions);
+            ASSERT_GT(atOnce.Count(), 0);
+            EXPECT_EQ(atOnce.Count(), oneByOne.Count());
+            EXPECT_EQ(atOnce.LineCount(), oneByOne.LineCount());
+            EXPECT_EQ(Values(atOnce.Cuts()), Values(oneByOne.Cuts()));
+            EXPECT_EQ(Values(atOnce.Lines()), Values(oneByOne.Lines()));
+
+            // Undone, the document is itself again (in another order the cuts come back at the
+            // end, as they always have).
+            if (&d.ids != &rising)
+                continue;
+            Cuts.ReplaceCuts(atOnce, TCutRows());
+            EXPECT_EQ(Cuts.CutsTable().TotalCount(), 150 - atOnce.Count());
+            Cuts.ReplaceCuts(TCutRows(), atOnce);
+            EXPECT_EQ(Bytes(), original);
+        }
+    }
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
+#include <QTest>
 
 #include <functional>
 #include <vector>
@@ -446,6 +447,67 @@ TEST_F(UndoTest, AReadOnlyDocumentIsEditedInMemoryAndUndone)
     MessageScript noQuestion;
     FWindow->FileClose->trigger();
     EXPECT_TRUE(noQuestion.Asked().empty());
+}
+
+
+// A large selection is kept in one pass: every cut of a document selected with Ctrl+A, or many of
+// them, deleted with the Delete key, undone and redone, to the byte.
+TEST_F(UndoTest, ManyCutsSelectedFromTheKeyboardAreDeletedAndUndoneToTheByte)
+{
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    FWindow->FileCreate->trigger();
+    for (int i = 0; i < 150; ++i) {
+        std::vector<LineValues> lines;
+        if (i % 9 != 0)
+            lines = {{u"Сосна", 10.0 + i, 12.5, 30.5}, {u"Ель", 5, 5.0 + i % 4, 20}};
+        if (i % 4 == 1)
+            lines.push_back({u"Сосна", 1, 2, 3});
+        DMCuts->AddCut(*MakeCut(QString::number(100 + i), u"Лесопользователь %1"_s.arg(i % 11), lines));
+    }
+    FWindow->UpdateView();
+    const QString path = FTemp.Path(u"Много.stx"_s);
+    SaveAs(path);
+    const QByteArray saved = FTemp.Read(u"Много.stx"_s);
+    ASSERT_EQ(Bytes(), saved);
+
+    QTableView* cuts = FWindow->MasterGrid->View();
+    cuts->setFocus();
+    QApplication::processEvents();
+    const auto pressDelete = [cuts] {
+        MessageScript answers({MessageButton::Yes});
+        QTest::keyClick(cuts, Qt::Key_Delete);
+        EXPECT_TRUE(answers.AllAnswered());
+    };
+
+    // Every cut.
+    QTest::keyClick(cuts, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(FWindow->MasterGrid->SelectedRows().size(), 150u);
+    pressDelete();
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 0);
+    EXPECT_EQ(DMCuts->DMCutsSpices().Spices().TotalCount(), 0);
+    EXPECT_EQ(Plain(FWindow->EditUndo->text()), u"Отменить: удаление 150 лесосек"_s);
+    const QByteArray empty = Bytes();
+    QTest::keyClick(cuts, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), saved);
+    EXPECT_FALSE(DMCuts->Changed());
+    FWindow->EditRedo->trigger();
+    EXPECT_EQ(Bytes(), empty);
+    FWindow->EditUndo->trigger();
+    EXPECT_EQ(Bytes(), saved);
+
+    // The first hundred, picked with Shift and the arrow keys from the top.
+    cuts->setFocus();
+    QTest::keyClick(cuts, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 99; ++i)
+        QTest::keyClick(cuts, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(FWindow->MasterGrid->SelectedRows().size(), 100u);
+    pressDelete();
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 50);
+    EXPECT_EQ(CurrentID(), 101) << "the first cut left is current";
+    FWindow->EditUndo->trigger();
+    EXPECT_EQ(Bytes(), saved);
+    EXPECT_FALSE(DMCuts->Changed());
 }
 
 } // namespace
