@@ -5,22 +5,27 @@
 //
 //   stumpex-window-bench ДОКУМЕНТ.stx [DELETES]
 //   stumpex-window-bench --recovery ДОКУМЕНТ.stx [COPIES]
+//   stumpex-window-bench --all ДОКУМЕНТ.stx
 //
 // Prints the processor time of the window's thread for each delete in milliseconds, then the
 // median; the first delete after the open also takes the first recovery copy. With --recovery:
 // the time the window's thread spends on a recovery copy after a change (a cut deleted), by the
-// clock and in processor time of that thread, each copy then waited for; then the medians.
+// clock and in processor time of that thread, each copy then waited for; then the medians. With
+// --all: every cut selected (Ctrl+A) and deleted, then the delete undone; the processor time of
+// the window's thread for each, in milliseconds.
 #include "config/PathFinder.h"
 #include "data/CutItems.h"
 #include "data/SpicesItems.h"
 #include "platform/text/MessageBoxes.h"
 #include "ui/DocumentRecovery.h"
+#include "platform/widgets/DataGrid.h"
 #include "ui/Main.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -87,6 +92,32 @@ int MeasureRecovery(TFormMain& window, int copies)
     return 0;
 }
 
+// Every cut deleted at once, and the delete undone.
+int MeasureDeleteAll(TFormMain& window)
+{
+    const int before = DMCuts->CutsTable().TotalCount();
+    window.MasterGrid->View()->selectAll();
+    QApplication::processEvents();
+    double start = ThreadMs();
+    window.findChild<QAction*>(QStringLiteral("EditDelete"))->trigger();
+    QApplication::processEvents();
+    const double deleted = ThreadMs() - start;
+    if (DMCuts->CutsTable().TotalCount() != 0) {
+        std::fprintf(stderr, "the cuts were not deleted\n");
+        return 1;
+    }
+    start = ThreadMs();
+    window.findChild<QAction*>(QStringLiteral("EditUndo"))->trigger();
+    QApplication::processEvents();
+    const double undone = ThreadMs() - start;
+    if (DMCuts->CutsTable().TotalCount() != before) {
+        std::fprintf(stderr, "the delete was not undone\n");
+        return 1;
+    }
+    std::printf("%.2f %.2f\n", deleted, undone);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,9 +135,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const bool recoveryCopies = argc > 1 && std::strcmp(argv[1], "--recovery") == 0;
-    const int first = recoveryCopies ? 2 : 1;
+    const bool deleteAll = argc > 1 && std::strcmp(argv[1], "--all") == 0;
+    const int first = recoveryCopies || deleteAll ? 2 : 1;
     if (argc <= first) {
-        std::fprintf(stderr, "stumpex-window-bench [--recovery] ДОКУМЕНТ.stx [COUNT]\n");
+        std::fprintf(stderr, "stumpex-window-bench [--recovery | --all] ДОКУМЕНТ.stx [COUNT]\n");
         return 2;
     }
     const QString document = QString::fromLocal8Bit(argv[first]);
@@ -141,9 +173,14 @@ int main(int argc, char** argv)
         window->Recovery().WaitForCopy();
         window->Recovery().Discard();
     }
+    if (deleteAll) {
+        status = MeasureDeleteAll(*window);
+        window->Recovery().WaitForCopy();
+        window->Recovery().Discard();
+    }
     auto* remove = window->findChild<QAction*>(QStringLiteral("EditDelete"));
     std::vector<double> times;
-    for (int i = 0; i < (recoveryCopies ? 0 : deletes); ++i) {
+    for (int i = 0; i < (recoveryCopies || deleteAll ? 0 : deletes); ++i) {
         // The cut in the middle of the list, as a user would pick one.
         DMCuts->CutsTable().Cursor().MoveTo(DMCuts->CutsTable().TotalCount() / 2);
         QApplication::processEvents();
@@ -155,11 +192,11 @@ int main(int argc, char** argv)
         times.push_back(ThreadMs() - start);
         std::printf("%.2f\n", times.back());
     }
-    if (DMCuts->CutsTable().TotalCount() != before - deletes) {
+    if (!recoveryCopies && !deleteAll && DMCuts->CutsTable().TotalCount() != before - deletes) {
         std::fprintf(stderr, "the cuts were not deleted\n");
         return 1;
     }
-    if (!recoveryCopies)
+    if (!recoveryCopies && !deleteAll)
         std::printf("median %.2f ms\n", Median(times));
     SetMessageHandlerForTesting({});
     FormMain = nullptr;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -428,10 +429,19 @@ void DataGrid::SetMultiSelection(bool on)
 
 std::vector<int> DataGrid::SelectedRows() const
 {
+    // Rows are selected whole, so the selection's ranges name the rows; asking the selection model
+    // for its selected rows looks at every cell of every row instead (seconds for a list of
+    // 100,000 cuts all selected).
     std::vector<int> shown;
-    for (const QModelIndex& index : FView->selectionModel()->selectedRows())
-        shown.push_back(index.row());
+    const int lastColumn = FProxy->columnCount() - 1;
+    for (const QItemSelectionRange& range : FView->selectionModel()->selection()) {
+        if (!range.isValid() || range.left() > 0 || range.right() < lastColumn)
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            shown.push_back(row);
+    }
     std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     std::vector<int> rows;
     rows.reserve(shown.size());
     for (const int row : shown)

@@ -2,6 +2,7 @@
 // arriving in order.
 #include "platform/table/DataTable.h"
 #include "platform/table/TableAppender.h"
+#include "platform/table/TableScan.h"
 #include "platform/values/Error.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +371,38 @@ TEST(TableAppender, RowsInOrderAreTrustedAndRowsOutOfOrderAreSorted)
         AppendInBulk(table, arriving);
         EXPECT_TRUE(Same(Rows(table), expected)) << a << " and " << b << " swapped";
     }
+}
+
+// Rows copied from other tables come value for value, empty values and texts included, whichever
+// table each comes from (the texts of two tables stand at the same places in each).
+TEST(TableAppender, CopiedRowsComeValueForValueFromEveryTableTheyAreCopiedFrom)
+{
+    DataTable first(LineFields());
+    DataTable second(LineFields());
+    const std::vector<Sample> samples = Samples(400);
+    AppendInBulk(first, samples);
+    std::vector<Sample> others = Samples(400);
+    for (Sample& other : others)
+        if (other.name)
+            other.name = other.name->toUpper() + u"!"_s;
+    AppendInBulk(second, others);
+
+    DataTable copy(LineFields());
+    {
+        TableAppender to(copy, 0);
+        for (DataTable* from : {&first, &second, &first}) {
+            const TableCursor rows(*from);
+            TableScan row(rows);
+            while (row.Next())
+                to.CopyRow(row);
+        }
+    }
+    std::vector<std::vector<FieldValue>> expected = Rows(first);
+    const std::vector<std::vector<FieldValue>> fromSecond = Rows(second);
+    expected.insert(expected.end(), fromSecond.begin(), fromSecond.end());
+    const std::vector<std::vector<FieldValue>> firstAgain = Rows(first);
+    expected.insert(expected.end(), firstAgain.begin(), firstAgain.end());
+    EXPECT_TRUE(Same(Rows(copy), expected));
 }
 
 } // namespace
