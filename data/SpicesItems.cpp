@@ -165,6 +165,9 @@ void TDMSpices::ClearSpices()
 
 void TDMSpices::EmptyTable()
 {
+    // The views hear once, of the empty table: unlinked for a moment, the table presents every
+    // line, and a grid told of them would lay out a row for each.
+    ControlsFreeze frozen(*FSpices);
     MasterLinkSuspension unlinked(*FSpices);
     FSpices->RemoveAll();
 }

@@ -3,6 +3,7 @@
 #include "platform/table/TableStorage.h"
 #include "platform/values/Error.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -136,30 +137,17 @@ void TableAppender::EndRow()
 void TableAppender::CopyRow(const TableScan& row)
 {
     BeginRow();
-    const std::vector<FieldDef>& fields = FTable.FFields;
-    for (int field = 0; field < static_cast<int>(fields.size()); ++field) {
-        if (row.IsNull(field))
-            continue;
-        switch (fields[static_cast<std::size_t>(field)].Type) {
-        case FieldType::Integer:
-            SetInteger(field, row.Integer(field));
-            break;
-        case FieldType::Double:
-            SetDouble(field, row.Real(field));
-            break;
-        case FieldType::Money:
-            SetMoney(field, row.MoneyValue(field));
-            break;
-        case FieldType::Date:
-            SetDate(field, row.Date(field));
-            break;
-        case FieldType::Boolean:
-            SetBoolean(field, row.Boolean(field));
-            break;
-        case FieldType::Text:
-            SetText(field, row.Text(field));
-            break;
-        }
+    // A scanned word is the stored word of its field (a text's is its place in the other table),
+    // so every field but a text is copied as it stands.
+    const std::uint64_t texts = FFieldsOf[static_cast<std::size_t>(FieldType::Text)];
+    const std::size_t fields = FTable.FFields.size();
+    const std::uint64_t all = fields >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << fields) - 1;
+    for (std::uint64_t given = ~row.FNulls & all; given != 0; given &= given - 1) {
+        const int field = std::countr_zero(given);
+        if ((texts >> field & 1U) != 0)
+            FRows.SetText(field, row.Text(field));
+        else
+            FRows.SetWord(field, row.Word(field));
     }
     EndRow();
 }

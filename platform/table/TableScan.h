@@ -88,6 +88,7 @@ public:
 
 private:
     friend class TableSnapshot;
+    friend class TableAppender; // copies a row word for word
     explicit TableScan(const DataTable::Storage& storage);
     static const DataTable::Storage& Synced(const TableCursor& cursor);
     static std::unique_ptr<RowsSnapshot> SnapshotOf(const TableCursor& cursor, SnapshotRoom& room);
