@@ -214,12 +214,21 @@ first_delete() {
 measure_delete_rows() {
   delete_doc=$(first_delete "$doc")
   delete_large=$(first_delete "$large")
+  local deletes=() undos=() out
+  for ((i = 0; i < runs; ++i)); do
+    out=$("$window" --all "$doc" 2> /dev/null)
+    deletes+=("$(field "$out" 1)")
+    undos+=("$(field "$out" 2)")
+  done
+  delete_all="$(printf '%s\n' "${deletes[@]}" | middle) $(printf '%s\n' "${undos[@]}" | middle)"
 }
 print_delete_rows() {
   printf '| первое удаление лесосеки после открытия, %s / %s лесосек (stumpex-window-bench) | %s / %s мс процессора потока окна (следующие: %s / %s мс) | — | — | ≤ 16 мс: %s |\n' \
     "$cuts" "$(( cuts * 3 ))" "$(field "$delete_doc" 1)" "$(field "$delete_large" 1)" \
     "$(field "$delete_doc" 2)" "$(field "$delete_large" 2)" \
     "$(met "$(awk -v a="$(field "$delete_doc" 1)" -v b="$(field "$delete_large" 1)" 'BEGIN { print (a > b) ? a : b }')" 16)"
+  printf '| удаление всех %s лесосек (Ctrl+A, «Удалить») и его отмена (stumpex-window-bench --all) | %s / %s мс процессора потока окна | — | — | — (для сведения) |\n' \
+    "$cuts" "$(field "$delete_all" 1)" "$(field "$delete_all" 2)"
 }
 
 # From exec to the first paint of the window: the program beside a bare Qt Widgets window, both
