@@ -14,17 +14,22 @@ TCutRows::~TCutRows() = default;
 TCutRows::TCutRows(TCutRows&&) noexcept = default;
 TCutRows& TCutRows::operator=(TCutRows&&) noexcept = default;
 
+void TCutRows::MakeTables()
+{
+    if (FCuts)
+        return;
+    FCuts = std::make_unique<DataTable>(CutsFieldDefs());
+    FLines = std::make_unique<DataTable>(SpicesFieldDefs());
+    FCutRow = FCuts->NewRow();
+    FLineRow = FLines->NewRow();
+}
+
 void TCutRows::TakeCurrent(TDMCuts& ADocument)
 {
     const TableCursor& cut = ADocument.CutsTable().Cursor();
     if (!cut.HasCurrent())
         return;
-    if (!FCuts) {
-        FCuts = std::make_unique<DataTable>(CutsFieldDefs());
-        FLines = std::make_unique<DataTable>(SpicesFieldDefs());
-        FCutRow = FCuts->NewRow();
-        FLineRow = FLines->NewRow();
-    }
+    MakeTables();
     cut.ValuesAt(cut.RecNo(), FCutRow);
     // The lines are read through a cursor of their own: the one the lower grid follows stays put.
     TableCursor lines(ADocument.DMCutsSpices().Spices());
@@ -87,12 +92,7 @@ void TCutRows::TakeCuts(TDMCuts& ADocument, std::vector<int> APositions)
         }
         return;
     }
-    if (!FCuts) {
-        FCuts = std::make_unique<DataTable>(CutsFieldDefs());
-        FLines = std::make_unique<DataTable>(SpicesFieldDefs());
-        FCutRow = FCuts->NewRow();
-        FLineRow = FLines->NewRow();
-    }
+    MakeTables();
     {
         const TableCursor rows(cuts);
         TableScan row(rows);

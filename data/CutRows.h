@@ -53,6 +53,9 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
+    // The tables of the kept rows, made with the first cut kept.
+    void MakeTables();
+
     std::unique_ptr<DataTable> FCuts;
     std::unique_ptr<DataTable> FLines;
     RowValues FCutRow;
