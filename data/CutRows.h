@@ -33,7 +33,7 @@ public:
     // Keeps copies of the cuts at these positions of the document's list (as its cursor counts
     // them), in the list's order, each with its lines: what TakeCurrent on each in turn keeps. Many
     // cuts are read in one pass over each table, so that keeping every cut of a large document
-    // takes a fraction of a second; the cursor is left where it stands unless the cuts are few.
+    // takes a fraction of a second; the cursor may be moved (cuts taken one by one move it).
     void TakeCuts(TDMCuts& ADocument, std::vector<int> APositions);
 
     int Count() const { return FCuts ? FCuts->TotalCount() : 0; }

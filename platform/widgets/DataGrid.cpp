@@ -430,8 +430,8 @@ void DataGrid::SetMultiSelection(bool on)
 std::vector<int> DataGrid::SelectedRows() const
 {
     // Rows are selected whole, so the selection's ranges name the rows; asking the selection model
-    // for its selected rows looks at every cell of every row instead (seconds for a list of
-    // 100,000 cuts all selected).
+    // for its selected rows looks at every cell of every row instead (a sixth of a second for a
+    // list of 100,000 cuts all selected).
     std::vector<int> shown;
     const int lastColumn = FProxy->columnCount() - 1;
     for (const QItemSelectionRange& range : FView->selectionModel()->selection()) {
