@@ -26,6 +26,17 @@ for fuzzer in build-sanitize/bin/fuzz_*; do
     if (( size > max_len )); then max_len=$size; fi
   done < <(find "$corpus" -type f -printf '%s\n')
   echo "== $name for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=1024 -timeout=5 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
-  rm -rf "$corpus"
+  # The count of runs is said whatever follows it (LeakSanitizer's table of suppressed leaks, say);
+  # a failure shows the end of the fuzzer's output and stops the run.
+  log=$(mktemp)
+  status=0
+  "$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=1024 -timeout=5 -print_final_stats=0 \
+    "$corpus" > "$log" 2>&1 || status=$?
+  if (( status != 0 )); then
+    tail -n 60 "$log"
+    rm -rf "$corpus" "$log"
+    exit "$status"
+  fi
+  grep -E '^Done [0-9]+ runs' "$log" || tail -n 3 "$log"
+  rm -rf "$corpus" "$log"
 done
