@@ -49,22 +49,9 @@ void DataTable::Storage::Pend(std::uint32_t slot, const std::uint64_t* words, st
     // Rows often arrive in order already (a file saved in order, appends by increasing key): each
     // new row is compared with the one before it, texts through a cache of their order, so that
     // the collator sees each pair of distinct texts about once.
-    if (!pending.empty() && pendingInOrder) {
-        for (std::size_t k = 0; k < key.size(); ++k) {
-            const bool nullBefore = (lastKeyNulls >> k & 1U) != 0;
-            const bool nullNow = (keyNulls >> k & 1U) != 0;
-            // Equal words are equal values of any type (the lines of one cut share its number).
-            if (!nullBefore && !nullNow && lastKeyWords[k] == keyWords[k])
-                continue;
-            const int byField = nullBefore || nullNow
-                                  ? static_cast<int>(nullNow) - static_cast<int>(nullBefore)
-                                  : rows.CompareWords(key[k], lastKeyWords[k], keyWords[k], collator);
-            if (byField != 0) {
-                pendingInOrder = byField < 0;
-                break;
-            }
-        }
-    }
+    if (!pending.empty() && pendingInOrder)
+        pendingInOrder = rows.CompareKeyWords(key, lastKeyWords.data(), lastKeyNulls, keyWords.data(), keyNulls,
+                                              collator) <= 0;
     pending.push_back(slot);
     lastKeyWords.swap(keyWords);
     lastKeyNulls = keyNulls;
@@ -97,6 +84,16 @@ void DataTable::Storage::PlacePending()
         pending.clear();
     pendingInOrder = true;
     ++orderVersion;
+}
+
+std::vector<int> DataTable::Storage::KeyWith(const std::vector<int>& fields) const
+{
+    std::vector<int> withMaster = masterFields;
+    for (const int field : fields) {
+        if (std::find(withMaster.begin(), withMaster.end(), field) == withMaster.end())
+            withMaster.push_back(field);
+    }
+    return withMaster;
 }
 
 bool DataTable::Storage::Resort()
@@ -516,11 +513,7 @@ bool DataTable::OrderByIfStanding(const QString& names)
 {
     std::vector<int> fields = ParseFieldNames(names);
     Storage& s = *FStorage;
-    std::vector<int> key = s.masterFields;
-    for (const int field : fields) {
-        if (std::find(key.begin(), key.end(), field) == key.end())
-            key.push_back(field);
-    }
+    std::vector<int> key = s.KeyWith(fields);
     s.PlacePending();
     if (key != s.key && !s.rows.InOrder(s.order.data(), s.order.size(), key, s.collator))
         return false;
@@ -533,11 +526,7 @@ bool DataTable::OrderByIfStanding(const QString& names)
 bool DataTable::ApplyKey()
 {
     Storage& s = *FStorage;
-    std::vector<int> key = s.masterFields;
-    for (const int field : s.indexFields) {
-        if (std::find(key.begin(), key.end(), field) == key.end())
-            key.push_back(field);
-    }
+    std::vector<int> key = s.KeyWith(s.indexFields);
     // Detaching and attaching the same link again keeps the order as it is, and so does a key the
     // rows stand in already (the views need not hear of it).
     if (key == s.key)

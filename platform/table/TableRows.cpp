@@ -600,6 +600,23 @@ int TableRows::CompareWords(int field, std::uint64_t a, std::uint64_t b, const Q
     }
 }
 
+int TableRows::CompareKeyWords(const std::vector<int>& key, const std::uint64_t* a, std::uint64_t aNulls,
+                               const std::uint64_t* b, std::uint64_t bNulls, const QCollator& collator) const
+{
+    for (std::size_t k = 0; k < key.size(); ++k) {
+        const bool nullA = (aNulls >> k & 1U) != 0;
+        const bool nullB = (bNulls >> k & 1U) != 0;
+        // Equal words are equal values of any type (the lines of one cut share its number).
+        if (!nullA && !nullB && a[k] == b[k])
+            continue;
+        const int byField = nullA || nullB ? static_cast<int>(nullB) - static_cast<int>(nullA)
+                                           : CompareWords(key[k], a[k], b[k], collator);
+        if (byField != 0)
+            return byField;
+    }
+    return 0;
+}
+
 bool TableRows::InOrder(const std::uint32_t* placed, std::size_t count, const std::vector<int>& key,
                         const QCollator& collator) const
 {
@@ -621,15 +638,7 @@ bool TableRows::InOrder(const std::uint32_t* placed, std::size_t count, const st
                 now[k] = FieldWord(row, field);
         }
         if (i > 0) {
-            int byKey = 0;
-            for (std::size_t k = 0; k < fields && byKey == 0; ++k) {
-                const bool nullBefore = (nullsBefore >> k & 1U) != 0;
-                const bool nullNow = (nulls >> k & 1U) != 0;
-                if (nullBefore || nullNow)
-                    byKey = static_cast<int>(nullNow) - static_cast<int>(nullBefore);
-                else if (before[k] != now[k])
-                    byKey = CompareWords(key[k], before[k], now[k], collator);
-            }
+            const int byKey = CompareKeyWords(key, before, nullsBefore, now, nulls, collator);
             if (byKey > 0 || (byKey == 0 && placed[i] < placed[i - 1]))
                 return false;
         }

@@ -166,6 +166,11 @@ public:
     // moved: rows already in the key's order are seen so and left as they stand.
     bool Sort(std::vector<std::uint32_t>& sorted, const std::vector<int>& key,
               const QCollator& collator) const;
+    // The order of two rows' keys given as words (as Word gives them) and null masks (bit k: key
+    // field k empty): empty first, equal words equal whatever the type, texts through the cache of
+    // CompareWords.
+    int CompareKeyWords(const std::vector<int>& key, const std::uint64_t* a, std::uint64_t aNulls,
+                        const std::uint64_t* b, std::uint64_t bNulls, const QCollator& collator) const;
     // Whether the placed slots stand in the order Sort would give them.
     bool InOrder(const std::uint32_t* placed, std::size_t count, const std::vector<int>& key,
                  const QCollator& collator) const;

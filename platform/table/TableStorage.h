@@ -101,6 +101,8 @@ struct DataTable::Storage
     // made field by field), else they are taken from the stored row.
     void Pend(std::uint32_t slot, const std::uint64_t* words = nullptr, std::uint64_t nulls = 0);
     void PlacePending();
+    // The key of an order by these index fields: the master fields, then the others.
+    std::vector<int> KeyWith(const std::vector<int>& fields) const;
     bool Resort(); // whether the presented order may have changed
     void SyncLink(const DataTable& table);
     void SyncRange(const DataTable& table);
