@@ -315,9 +315,11 @@ void TDMCuts::LoadFromFile(const QString& AFileName)
     FOpened = true;
     FNoName = false;
     UpdateMaxID();
-    // The look at the order undo needs is taken now, a pass over the cuts the open hardly notices,
-    // rather than at the first command, which the user expects at once.
+    // The looks at the order undo needs, and at whether it can find every cut by its ID, are taken
+    // now, passes over the cuts the open hardly notices, rather than at the first command, which the
+    // user expects at once.
     OrderedByID();
+    HasTwinIDs();
 }
 
 void TDMCuts::WriteCopy(const QString& AFileName)

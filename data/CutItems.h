@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace stumpex {
@@ -159,6 +160,14 @@ private:
     std::vector<int> PositionsOf(const std::vector<std::int32_t>& AIDs);
     void RemoveKept(const TCutRows& ARows, const std::vector<int>& AWhich);
     void PutKept(const TCutRows& ARows);
+    // Whether two cuts stand under one ID, as only a damaged document has them; looked at once a
+    // document. Undo and redo then go the way of ReplaceAmongTwins.
+    bool HasTwinIDs();
+    // Positions of the kept cuts: each is the first cut standing with its ID and all its values
+    // that no kept cut before it took (-1 for none). ACounts, when given, gets the number of cuts
+    // standing under each ID kept and under each ID it holds already.
+    std::vector<int> PlacesOfKept(const TCutRows& ARows, std::unordered_map<std::int32_t, int>* ACounts);
+    void ReplaceAmongTwins(const TCutRows& AFrom, const TCutRows& ATo);
 
     std::unique_ptr<DataTable> FCutsTable;
     std::unique_ptr<DataSource> FDSCuts;
@@ -171,6 +180,7 @@ private:
     bool FNoName = false;
     enum class IDOrder : std::uint8_t { Unknown, Kept, Other };
     IDOrder FIDOrder = IDOrder::Unknown;
+    std::optional<bool> FTwinIDs; // unknown until looked at
     RowValues FRow; // reused by every add and edit
 };
 

@@ -37,6 +37,7 @@ void TDMCuts::ForgetIDOrder()
     if (!FCutsTable->IndexFieldNames().isEmpty())
         FCutsTable->SetIndexFieldNames(QString());
     FIDOrder = IDOrder::Unknown;
+    FTwinIDs.reset();
 }
 
 bool TDMCuts::OrderedByID()
@@ -216,15 +217,19 @@ void TDMCuts::PutKept(const TCutRows& ARows)
 
 void TDMCuts::ReplaceCuts(const TCutRows& AFrom, const TCutRows& ATo)
 {
-    std::unordered_set<std::int32_t> staying;
-    for (int i = 0; i < ATo.Count(); ++i)
-        staying.insert(ATo.ID(i));
-    std::vector<int> going;
-    for (int i = 0; i < AFrom.Count(); ++i)
-        if (staying.count(AFrom.ID(i)) == 0)
-            going.push_back(i);
-    RemoveKept(AFrom, going);
-    PutKept(ATo);
+    if (HasTwinIDs()) {
+        ReplaceAmongTwins(AFrom, ATo);
+    } else {
+        std::unordered_set<std::int32_t> staying;
+        for (int i = 0; i < ATo.Count(); ++i)
+            staying.insert(ATo.ID(i));
+        std::vector<int> going;
+        for (int i = 0; i < AFrom.Count(); ++i)
+            if (staying.count(AFrom.ID(i)) == 0)
+                going.push_back(i);
+        RemoveKept(AFrom, going);
+        PutKept(ATo);
+    }
     FChanged = true;
     ++FChangeCount;
 }

@@ -31,6 +31,10 @@ void TCutRows::TakeCurrent(TDMCuts& ADocument)
         return;
     MakeTables();
     cut.ValuesAt(cut.RecNo(), FCutRow);
+    FCuts->Append(FCutRow);
+    const FieldValue& id = FCutRow.Value(CutsColumn::ID);
+    if (const std::int32_t* number = std::get_if<std::int32_t>(&id); number && !FLinesKept.insert(*number).second)
+        return;
     // The lines are read through a cursor of their own: the one the lower grid follows stays put.
     TableCursor lines(ADocument.DMCutsSpices().Spices());
     const int lineCount = lines.RecordCount();
@@ -38,7 +42,6 @@ void TCutRows::TakeCurrent(TDMCuts& ADocument)
         lines.ValuesAt(i, FLineRow);
         FLines->Append(FLineRow);
     }
-    FCuts->Append(FCutRow);
 }
 
 namespace {
@@ -93,6 +96,7 @@ void TCutRows::TakeCuts(TDMCuts& ADocument, std::vector<int> APositions)
         return;
     }
     MakeTables();
+    FLinesKept.insert(ids.begin(), ids.end());
     {
         const TableCursor rows(cuts);
         TableScan row(rows);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace stumpex {
@@ -29,6 +30,8 @@ public:
     TCutRows& operator=(const TCutRows&) = delete;
 
     // Keeps a copy of the document's current cut and of its lines; nothing without a current cut.
+    // The lines are kept once an ID: a damaged document may hold two cuts under one ID, and both
+    // show the same lines, which the first of them kept brings along.
     void TakeCurrent(TDMCuts& ADocument);
     // Keeps copies of the cuts at these positions of the document's list (as its cursor counts
     // them), in the list's order, each with its lines: what TakeCurrent on each in turn keeps. Many
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<DataTable> FLines;
     RowValues FCutRow;
     RowValues FLineRow;
+    std::unordered_set<std::int32_t> FLinesKept; // the IDs whose lines are kept
 };
 
 } // namespace stumpex

@@ -306,4 +306,91 @@ TEST_F(CutRowsTest, ManyCutsTakenAtOnceAreKeptAsTakingThemOneByOneKeepsThem)
     }
 }
 
+// A damaged document may hold two cuts under one ID; both show the lines filed under it. The cut
+// picked is the one that goes or changes, never its twin, and every step taken back and again
+// gives each cut back with those lines, once.
+TEST_F(CutRowsTest, OfTwoCutsUnderOneIDThePickedOneGoesOrChangesAndComesBackWithoutTouchingTheOther)
+{
+    const std::vector<CutRecord> cuts = {Cut(5, u"А"_s), Cut(5, u"Б"_s), Cut(7, u"В"_s)};
+    const std::vector<LineRecord> lines = {LineOf(5, u"Сосна"_s, 1), LineOf(5, u"Ель"_s, 2),
+                                           LineOf(7, u"Дуб"_s, 3)};
+    const auto sorted = [](std::vector<QString> values) {
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    // The species each cut of the list shows, one string a cut.
+    const auto shown = [this] {
+        std::vector<QString> species;
+        TableCursor& cursor = Cuts.CutsTable().Cursor();
+        for (int position = 0; position < cursor.RecordCount(); ++position) {
+            cursor.MoveTo(position);
+            QStringList names;
+            for (const QString& name : Presented<QString>(Cuts.DMCutsSpices().Spices(), SpicesColumn::Spices))
+                names << name;
+            species.push_back(cursor.AsText(C::Cut) + u": "_s + names.join(u", "_s));
+        }
+        return species;
+    };
+    const std::vector<QString> whole = {u"А: Ель, Сосна"_s, u"Б: Ель, Сосна"_s, u"В: Дуб"_s};
+
+    const struct
+    {
+        const char* name;
+        std::vector<int> positions;
+        std::vector<QString> left;
+        bool sameBytes; // put back where it stood: a twin put back follows the one that stayed
+    } deletes[] = {{"the second of the two", {1}, {u"А: Ель, Сосна"_s, u"В: Дуб"_s}, true},
+                   {"the first of the two", {0}, {u"Б: Ель, Сосна"_s, u"В: Дуб"_s}, false},
+                   {"both", {0, 1}, {u"В: Дуб"_s}, true},
+                   {"one of the two and another cut", {1, 2}, {u"А: Ель, Сосна"_s}, true},
+                   {"every cut", {0, 1, 2}, {}, true}};
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(d.name);
+        Load(cuts, lines);
+        const QByteArray original = Bytes();
+        ASSERT_EQ(shown(), whole);
+        TCutRows kept;
+        kept.TakeCuts(Cuts, d.positions);
+        ASSERT_EQ(kept.Count(), static_cast<int>(d.positions.size()));
+        Cuts.ReplaceCuts(kept, TCutRows());
+        EXPECT_EQ(shown(), d.left);
+        const int linesLeft = Cuts.DMCutsSpices().Spices().TotalCount();
+        for (int round = 0; round < 2; ++round) {
+            Cuts.ReplaceCuts(TCutRows(), kept);
+            EXPECT_EQ(sorted(shown()), whole);
+            EXPECT_EQ(Cuts.DMCutsSpices().Spices().TotalCount(), 3);
+            if (d.sameBytes) {
+                EXPECT_EQ(Bytes(), original);
+            }
+            Cuts.ReplaceCuts(kept, TCutRows());
+            EXPECT_EQ(sorted(shown()), sorted(d.left));
+            EXPECT_EQ(Cuts.DMCutsSpices().Spices().TotalCount(), linesLeft);
+        }
+    }
+
+    // The second twin changed in place, its lines (the ones both show) with it; undone, both are
+    // as they were, in their places.
+    Load(cuts, lines);
+    const QByteArray original = Bytes();
+    TableCursor& cursor = Cuts.CutsTable().Cursor();
+    ASSERT_TRUE(cursor.MoveTo(1));
+    TCutRows before;
+    before.TakeCurrent(Cuts);
+    TCut changed = CutWith(Line(u"Липа"_s, 7, 8, 9));
+    changed.Location().SetCut(u"Б2"_s);
+    Cuts.EditCut(changed);
+    TCutRows after;
+    after.TakeCurrent(Cuts);
+    const std::vector<QString> edited = {u"А: Липа"_s, u"Б2: Липа"_s, u"В: Дуб"_s};
+    ASSERT_EQ(shown(), edited);
+    const QByteArray editedBytes = Bytes();
+    Cuts.ReplaceCuts(after, before);
+    EXPECT_EQ(cursor.AsText(C::Cut), u"Б"_s) << "the cut put back is current";
+    EXPECT_EQ(shown(), whole);
+    EXPECT_EQ(Bytes(), original);
+    Cuts.ReplaceCuts(before, after);
+    EXPECT_EQ(shown(), edited);
+    EXPECT_EQ(Bytes(), editedBytes);
+}
+
 } // namespace

@@ -510,4 +510,81 @@ TEST_F(UndoTest, ManyCutsSelectedFromTheKeyboardAreDeletedAndUndoneToTheByte)
     EXPECT_FALSE(DMCuts->Changed());
 }
 
+// A damaged document may hold two cuts under one ID, both showing the lines filed under it. The
+// cut the user picks is the one deleted or changed, never its twin, and undo gives both back.
+TEST_F(UndoTest, OfTwoCutsUnderOneIDThePickedOneIsDeletedOrChangedAndUndoneWithoutTouchingTheOther)
+{
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    const QString path = SavedDocument(u"Двойник.stx"_s);
+    {
+        // Cut 12 filed under the ID of cut 11.
+        ASSERT_TRUE(DMCuts->GotoCut(2));
+        const TableCursor& cursor = DMCuts->CutsTable().Cursor();
+        RowValues row = DMCuts->CutsTable().NewRow();
+        cursor.ValuesAt(cursor.RecNo(), row);
+        row.Set(CutsColumn::ID, std::int32_t{1});
+        DMCuts->CutsTable().Overwrite(row);
+    }
+    SaveAs(path);
+    FWindow->FileClose->trigger();
+    SetFileDialogHandlerForTesting([path](const FileDialogRequest&) {
+        return std::optional<FileDialogResult>(FileDialogResult{path, 0});
+    });
+    FWindow->FileOpen->trigger();
+    SetFileDialogHandlerForTesting({});
+    ASSERT_EQ(DMCuts->FileName(), path);
+    const QByteArray saved = Bytes();
+
+    const auto numbers = [] {
+        QStringList shown;
+        const TableCursor rows(DMCuts->CutsTable());
+        for (int i = 0; i < rows.RecordCount(); ++i)
+            shown << std::get<QString>(rows.ValueAt(i, CutsColumn::Cut));
+        return shown.join(u' ');
+    };
+    const auto current = [] { return DMCuts->CutsTable().Cursor().AsText(CutsColumn::Cut); };
+    const auto linesShown = [] { return DMCuts->DMCutsSpices().Spices().Cursor().RecordCount(); };
+    ASSERT_EQ(numbers(), u"11 12 13 14 15"_s);
+
+    QTableView* cuts = FWindow->MasterGrid->View();
+    cuts->setFocus();
+    QTest::keyClick(cuts, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(cuts, Qt::Key_Down);
+    ASSERT_EQ(current(), u"12"_s);
+    ASSERT_EQ(linesShown(), 2) << "the twin shows the lines filed under its ID";
+    {
+        MessageScript answers({MessageButton::Yes});
+        QTest::keyClick(cuts, Qt::Key_Delete);
+        EXPECT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_EQ(numbers(), u"11 13 14 15"_s);
+    ASSERT_TRUE(DMCuts->GotoCut(1));
+    EXPECT_EQ(current(), u"11"_s);
+    EXPECT_EQ(linesShown(), 2) << "the lines stay with the cut that stays";
+    const QByteArray deleted = Bytes();
+    QTest::keyClick(cuts, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), saved);
+    EXPECT_EQ(current(), u"12"_s);
+    FWindow->EditRedo->trigger();
+    EXPECT_EQ(Bytes(), deleted);
+    FWindow->EditUndo->trigger();
+    EXPECT_EQ(Bytes(), saved);
+
+    // The twin changed in the cut dialog: another compartment, and the first of the lines both show
+    // deleted.
+    Edit(1);
+    EXPECT_EQ(numbers(), u"11 12 13 14 15"_s);
+    ASSERT_EQ(current(), u"12"_s);
+    EXPECT_EQ(DMCuts->CutsTable().Cursor().AsText(CutsColumn::Compartment), u"99"_s);
+    EXPECT_EQ(linesShown(), 1);
+    const QByteArray edited = Bytes();
+    FWindow->EditUndo->trigger();
+    EXPECT_EQ(Bytes(), saved);
+    EXPECT_EQ(current(), u"12"_s);
+    EXPECT_FALSE(DMCuts->Changed());
+    FWindow->EditRedo->trigger();
+    EXPECT_EQ(Bytes(), edited);
+}
+
 } // namespace
