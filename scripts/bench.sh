@@ -88,6 +88,14 @@ if command -v perf > /dev/null && perf stat -x, -e task-clock -o /dev/null true 
   use_perf=1
 fi
 
+# Processor time a command spends in the kernel (system time) in seconds, the median of RUNS runs.
+system_time() {
+  for ((i = 0; i < runs; ++i)); do
+    /usr/bin/time -f '%S' -o "$work/system" "$@" > /dev/null 2>&1 || true
+    cat "$work/system"
+  done | middle
+}
+
 # Peak resident memory of a command in bytes, the median of RUNS runs.
 peak() {
   for ((i = 0; i < runs; ++i)); do
@@ -150,6 +158,7 @@ measure_open_rows() {
   convert="$(field "$convert_pair" 1) $(field "$convert_pair" 2)"
   write_doc="$(field "$convert_pair" 3) $(field "$convert_pair" 4)"
   cmp -s "$doc" "$work/converted.stx" || { echo "convert changed the document's bytes" >&2; exit 1; }
+  kernel_open=$(system_time "$cli" info "$doc")
   peak_open=$(peak "$cli" info "$doc")
   peak_few=$(peak "$cli" info "$few")
   peak_large=$(peak "$cli" info "$large")
@@ -159,6 +168,11 @@ print_open_rows() {
     "$(seconds "$open_doc")" "$(seconds "$read_doc")" "$(ratio "$(cpu "$open_doc")" "$(cpu "$read_doc")")" \
     "$(awk -v r="$(field "$open_pair" 5)" 'BEGIN { printf "%.1f", r }')" \
     "$(ratio "$(wall "$open_doc")" "$(wall "$read_doc")")" "$(met "$(field "$open_pair" 5)" 4)"
+  # What the kernel alone does for an open: copying the file out of the page cache, handing out
+  # zeroed pages for the rows and taking them back at exit. The rows are kept in a form of their
+  # own, so none of it can be spared; it bounds the open from below.
+  printf '| из него время ядра (копия файла из кэша, чистые страницы для строк, их возврат) | %s с | cat %s с (всего) | %s | — (для сведения: нижняя граница открытия при нынешнем хранении строк) |\n' \
+    "$kernel_open" "$(cpu "$read_doc")" "$(ratio "$kernel_open" "$(cpu "$read_doc")")"
   local worst
   worst=$(awk -v a="$peak_open" -v b="$peak_few" -v c="$peak_large" -v x="$(size "$doc")" -v y="$(size "$few")" \
     -v z="$(size "$large")" 'BEGIN { m = a / x; if (b / y > m) m = b / y; if (c / z > m) m = c / z; printf "%.4f", m }')
