@@ -154,7 +154,7 @@ Qt::ItemFlags DataSource::flags(const QModelIndex& index) const
 
 bool DataSource::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (FTelling || (role != Qt::EditRole && role != ValueRole) || !CanEdit() || !index.isValid() ||
+    if (FTelling || FInsertRowChanging || (role != Qt::EditRole && role != ValueRole) || !CanEdit() || !index.isValid() ||
         index.row() >= rowCount() || index.column() >= columnCount())
         return false;
     DataTable& table = Table();
@@ -181,7 +181,7 @@ bool DataSource::setData(const QModelIndex& index, const QVariant& value, int ro
 bool DataSource::insertRows(int row, int count, const QModelIndex& parent)
 {
     // A new row is one row, after the presented ones; the table places it by its order on Post.
-    if (parent.isValid() || count != 1 || !CanEdit() || !SettleEdit() || row != rowCount())
+    if (FInsertRowChanging || parent.isValid() || count != 1 || !CanEdit() || !SettleEdit() || row != rowCount())
         return false;
     try {
         Table().Insert();
@@ -194,7 +194,7 @@ bool DataSource::insertRows(int row, int count, const QModelIndex& parent)
 
 bool DataSource::removeRows(int row, int count, const QModelIndex& parent)
 {
-    if (parent.isValid() || count != 1 || !CanEdit() || row < 0 || row >= rowCount())
+    if (FInsertRowChanging || parent.isValid() || count != 1 || !CanEdit() || row < 0 || row >= rowCount())
         return false;
     DataTable& table = Table();
     if (FInsertRowShown && row == rowCount() - 1) {
@@ -210,20 +210,32 @@ bool DataSource::removeRows(int row, int count, const QModelIndex& parent)
 
 void DataSource::OnStateChanged()
 {
-    const bool show = CanEdit() && Table().State() == TableState::Insert;
-    if (show == FInsertRowShown)
+    if (FInsertRowChanging) {
+        FStateChangedMeanwhile = true;
         return;
-    const int row = FCursor.RecordCount();
-    if (show) {
-        beginInsertRows(QModelIndex(), row, row);
-        FInsertRowShown = true;
-        endInsertRows();
-    } else {
-        beginRemoveRows(QModelIndex(), row, row);
-        FInsertRowShown = false;
-        endRemoveRows();
     }
-    emit CurrentRowChanged(CurrentRow());
+    FInsertRowChanging = true;
+    bool changed = false;
+    do {
+        FStateChangedMeanwhile = false;
+        const bool show = CanEdit() && Table().State() == TableState::Insert;
+        if (show == FInsertRowShown)
+            break;
+        const int row = FCursor.RecordCount();
+        if (show) {
+            beginInsertRows(QModelIndex(), row, row);
+            FInsertRowShown = true;
+            endInsertRows();
+        } else {
+            beginRemoveRows(QModelIndex(), row, row);
+            FInsertRowShown = false;
+            endRemoveRows();
+        }
+        changed = true;
+    } while (FStateChangedMeanwhile);
+    FInsertRowChanging = false;
+    if (changed)
+        emit CurrentRowChanged(CurrentRow());
 }
 
 bool DataSource::SettleEdit()

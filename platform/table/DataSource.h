@@ -80,6 +80,11 @@ private:
     // The new row of an insert is shown as one more row; the model says so itself, so that
     // views see the row come and go through rowsInserted and rowsRemoved.
     bool FInsertRowShown = false;
+    // While the views hear of the new row coming or going they may move their current cell and
+    // hand over what a cell editor holds: nothing they hand over meanwhile is taken, and a state
+    // that changes meanwhile is looked at again once they are done.
+    bool FInsertRowChanging = false;
+    bool FStateChangedMeanwhile = false;
     bool FTelling = false;
     bool FRemoving = false; // between a row's RowAboutToBeRemoved and RowRemoved
 };

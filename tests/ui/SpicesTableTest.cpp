@@ -15,6 +15,7 @@
 #include "platform/widgets/NavigatorBar.h"
 #include "ui/SpicesTable.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -433,6 +435,42 @@ TEST_F(CatalogViewerTest, ASaveThatFailsIsToldAndTheViewerStaysOpenForCancel)
     EXPECT_FALSE(viewer.isVisible());
     EXPECT_EQ(viewer.result(), QDialog::Rejected);
     EXPECT_EQ(FForestry->CutNamesTable().Cursor().AsText(u"SHORT_NAME"), u"Сплошная"_s); // kept for the run
+}
+
+// A new row whose first value is refused, then the viewer closed: the row is dropped, the catalog
+// is as it was, whether the viewer is closed with Esc, "Отмена" or "ОК".
+TEST_F(CatalogViewerTest, ANewRowWithARefusedValueIsDroppedWhenTheViewerCloses)
+{
+    const QStringList species = {u"100300;Береза;"_s, u"100200;Ель;"_s, u"100100;Сосна;"_s};
+    for (const char* closing : {"Esc", "Отмена", "ОК"}) {
+        SCOPED_TRACE(closing);
+        TFormSpicesTable viewer;
+        viewer.TablesListBox->setCurrentIndex(3);
+        viewer.show();
+        viewer.DBNavigator1->Click(Button::Insert);
+        const int added = viewer.ViewGrid->View()->model()->rowCount() - 1;
+        {
+            // Typed into the cell's editor and handed over with Tab, as a user does.
+            MessageRecorder told;
+            QTableView* view = viewer.ViewGrid->View();
+            const QModelIndex cell = view->model()->index(added, 0);
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            QWidget* editor = view->indexWidget(cell) ? view->indexWidget(cell) : QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, u"1x"_s);
+            QTest::keyClick(editor, Qt::Key_Tab);
+            EXPECT_EQ(told.Requests().size(), 1u);
+        }
+        MessageRecorder told;
+        if (std::string(closing) == "Esc")
+            QTest::keyClick(viewer.ViewGrid->View(), Qt::Key_Escape);
+        if (viewer.isVisible())
+            (std::string(closing) == "ОК" ? viewer.OkBtn : viewer.CancelBtn)->click();
+        EXPECT_FALSE(viewer.isVisible());
+        EXPECT_FALSE(FForestry->SpicesTable().Editing());
+        EXPECT_EQ(test::ShownLines(FForestry->SpicesTable()), species);
+    }
 }
 
 } // namespace
