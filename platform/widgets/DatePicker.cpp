@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 
 namespace stumpex {
@@ -110,9 +111,54 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const bool separator = typed.size() == 1 && typed.front().isPrint() && !typed.front().isLetterOrNumber() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (separator && FixedWidthFormat()) {
+        // A date is written with its separators ("15.03.2025"): one typed ends the part of the
+        // date being typed and goes on to the next part; it never leaves the box.
+        TypeSeparator();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         SettleTyped();
     QDateEdit::keyPressEvent(event);
+}
+
+void DatePicker::TypeSeparator()
+{
+    QLineEdit* line = lineEdit();
+    QString text = line->text();
+    qsizetype at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    at = std::clamp<qsizetype>(at, 0, text.size());
+    // Right after a separator (where the caret lands once a part is typed whole) the separator
+    // typed is the one standing there: nothing moves.
+    if (at == 0 || !text[at - 1].isDigit())
+        return;
+    qsizetype start = at;
+    while (start > 0 && text[start - 1].isDigit())
+        --start;
+    qsizetype end = at;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    if (end >= text.size())
+        return; // the year is the last part: there is none to go on to
+    if (!FTyping) {
+        FTyping = true;
+        FEntryDate = Date();
+    }
+    // The digits typed of the part so far are the whole part: "1." is the first, not the tenth.
+    const QString digits = text.mid(start, at - start);
+    text.replace(start, end - start, QString(end - at, u'0') + digits);
+    qsizetype next = end;
+    while (next < text.size() && !text[next].isDigit())
+        ++next;
+    ShowTyped(text, static_cast<int>(next));
+    const QDate date = QDate::fromString(text, displayFormat());
+    if (date.isValid() && date >= minimumDate() && date <= maximumDate()) {
+        setDate(date);
+        ShowTyped(text, static_cast<int>(next));
+    }
 }
 
 void DatePicker::focusOutEvent(QFocusEvent* event)

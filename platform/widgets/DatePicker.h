@@ -10,7 +10,8 @@ namespace stumpex {
 // as no date until the user picks one, so an untouched box never invents a day.
 //
 // Digits typed fill the day, the month and the year in turn from the part of the date the caret
-// stands in, without selecting it first. A date that does not exist (31.02.2024) is refused when
+// stands in, without selecting it first; a separator typed ends a part ("1.3.2025" is 01.03.2025)
+// and never leaves the box. A date that does not exist (31.02.2024) is refused when
 // the entry ends: the box keeps the date it had and says so in EntryChanged, never moving the day.
 class DatePicker : public QDateEdit
 {
@@ -35,6 +36,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // A separator typed: the part of the date at the caret ends (its digits typed so far are the
+    // whole part, zeros before them) and the caret goes on to the next part.
+    void TypeSeparator();
     // Ends an entry: a typed text that is no date is refused and the date the box had is shown.
     void SettleTyped();
     // The display format gives every digit a place of its own (dd.MM.yyyy).

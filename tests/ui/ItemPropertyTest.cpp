@@ -756,6 +756,35 @@ TEST_F(CutDialogTest, ANoteGoesWhenTheEntryItSpeaksOfIsCorrected)
     FDialog->hide();
 }
 
+// A date typed as it is written, with its separators, goes into its box whole: the keyboard stays
+// in the box, and the box after it (the year) is left as it was.
+TEST_F(CutDialogTest, ADateTypedWithItsSeparatorsStaysInItsBoxAndLeavesTheYearAlone)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->SetFirstPageActive();
+    FDialog->show();
+    QApplication::setActiveWindow(FDialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    const double year = FDialog->YearEdit->Value();
+    FDialog->TicketDateEdit->setFocus(Qt::TabFocusReason);
+    FDialog->TicketDateEdit->findChild<QLineEdit*>()->setCursorPosition(0);
+    // Each key goes where the keyboard is, as a user's keys do.
+    for (const QChar ch : u"15.03.2025"_s) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    EXPECT_TRUE(FDialog->TicketDateEdit->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == FDialog->TicketDateEdit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    TCut back;
+    FDialog->GetValues(back);
+    EXPECT_EQ(back.Ticket().IssueDate(), QDate(2025, 3, 15));
+    EXPECT_EQ(FDialog->YearEdit->Value(), year);
+    EXPECT_EQ(FDialog->EntryStatusL->text(), QString());
+    FDialog->hide();
+}
+
 // A key of a catalog the catalog does not list (a damaged or older catalog) is kept and shown as
 // such, with the name the cut has, until the user picks another.
 TEST_F(CutDialogTest, KeysTheCatalogsDoNotListAreKeptWithTheirNames)

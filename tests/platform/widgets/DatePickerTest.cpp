@@ -109,6 +109,10 @@ TEST_F(DateTyping, DigitsFillDayMonthAndYearInTurnFromTheCaret)
         {"from a separator on", 2, u"0620"_s, QDate(2024, 6, 15)},
         {"the year's last digits", 8, u"19"_s, QDate(2019, 2, 15)},
         {"digits beyond the end go nowhere", 9, u"567"_s, QDate(2025, 2, 15)},
+        {"a whole date with its separators", 0, u"15.03.2025"_s, QDate(2025, 3, 15)},
+        {"parts of one digit ended by a separator", 0, u"1.3.2025"_s, QDate(2025, 3, 1)},
+        {"other separators", 0, u"07/11-2023"_s, QDate(2023, 11, 7)},
+        {"a separator after the year stays in the box", 0, u"01.01.2020."_s, QDate(2020, 1, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +120,7 @@ TEST_F(DateTyping, DigitsFillDayMonthAndYearInTurnFromTheCaret)
         QSignalSpy notes(FPicker, &DatePicker::EntryChanged);
         CaretAt(c.caret);
         QTest::keyClicks(FPicker, c.typed);
+        EXPECT_TRUE(FPicker->hasFocus()) << "typing never leaves the box";
         FAfter->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(FPicker->Date(), c.date);
         EXPECT_EQ(notes.count(), 0);
