@@ -10,6 +10,7 @@
 #include "platform/text/TextCodec.h"
 
 #include <QDir>
+#include <QStringDecoder>
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,13 +21,19 @@ TDMForestry* DMForestry = nullptr;
 
 namespace {
 
-// The text of an import file of forest types: UTF-8, or what a byte-order mark announces.
+// The text of an import file of forest types: UTF-8, or what a byte-order mark announces. A file
+// that is no UTF-8 was written in the code page of every other text file here, Windows-1251: read
+// as UTF-8 its Russian names would become question marks.
 QString DecodeUtf8File(const QByteArray& bytes)
 {
     DecodedText decoded = DecodeText(bytes);
     if (decoded.encoding != TextEncoding::Windows1251)
         return std::move(decoded.text);
-    return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::move(decoded.text);
+    return text;
 }
 
 } // namespace

@@ -419,6 +419,12 @@ TEST_F(ForestryItemsTest, ImportCutNamesRebuildsTheForestTypes)
     in.Write(QStringLiteral("types.txt"), test::Utf8(QStringLiteral("8;Багульниковый;баг")));
     module->ImportCutNames(file);
     EXPECT_EQ(ShownLines(module->ForestTypeTable()), QStringList{QStringLiteral("8;Багульниковый;баг;")});
+
+    // A file that is no UTF-8 is in the code page of the program's other text files.
+    in.Write(QStringLiteral("types.txt"), test::Cp1251(QStringLiteral("1;Сосняк;сн\r\n2;Ельник;ел\r\n")));
+    module->ImportCutNames(file);
+    EXPECT_EQ(ShownLines(module->ForestTypeTable()),
+              (QStringList{QStringLiteral("1;Сосняк;сн;"), QStringLiteral("2;Ельник;ел;")}));
 }
 
 TEST_F(ForestryItemsTest, FaultyForestTypeImportNamesTheLineAndKeepsTheCatalog)
