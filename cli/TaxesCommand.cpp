@@ -5,12 +5,18 @@
 #include "config/StxOptions.h"
 #include "config/TaxesTables.h"
 #include "model/TaxesFileCheck.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
 #include "platform/text/IniFile.h"
 #include "platform/values/Error.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace stumpex::cli {
 
@@ -77,6 +83,18 @@ QString ListedName(const TStxOptions& options, const TPathFinder& paths, const Q
 
 // `add --system`: the table goes into the first office folder, is named in the office settings and
 // becomes the office's choice, which every user gets chosen at their next start.
+// The program's default settings copied into the place of the office settings, the folder made
+// when missing. Throws Error.
+void SeedOfficeSettings(const QString& officeIni, const TPathFinder& paths)
+{
+    const QString folder = QFileInfo(officeIni).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Не удается создать папку «%1».").arg(Native(folder)));
+    // The shipped defaults are small; a program folder without them gives empty settings.
+    const FileContent defaults = ReadRegularFile(paths.ProgramDefaultIniFile(), 1024 * 1024);
+    WriteFileChecked(officeIni, defaults.Problem == FileReadProblem::None ? defaults.Bytes : QByteArray());
+}
+
 int AddForOffice(const QString& fileName, const QByteArray& bytes, bool replace,
                  const std::optional<QString>& givenName, const TPathFinder& paths)
 {
@@ -89,7 +107,13 @@ int AddForOffice(const QString& fileName, const QByteArray& bytes, bool replace,
     }
     if (RefusedWithoutReplace(plan, replace, QStringLiteral("В папке организации")))
         return ExitFailed;
+    bool tableWritten = false;
     try {
+        // The office settings are what a new user starts from: made anew, they begin as the
+        // program's own defaults, so that the tables shipped keep their names. They are made
+        // before the table is copied, so that a folder that can't be written changes nothing.
+        if (!QFileInfo::exists(officeIni))
+            SeedOfficeSettings(officeIni, paths);
         TStxOptions office;
         office.LoadFromFile(officeIni);
         bool named = false;
@@ -97,6 +121,7 @@ int AddForOffice(const QString& fileName, const QByteArray& bytes, bool replace,
         if (name.isEmpty())
             return ExitFailed;
         WriteTaxesAddition(plan, bytes, paths);
+        tableWritten = !plan.ReplacesUserCopy;
         // Keys written in place: the comments an administrator keeps in the file stay.
         IniKeyFile officeFile(officeIni);
         if (!named)
@@ -107,9 +132,14 @@ int AddForOffice(const QString& fileName, const QByteArray& bytes, bool replace,
                                          "следующем запуске.\n")
                               .arg(Native(plan.Target), Native(officeIni), name));
     } catch (const Error& error) {
-        PrintText(stderr, error.Message() +
-                              QStringLiteral("\nТаблицу для всех пользователей добавляет администратор: sudo "
-                                             "stumpex-cli taxes add --system ТАБЛИЦА.txt\n"));
+        // A table copied but not listed would stand in the way of the next try: it goes again.
+        if (tableWritten)
+            QFile::remove(plan.Target);
+        QString message = error.Message();
+        if (::geteuid() != 0)
+            message += QStringLiteral("\nТаблицу для всех пользователей добавляет администратор: sudo "
+                                      "stumpex-cli taxes add --system ТАБЛИЦА.txt");
+        PrintText(stderr, message + u'\n');
         return ExitFailed;
     }
     return ExitOk;

@@ -20,6 +20,8 @@ using stumpex::test::CliTextRun;
 using stumpex::test::TempFolder;
 using namespace Qt::StringLiterals;
 
+#include <unistd.h>
+
 namespace {
 
 // stumpex-cli with a configuration folder and a user data folder of the test's own.
@@ -266,7 +268,32 @@ TEST_F(CliTaxesTest, AddSystemPutsTheTableIntoTheOfficeFolderAndChoosesItForEver
     const CliTextRun refused = stumpex::test::RunProgramForText(
         QStringLiteral(STUMPEX_CLI_PATH), {u"taxes"_s, u"add"_s, u"--system"_s, FTemp.Path(u"mail/Mine.txt"_s)}, environment);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.err.contains(u"Таблицу для всех пользователей добавляет администратор"_s)) << refused.err.toStdString();
+    // The administrator is named to anyone else; the administrator is told the reason alone.
+    EXPECT_EQ(refused.err.contains(u"Таблицу для всех пользователей добавляет администратор"_s), ::geteuid() != 0)
+        << refused.err.toStdString();
+}
+
+// An office without settings of its own yet: the first table added for everyone makes them, from
+// the program's defaults, so that a new user still finds the shipped tables under their names.
+// Settings that can't be written change nothing, and the same command works once they can.
+TEST_F(CliTaxesTest, TheFirstTableForEveryoneMakesTheOfficeSettingsOrChangesNothing)
+{
+    FTemp.Write(u"office/etc"_s, "a file where the settings folder would be");
+    const CliTextRun refused = Cli({u"taxes"_s, u"add"_s, u"--system"_s, FTemp.Write(u"mail/Taxes2027.txt"_s, Table)});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(u"Не удается"_s)) << refused.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u"office/share/Stumpex/Taxes/Taxes2027.txt"_s)));
+
+    QFile::remove(FTemp.Path(u"office/etc"_s));
+    const CliTextRun added = Cli({u"taxes"_s, u"add"_s, u"--system"_s, FTemp.Path(u"mail/Taxes2027.txt"_s)});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    const QByteArray office = FTemp.Read(u"office/etc/Stumpex/Stumpex.ini"_s);
+    EXPECT_TRUE(office.contains("Таксы 2024=Taxes2024.txt")) << office.constData();
+    EXPECT_TRUE(office.contains("Таксы 2027=Taxes2027.txt")) << office.constData();
+    // A new user starts from them: the office's table chosen, the shipped ones under their names.
+    const CliTextRun files = Cli({u"files"_s});
+    EXPECT_EQ(Choice(), u"Таксы 2027"_s);
+    EXPECT_TRUE(files.out.contains(u"Таксы 2024 "_s)) << files.out.toStdString();
 }
 
 TEST_F(CliTaxesTest, EveryWrongCommandLineGivesTheSameFullUsage)
