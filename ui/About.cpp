@@ -105,8 +105,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     auto* comments = AddLabel(panel, QStringLiteral("Comments"),
                               QStringLiteral("Программа расчета и учета доначислений таксовой стоимости"));
     comments->setWordWrap(true);
-    // The program has no contact address of its own to give, and a made-up one would mislead:
-    // the box names none.
+    // The address the package names as its maintainer's, one place for both.
+    auto* email = AddLabel(panel, QStringLiteral("EmailL"),
+                           QStringLiteral("Электронная почта: ") + ProgramContactAddress());
+    email->setTextFormat(Qt::PlainText);
+    email->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     auto* nameAndVersion = new QVBoxLayout;
     nameAndVersion->addWidget(productName);
@@ -121,6 +124,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     panelLayout->addLayout(top);
     panelLayout->addSpacing(12);
     panelLayout->addWidget(comments);
+    panelLayout->addSpacing(8);
+    panelLayout->addWidget(email);
     panelLayout->addStretch();
 
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);

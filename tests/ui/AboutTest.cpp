@@ -1,4 +1,5 @@
 #include "ui/About.h"
+#include "platform/values/Version.h"
 
 #include "support/AnswerDialog.h"
 
@@ -66,7 +67,7 @@ void ExpectWhole(const QLabel* label)
 
 } // namespace
 
-TEST(AboutBoxTest, ShowsNameVersionAndPurposeWholeAndNoMadeUpAddress)
+TEST(AboutBoxTest, ShowsNameVersionPurposeAndTheMaintainersAddressWhole)
 {
     TAboutBox box;
     box.show();
@@ -78,16 +79,14 @@ TEST(AboutBoxTest, ShowsNameVersionAndPurposeWholeAndNoMadeUpAddress)
     EXPECT_EQ(Label(&box, "Comments")->text(),
               QStringLiteral("Программа расчета и учета доначислений таксовой стоимости"));
     EXPECT_TRUE(Label(&box, "Comments")->wordWrap());
-    // No contact address is made up: the box names none.
-    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("EmailL")), nullptr);
-    for (const QLabel* label : box.findChildren<QLabel*>()) {
-        EXPECT_FALSE(label->text().contains(QLatin1Char('@'))) << label->text().toStdString();
-        EXPECT_FALSE(label->text().contains(QStringLiteral("почта"))) << label->text().toStdString();
-    }
+    // The address is the one the package names as its maintainer's, set in one place of the build.
+    EXPECT_TRUE(ProgramContactAddress().contains(QLatin1Char('@'))) << ProgramContactAddress().toStdString();
+    EXPECT_EQ(Label(&box, "EmailL")->text(), QStringLiteral("Электронная почта: ") + ProgramContactAddress());
+    EXPECT_EQ(Label(&box, "EmailL")->textFormat(), Qt::PlainText);
     const QPixmap icon = Label(&box, "ProgramIcon")->pixmap();
     EXPECT_FALSE(icon.isNull());
     EXPECT_EQ(icon.size(), QSize(64, 64));
-    for (const char* name : {"ProductName", "Version", "Comments"})
+    for (const char* name : {"ProductName", "Version", "Comments", "EmailL"})
         ExpectWhole(Label(&box, name));
 
     auto* ok = box.findChild<QPushButton*>(QStringLiteral("OKButton"));
