@@ -97,6 +97,27 @@ QByteArray ReadLock(const QString& lockFile, bool& exists)
     return file.read(MaxLockBytes);
 }
 
+// The lines of a lock file, each without its line end; blank lines are none.
+QList<QByteArray> LockLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+// How many earlier holders a lock remembers: enough for any office, and the line stays short.
+constexpr qsizetype MostEarlierHolders = 8;
+
+bool SameHost(const LockOwner& a, const LockOwner& b)
+{
+    return a.HostName.compare(b.HostName, Qt::CaseInsensitive) == 0;
+}
+
 QString SystemUserName(QString& login)
 {
     login = qEnvironmentVariable("USER");
@@ -200,7 +221,7 @@ DocumentLock::Found DocumentLock::Inspect(const QString& ADocument, const LockEn
         found.Owner.Opened = QFileInfo(lockFile).lastModified();
     }
     const LockOwner& self = AEnvironment.Self;
-    const bool thisHost = owner && owner->HostName.compare(self.HostName, Qt::CaseInsensitive) == 0;
+    const bool thisHost = owner && SameHost(*owner, self);
     if (thisHost && owner->ProcessId == self.ProcessId) {
         found.Kind = State::Ours;
     } else if (thisHost) {
@@ -209,6 +230,20 @@ DocumentLock::Found DocumentLock::Inspect(const QString& ADocument, const LockEn
         const QDateTime now = AEnvironment.Now();
         const bool old = !found.Owner.Opened.isValid() || found.Owner.Opened.secsTo(now) > StaleAfterSeconds;
         found.Kind = old ? State::Stale : State::Held;
+    }
+    if (found.Kind == State::Stale) {
+        // The holder is gone, but a program here whose lock it took over may still have the
+        // document open: the lock is that one's.
+        const QList<QByteArray> lines = LockLines(bytes);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const std::optional<LockOwner> earlier = Parse(lines[i]);
+            if (earlier && SameHost(*earlier, self) && earlier->ProcessId != self.ProcessId &&
+                AEnvironment.ProcessAlive(earlier->ProcessId)) {
+                found.Kind = State::Held;
+                found.Owner = *earlier;
+                break;
+            }
+        }
     }
     return found;
 }
@@ -224,7 +259,20 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     LockOwner self = AEnvironment.Self;
     self.Opened = AEnvironment.Now();
     RemoveLeftStaging(lockFile, self.Opened);
-    const QByteArray content = Format(self);
+    FHostName = self.HostName;
+    FProcessId = self.ProcessId;
+    FProcessAlive = AEnvironment.ProcessAlive;
+    // Our line first; after it the programs here that had the lock and still run, so that each
+    // gets it back in turn.
+    const QByteArray line = Format(self);
+    QList<QByteArray> lines{line};
+    for (const QByteArray& earlier : LockLines(found.Bytes)) {
+        if (lines.size() > MostEarlierHolders)
+            break;
+        if (RunsHere(earlier))
+            lines.append(earlier);
+    }
+    const QByteArray content = lines.join('\n');
     // The line is written whole beside the lock under a name of this process's own, then moved
     // into place by a rename that never replaces a file: of two programs taking the lock at once,
     // one wins, and nobody ever sees half a line.
@@ -247,35 +295,44 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
         return false;
     FDocument = ADocument;
     FLockFile = lockFile;
-    FContent = content;
-    FProcessId = self.ProcessId;
-    // Taken over from a program that runs here: it gets the lock back when this one lets it go.
-    const std::optional<LockOwner> earlier = found.Kind == State::Held ? Parse(found.Bytes) : std::nullopt;
-    if (earlier && earlier->HostName.compare(self.HostName, Qt::CaseInsensitive) == 0) {
-        FEarlier = found.Bytes;
-        FEarlierProcessId = earlier->ProcessId;
-        FProcessAlive = AEnvironment.ProcessAlive;
-    }
+    FLine = line;
     return true;
 }
 
-bool DocumentLock::GiveBack()
+bool DocumentLock::GoneHere(const QByteArray& ALine) const
 {
-    if (FEarlier.isEmpty() || !FProcessAlive || !FProcessAlive(FEarlierProcessId))
-        return false;
+    const std::optional<LockOwner> owner = Parse(ALine);
+    return owner && owner->HostName.compare(FHostName, Qt::CaseInsensitive) == 0 &&
+           owner->ProcessId != FProcessId && FProcessAlive && !FProcessAlive(owner->ProcessId);
+}
+
+bool DocumentLock::RunsHere(const QByteArray& ALine) const
+{
+    const std::optional<LockOwner> owner = Parse(ALine);
+    return owner && owner->HostName.compare(FHostName, Qt::CaseInsensitive) == 0 &&
+           owner->ProcessId != FProcessId && FProcessAlive && FProcessAlive(owner->ProcessId);
+}
+
+void DocumentLock::Rewrite(const QList<QByteArray>& ALines, const QByteArray& AWas) const
+{
+    bool exists = false;
+    if (ALines.isEmpty()) {
+        if (ReadLock(FLockFile, exists) == AWas && exists)
+            QFile::remove(FLockFile);
+        return;
+    }
     const QString staging = QStringLiteral("%1.%2.tmp").arg(FLockFile).arg(FProcessId);
     try {
-        WriteFileChecked(staging, FEarlier);
+        WriteFileChecked(staging, ALines.join('\n'));
     } catch (const Error&) {
-        return false;
-    }
-    // A rename that replaces our line at once: no moment without a lock for a third program to
-    // step into.
-    if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(FLockFile).constData()) != 0) {
         QFile::remove(staging);
-        return false;
+        return;
     }
-    return true;
+    // A rename that replaces the lock at once: no moment without a lock for a third program to
+    // step into.
+    if (ReadLock(FLockFile, exists) != AWas || !exists ||
+        std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(FLockFile).constData()) != 0)
+        QFile::remove(staging);
 }
 
 void DocumentLock::Release()
@@ -283,14 +340,32 @@ void DocumentLock::Release()
     if (FLockFile.isEmpty())
         return;
     bool exists = false;
-    if (ReadLock(FLockFile, exists) == FContent && exists && !GiveBack())
-        QFile::remove(FLockFile);
+    const QByteArray bytes = ReadLock(FLockFile, exists);
+    if (exists) {
+        QList<QByteArray> lines = LockLines(bytes);
+        const qsizetype ours = lines.indexOf(FLine);
+        if (ours == 0) {
+            // Back to the programs here it was taken over from, those that still run.
+            lines.removeFirst();
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [this](const QByteArray& line) { return !RunsHere(line); }),
+                        lines.end());
+            Rewrite(lines, bytes);
+        } else if (ours > 0) {
+            // Taken over from us: its holder keeps it, and no longer gives it back to us. Lines of
+            // programs here that are gone go too: with none left alive, the lock goes.
+            lines.remove(ours);
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [this](const QByteArray& line) { return GoneHere(line); }),
+                        lines.end());
+            Rewrite(lines, bytes);
+        }
+    }
     FLockFile.clear();
     FDocument.clear();
-    FContent.clear();
+    FLine.clear();
     FProcessId = 0;
-    FEarlier.clear();
-    FEarlierProcessId = 0;
+    FHostName.clear();
     FProcessAlive = nullptr;
 }
 

@@ -32,7 +32,10 @@ struct LockEnvironment
 };
 
 // A lock file beside an open document, as office programs keep one: for "Д.stx" the hidden file
-// ".~lock.Д.stx#" in the same folder, one line "name,login,host,dd.MM.yyyy hh:mm,process id;".
+// ".~lock.Д.stx#" in the same folder, whose first line "name,login,host,dd.MM.yyyy hh:mm,process
+// id;" names who holds it. Further lines name the programs on this computer whose lock the holder
+// took over (the user chose to open the document all the same), most recent first: they still
+// have the document open, and each gets the lock back in turn.
 // It tells another program (and a person looking at the folder) that the document is being
 // edited, by whom, where and since when. A lock is stale when its process is gone from this
 // computer, or, taken on another computer, when it is older than a day: a program that ended
@@ -74,28 +77,29 @@ public:
     // lock first; the document may still be opened. Staging files of this lock older than ten
     // minutes, left by programs that died while taking it, are removed on the way.
     bool Acquire(const QString& ADocument, const LockEnvironment& AEnvironment, bool AReplaceHeld = false);
-    // Lets the lock go, but only while it is still ours: a program that took the lock over keeps
-    // it. A lock this program took over from another program on this computer goes back to that
-    // program, line for line, while it still runs: it still has the document open, and a third
-    // program must be asked as before. Otherwise the lock file is removed.
+    // Lets the lock go. While it is still ours, it goes back to the program on this computer we
+    // took it over from, line for line, if that one still runs and has not let the document go
+    // meanwhile: a third program must be asked as before. Otherwise the lock file is removed. A
+    // program that took the lock over from us keeps it, and no longer gives it back to us.
     void Release();
 
     bool Held() const { return !FLockFile.isEmpty(); }
     const QString& Document() const { return FDocument; }
 
 private:
-    // Puts the earlier holder's line back in place of ours; false when there is nobody to give
-    // the lock back to or the line could not be put back.
-    bool GiveBack();
+    // Whether a line names a program that runs on this computer, other than this one.
+    bool RunsHere(const QByteArray& ALine) const;
+    // Whether a line names a program of this computer that has ended.
+    bool GoneHere(const QByteArray& ALine) const;
+    // Puts these lines in place of the lock file at once, or removes it when there are none; a
+    // lock that changed since it was read as AWas is left alone.
+    void Rewrite(const QList<QByteArray>& ALines, const QByteArray& AWas) const;
 
     QString FDocument;
     QString FLockFile;
-    QByteArray FContent;
+    QByteArray FLine; // our own line, the first of the file while the lock is ours
     qint64 FProcessId = 0;
-    // The lock of a program on this computer that this one took over: its line as it was, and
-    // how to tell whether it still runs.
-    QByteArray FEarlier;
-    qint64 FEarlierProcessId = 0;
+    QString FHostName;
     std::function<bool(qint64 processId)> FProcessAlive;
 };
 

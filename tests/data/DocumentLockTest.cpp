@@ -52,6 +52,12 @@ QByteArray LockLine(const QString& host, qint64 pid, const QDateTime& opened)
     return DocumentLock::Format(owner);
 }
 
+// The line of the lock file that names its holder.
+QByteArray Holder(const QByteArray& lock)
+{
+    return lock.left(lock.indexOf('\n') < 0 ? lock.size() : lock.indexOf('\n'));
+}
+
 class DocumentLockTest : public ::testing::Test
 {
 protected:
@@ -162,12 +168,15 @@ TEST_F(DocumentLockTest, AStaleLockIsReplacedAHeldOneOnlyWhenAskedTo)
     const QString document = Document();
     // Left by process 300, which is gone.
     FTemp.Write(u".~lock.Акт 1.stx#"_s, LockLine(u"lesnik-pc"_s, 300, Now.addDays(-1)));
+    // Programs 100 and 200 run, and each sees the other run.
+    std::set<qint64> running{100, 200};
+    LockEnvironment firstProgram = Program(100);
+    firstProgram.ProcessAlive = [&running](qint64 id) { return running.count(id) > 0; };
     DocumentLock first;
-    ASSERT_TRUE(first.Acquire(document, Program(100)));
+    ASSERT_TRUE(first.Acquire(document, firstProgram));
     EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",100;"));
 
-    // Program 200 finds it held by 100, which runs.
-    std::set<qint64> running{100, 200};
+    // Program 200 finds it held by 100.
     LockEnvironment secondProgram = Program(200);
     secondProgram.ProcessAlive = [&running](qint64 id) { return running.count(id) > 0; };
     DocumentLock second;
@@ -180,7 +189,7 @@ TEST_F(DocumentLockTest, AStaleLockIsReplacedAHeldOneOnlyWhenAskedTo)
     ASSERT_TRUE(second.Acquire(document, secondProgram, true));
     first.Release();
     running.erase(100);
-    EXPECT_TRUE(FTemp.Read(u".~lock.Акт 1.stx#"_s).endsWith(",200;"));
+    EXPECT_TRUE(Holder(FTemp.Read(u".~lock.Акт 1.stx#"_s)).endsWith(",200;"));
     second.Release();
     EXPECT_FALSE(QFileInfo::exists(LockPath()));
     EXPECT_EQ(Files(), QStringList({u"Акт 1.stx"_s}));
@@ -207,7 +216,9 @@ TEST_F(DocumentLockTest, ALockTakenOverGoesBackToItsEarlierHolderWhileThatOneRun
     DocumentLock second;
     ASSERT_TRUE(second.Acquire(document, program(200), true));
     const QByteArray secondLine = FTemp.Read(lockName);
-    ASSERT_TRUE(secondLine.endsWith(",200;"));
+    ASSERT_TRUE(Holder(secondLine).endsWith(",200;"));
+    EXPECT_EQ(secondLine, Holder(secondLine) + '\n' + firstLine) << "the holder, then whom it took the lock from";
+    EXPECT_EQ(DocumentLock::Parse(secondLine)->ProcessId, 200);
     DocumentLock third;
     ASSERT_TRUE(third.Acquire(document, program(300), true));
     third.Release();
@@ -226,10 +237,46 @@ TEST_F(DocumentLockTest, ALockTakenOverGoesBackToItsEarlierHolderWhileThatOneRun
     ASSERT_TRUE(first.Acquire(document, program(100)));
     ASSERT_TRUE(second.Acquire(document, program(200), true));
     first.Release();
-    EXPECT_TRUE(FTemp.Read(lockName).endsWith(",200;")) << "not the first program's to remove";
+    EXPECT_TRUE(Holder(FTemp.Read(lockName)).endsWith(",200;")) << "not the first program's to remove";
     running.erase(100);
     second.Release();
     EXPECT_FALSE(QFileInfo::exists(LockPath()));
+
+    // The earlier holder let the document go but runs on: it is no longer given the lock back.
+    running.clear();
+    ASSERT_TRUE(first.Acquire(document, program(100)));
+    ASSERT_TRUE(second.Acquire(document, program(200), true));
+    first.Release();
+    EXPECT_EQ(FTemp.Read(lockName), Holder(FTemp.Read(lockName))) << "the first program's line is gone";
+    second.Release();
+    EXPECT_FALSE(QFileInfo::exists(LockPath()));
+    EXPECT_EQ(DocumentLock::Inspect(document, program(400)).Kind, DocumentLock::State::Free);
+
+    // In a chain, one that lets go from the middle drops out of it; the others get the lock back
+    // in turn.
+    running.clear();
+    ASSERT_TRUE(first.Acquire(document, program(100)));
+    const QByteArray chainFirst = FTemp.Read(lockName);
+    ASSERT_TRUE(second.Acquire(document, program(200), true));
+    DocumentLock third2;
+    ASSERT_TRUE(third2.Acquire(document, program(300), true));
+    second.Release();
+    EXPECT_TRUE(Holder(FTemp.Read(lockName)).endsWith(",300;"));
+    third2.Release();
+    EXPECT_EQ(FTemp.Read(lockName), chainFirst);
+    first.Release();
+    EXPECT_FALSE(QFileInfo::exists(LockPath()));
+
+    // A holder that died leaves the lock to the program it took it from, which still runs.
+    running.clear();
+    ASSERT_TRUE(first.Acquire(document, program(100)));
+    ASSERT_TRUE(second.Acquire(document, program(200), true));
+    running.erase(200);
+    const DocumentLock::Found found = DocumentLock::Inspect(document, program(400));
+    EXPECT_EQ(found.Kind, DocumentLock::State::Held);
+    EXPECT_EQ(found.Owner.ProcessId, 100);
+    first.Release();
+    EXPECT_FALSE(QFileInfo::exists(LockPath())) << "the dead holder's line goes with the last one alive";
 
     // A program on another computer can't be seen running from here, and a lock that was stale
     // was nobody's: neither gets the lock back.

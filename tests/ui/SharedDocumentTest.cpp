@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <memory>
 #include <deque>
@@ -40,6 +41,13 @@ using stumpex::test::TempFolder;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The line of a lock file that names its holder (the lines after it name whom it was taken from).
+QByteArray Holder(const QByteArray& lock)
+{
+    const qsizetype end = lock.indexOf('\n');
+    return end < 0 ? lock : lock.left(end);
+}
 
 using Answers = stumpex::test::MessageScript;
 
@@ -201,7 +209,7 @@ TEST_F(SharedDocumentTest, ASecondProgramIsAskedAndOpensTheDocumentReadOnly)
     EXPECT_TRUE(second.Window->ReadOnlyLabel->text().startsWith(u"Только чтение"_s));
     EXPECT_TRUE(second.Window->FileExport->isEnabled());
     EXPECT_TRUE(second.Window->FilePrint->isEnabled());
-    EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",100;")) << "the lock stays the first program's";
+    EXPECT_TRUE(Holder(FTemp.Read(u".~lock.Акт.stx#"_s)).endsWith(",100;")) << "the lock stays the first program's";
 
     // "Сохранить" asks for another name; the document's own file is refused, since it is held.
     DMCuts->AddCut(Cut(u"Новый"_s));
@@ -224,7 +232,7 @@ TEST_F(SharedDocumentTest, ASecondProgramIsAskedAndOpensTheDocumentReadOnly)
     EXPECT_FALSE(second.Window->Guard().ReadOnly());
     EXPECT_EQ(second.Window->windowTitle(), u"Таксомер"_s);
     EXPECT_FALSE(second.Window->ReadOnlyLabel->isVisibleTo(second.Window.get()));
-    EXPECT_TRUE(FTemp.Read(u".~lock.Акт копия.stx#"_s).endsWith(",200;"));
+    EXPECT_TRUE(Holder(FTemp.Read(u".~lock.Акт копия.stx#"_s)).endsWith(",200;"));
 
     // Each lock goes with its program's document.
     second.Window->FileClose->trigger();
@@ -256,11 +264,11 @@ TEST_F(SharedDocumentTest, CancelKeepsWhatWasOpenAndOpenAnywayTakesTheLockOver)
     EXPECT_EQ(DMCuts->FileName(), path);
     EXPECT_FALSE(second.Window->Guard().ReadOnly());
     EXPECT_FALSE(QFileInfo::exists(Lock(u"Мой.stx"_s)));
-    EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",200;"));
+    EXPECT_TRUE(Holder(FTemp.Read(u".~lock.Акт.stx#"_s)).endsWith(",200;"));
     // The first program closing leaves the lock that is no longer its own.
     UseFirst();
     FWindow->FileClose->trigger();
-    EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",200;"));
+    EXPECT_TRUE(Holder(FTemp.Read(u".~lock.Акт.stx#"_s)).endsWith(",200;"));
 }
 
 // The fault as it was seen: B deleted cut 3 and saved; A then deleted cut 1 and saved, and B's
@@ -351,7 +359,7 @@ TEST_F(SharedDocumentTest, StaleLocksAreReplacedAndLocksGoOnCloseExitAndAFailedO
                                     QByteArray("Кто-то,x,buh-pc,11.12.2026 08:00,5;")}) {
         FTemp.Write(u".~lock.Акт.stx#"_s, stale);
         Open(*FWindow, path); // no question: a MessageScript would fail on one
-        EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(",100;"));
+        EXPECT_TRUE(Holder(FTemp.Read(u".~lock.Акт.stx#"_s)).endsWith(",100;"));
         FWindow->FileClose->trigger();
         EXPECT_FALSE(QFileInfo::exists(Lock(u"Акт.stx"_s)));
     }
@@ -532,7 +540,7 @@ TEST_F(SharedDocumentTest, AfterACrashTheCopyIsOfferedRestoredDeclinedOrKept)
             EXPECT_FALSE(DMCuts->NoName());
             EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 3);
             // The stale lock of the crashed program is this one's now; the copy is its own too.
-            EXPECT_TRUE(FTemp.Read(u".~lock.Акт.stx#"_s).endsWith(u",%1;"_s.arg(next.Window->Guard().Environment().Self.ProcessId).toUtf8()));
+            EXPECT_TRUE(Holder(FTemp.Read(u".~lock.Акт.stx#"_s)).endsWith(u",%1;"_s.arg(next.Window->Guard().Environment().Self.ProcessId).toUtf8()));
             EXPECT_FALSE(RecoveryFiles().contains(u"lesnik-pc-100.stx"_s));
             EXPECT_TRUE(RecoveryFiles().contains(u"lesnik-pc-%1.stx"_s.arg(next.Window->Guard().Environment().Self.ProcessId)));
         } else {
@@ -643,11 +651,12 @@ TEST_F(SharedDocumentTest, AnEndWithoutAskingKeepsUnsavedChangesInACopyAndRemove
 TEST_F(SharedDocumentTest, TwoProgramsOnOneDocumentLeaveTheLockRightWhicheverEndsFirst)
 {
     qint64 pid = 600;
-    for (const bool takerEndsFirst : {true, false}) {
-        const QString name = takerEndsFirst ? u"Акт Б.stx"_s : u"Акт А.stx"_s;
+    // B ends first; A ends first; A closes the document and runs on, then B ends.
+    for (const int variant : {0, 1, 2}) {
+        const QString name = std::array{u"Акт Б.stx"_s, u"Акт А.stx"_s, u"Акт В.stx"_s}[variant];
         const QString path = SavedDocument(name, 2);
         const QString lockName = u".~lock.%1#"_s.arg(name);
-        const char* order = takerEndsFirst ? "B ends first" : "A ends first";
+        const char* order = std::array{"B ends first", "A ends first", "A closes, B ends"}[variant];
         const qint64 a = ++pid;
         const qint64 b = ++pid;
         const qint64 c = ++pid;
@@ -667,7 +676,7 @@ TEST_F(SharedDocumentTest, TwoProgramsOnOneDocumentLeaveTheLockRightWhicheverEnd
         DMCuts->AddCut(Cut(u"от Б"_s));
         second.Window->FileSave->trigger();
         EXPECT_EQ(Customers(path).size(), 3) << order;
-        EXPECT_TRUE(FTemp.Read(lockName).endsWith(u",%1;"_s.arg(b).toUtf8())) << order;
+        EXPECT_TRUE(Holder(FTemp.Read(lockName)).endsWith(u",%1;"_s.arg(b).toUtf8())) << order;
 
         // The third program: asked while anyone has the document open, and whose name it hears.
         Program& third = Start(c, u"Сидоров"_s);
@@ -677,7 +686,7 @@ TEST_F(SharedDocumentTest, TwoProgramsOnOneDocumentLeaveTheLockRightWhicheverEnd
             Open(*third.Window, path);
             if (holder.isEmpty()) {
                 EXPECT_EQ(DMCuts->FileName(), path) << order;
-                EXPECT_TRUE(FTemp.Read(lockName).endsWith(u",%1;"_s.arg(c).toUtf8())) << order;
+                EXPECT_TRUE(Holder(FTemp.Read(lockName)).endsWith(u",%1;"_s.arg(c).toUtf8())) << order;
                 third.Window->FileClose->trigger();
                 EXPECT_FALSE(QFileInfo::exists(Lock(name))) << order;
             } else {
@@ -693,20 +702,29 @@ TEST_F(SharedDocumentTest, TwoProgramsOnOneDocumentLeaveTheLockRightWhicheverEnd
             FRunning.erase(id);
         };
 
-        if (takerEndsFirst) {
+        if (variant == 0) {
             end(second, b);
             EXPECT_EQ(FTemp.Read(lockName), firstLine) << "back to A, who still edits";
             thirdOpens(u"Иванова Мария"_s);
             end(first, a);
-        } else {
+        } else if (variant == 1) {
             end(first, a);
-            EXPECT_TRUE(FTemp.Read(lockName).endsWith(u",%1;"_s.arg(b).toUtf8())) << "B's, who still edits";
+            EXPECT_TRUE(Holder(FTemp.Read(lockName)).endsWith(u",%1;"_s.arg(b).toUtf8())) << "B's, who still edits";
             thirdOpens(u"Петров"_s);
             end(second, b);
+        } else {
+            Use(first);
+            first.Window->FileClose->trigger();
+            EXPECT_EQ(FTemp.Read(lockName), Holder(FTemp.Read(lockName))) << "A is no longer named in it";
+            thirdOpens(u"Петров"_s);
+            end(second, b);
+            EXPECT_FALSE(QFileInfo::exists(Lock(name))) << "nobody has the document open, though A runs";
         }
         EXPECT_FALSE(QFileInfo::exists(Lock(name))) << order;
         thirdOpens(QString());
         end(third, c);
+        if (variant == 2)
+            end(first, a);
         UseFirst();
     }
 }
