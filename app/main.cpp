@@ -104,12 +104,11 @@ int RunProgram(SettingsSession& settings, const EndSignals& ending)
     settings.EndStart();
     FirstPaintClock::WatchIfAsked(*formMain);
     (*formMain).show();
-    // Copies left by a program that ended without saving are offered before anything else opens.
+    // Copies left by a program that ended without saving are offered before anything else opens;
+    // the document named at start is opened from the event loop after that, once the window is on
+    // the screen, as "Открыть ..." would.
     (*formMain).Recovery().Start();
-    QTimer::singleShot(0, &*formMain, [&formMain] { (*formMain).OfferRecovery(); });
-    // Opened from the event loop, once the window is on the screen, as "Открыть ..." would.
-    if (const QString document = DocumentArgument(); !document.isEmpty())
-        QTimer::singleShot(0, &*formMain, [&formMain, document] { (*formMain).OpenDocumentAtStart(document); });
+    QTimer::singleShot(0, &*formMain, [&formMain, document = DocumentArgument()] { (*formMain).Begin(document); });
     // A signal heard before the loop started (during a message at start) is not lost.
     const int result = ending.Received() != 0 ? EndSignals::ExitStatus(ending.Received()) : QApplication::exec();
     if (ending.Received() != 0) {

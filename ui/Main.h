@@ -109,7 +109,13 @@ public:
     // the user's data folder (or, at an end by a signal with no room there, beside a recent
     // document or in the temporary folder): "Восстановить" opens the chosen copy as the changed
     // document it was, "Удалить" deletes the chosen copies, "Позже" keeps them for the next start.
-    void OfferRecovery();
+    // Returns whether a copy was restored.
+    bool OfferRecovery();
+    // What the program does once its window shows: the recovery copies are offered first, and the
+    // document named at start (none: empty) is opened after that window is closed, so that no two
+    // questions stand on the screen at once. A copy restored is the document the user chose to go
+    // on with: the one named is then not opened over it.
+    void Begin(const QString& ADocument);
     // The program is told to end by ASignal and nobody is there to answer (the session ends,
     // `kill`): nothing is asked; changes not saved go into a recovery copy now, which the next start
     // offers. The lock goes with the window, as at any end. Returns what to tell on standard error

@@ -49,9 +49,17 @@ void TFormMain::UpdateSharingView()
     ReadOnlyLabel->setVisible(readOnly);
 }
 
-void TFormMain::OfferRecovery()
+void TFormMain::Begin(const QString& ADocument)
 {
-    RunCommand([this] {
+    const bool restored = OfferRecovery();
+    if (!ADocument.isEmpty() && !restored)
+        OpenDocumentAtStart(ADocument);
+}
+
+bool TFormMain::OfferRecovery()
+{
+    bool restored = false;
+    RunCommand([this, &restored] {
         // A copy that had no room in the data folder at an end by a signal lies beside its document.
         QStringList folders;
         if (FRecent) {
@@ -65,8 +73,9 @@ void TFormMain::OfferRecovery()
         if (window.exec() != QDialog::Accepted || !window.Chosen())
             return; // "Позже": every copy not deleted waits for the next start
         const RecoveryCopy chosen = *window.Chosen();
-        RestoreCopy(chosen);
+        restored = RestoreCopy(chosen);
     });
+    return restored;
 }
 
 bool TFormMain::RestoreCopy(const RecoveryCopy& ACopy)

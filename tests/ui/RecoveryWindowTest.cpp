@@ -227,6 +227,34 @@ TEST_F(RecoveryWindowTest, ThreeCopiesLeftBehindAreOfferedInOneWindowAndWorkedWi
     EXPECT_EQ(Files(u"data/recovery"_s).size(), 4);
 }
 
+// Started with a document named while a copy waits: the copies are offered first, alone on the
+// screen, and the document opens once their window is closed; a copy restored is not opened over.
+TEST_F(RecoveryWindowTest, ADocumentNamedAtStartOpensAfterTheCopiesAreOffered)
+{
+    const QString named = SavedDocument(u"Названный.stx"_s, 2);
+    LeftCopy(301, FTemp.Path(u"Первый.stx"_s), 1, 50);
+    stumpex::test::AnswerNextDialog([&](QDialog* dialog) {
+        ASSERT_NE(qobject_cast<RecoveryWindow*>(dialog), nullptr) << dialog->windowTitle().toStdString();
+        EXPECT_FALSE(DMCuts->Opened()) << "nothing opens while the copies are offered";
+        dialog->reject(); // "Позже"
+    });
+    FWindow->Begin(named);
+    EXPECT_EQ(DMCuts->FileName(), named);
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 2);
+
+    FWindow->FileClose->trigger();
+    Die(100);
+    StartAs(200);
+    stumpex::test::AnswerNextDialog([](QDialog* dialog) {
+        auto* window = qobject_cast<RecoveryWindow*>(dialog);
+        ASSERT_NE(window, nullptr);
+        window->RestoreButton->click();
+    });
+    FWindow->Begin(named);
+    EXPECT_EQ(DMCuts->FileName(), FTemp.Path(u"Первый.stx"_s)) << "the copy restored, not the named document over it";
+    EXPECT_TRUE(DMCuts->Changed());
+}
+
 // A copy of the one document: the question about it, by how the program ended and what is known.
 TEST_F(RecoveryWindowTest, TheQuestionSaysHowTheProgramEnded)
 {
