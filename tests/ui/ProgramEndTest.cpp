@@ -67,6 +67,31 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(Lock())) << "the program did not take the document's lock within 20 s";
     }
 
+    // Starts the program on the document and waits until its window waits for the user: the main
+    // thread sleeps in the event loop's poll (seen in /proc; after five seconds it is taken as
+    // waiting whatever /proc says, and the program must end right all the same).
+    void StartAndWaitForAQuestion(const QString& document)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"XDG_CONFIG_HOME"_s, FHome.Path(u"config"_s));
+        environment.insert(u"XDG_DATA_HOME"_s, FHome.Path(u"data"_s));
+        environment.insert(u"HOME"_s, FHome.Path());
+        environment.insert(u"TMPDIR"_s, FHome.Path(u"tmp"_s));
+        FProgram.setProcessEnvironment(environment);
+        FProgram.start(QStringLiteral(STUMPEX_APP_PATH), {document});
+        ASSERT_TRUE(FProgram.waitForStarted(10000)) << "the program did not start";
+        const QString wchan = u"/proc/%1/wchan"_s.arg(FProgram.processId());
+        const QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && FProgram.state() == QProcess::Running) {
+            QFile file(wchan);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("poll"))
+                break;
+            QThread::msleep(20);
+        }
+        ASSERT_EQ(FProgram.state(), QProcess::Running);
+    }
+
     // Sends the signal and waits at most ten seconds for the end.
     void Signal(int signal)
     {
@@ -150,7 +175,8 @@ TEST_F(ProgramEndTest, AnOpenQuestionDoesNotHoldTheEndAndWhatItAskedAboutStays)
     const QStringList left = QDir(RecoveryFolder()).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(left.size(), 2);
 
-    Start(document);
+    // The copy is offered before the document opens: the program waits in that question.
+    StartAndWaitForAQuestion(document);
     Signal(SIGTERM);
     EXPECT_EQ(FProgram.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(FProgram.exitCode(), 128 + SIGTERM);
