@@ -92,15 +92,23 @@ EntryStatus::EntryStatus(QWidget* dialog, QLabel* statusLine) : QObject(dialog),
     const auto change = [this](QObject* box, const QString& note) {
         FLine->setText(note);
         FSubject = box;
+        FRefusedInEntry = false;
         FUnread = true;
     };
-    // A note about an entry goes once that box takes an entry as typed: it is no longer true.
+    // A note about an entry goes once that box takes an entry as typed: it is no longer true. The
+    // entry in which a key was refused ends with the note still up: it tells what was left out.
     const auto corrected = [this](QObject* box) {
-        if (FSubject && FSubject == box)
+        if (FSubject && FSubject == box && !FRefusedInEntry)
             Clear();
     };
+    // A key a box refused is told until the box takes a later entry as typed.
+    const auto refused = [this](QObject* box, const QString& note) {
+        FLine->setText(note);
+        FSubject = box;
+        FRefusedInEntry = true;
+    };
     for (NumericEdit* box : dialog->findChildren<NumericEdit*>()) {
-        connect(box, &NumericEdit::EntryNote, this, show);
+        connect(box, &NumericEdit::EntryNote, this, [box, refused](const QString& note) { refused(box, note); });
         connect(box, &NumericEdit::EntryChanged, this, [box, change](const QString& note) { change(box, note); });
         connect(box, &NumericEdit::EntryAccepted, this, [box, corrected] { corrected(box); });
     }
@@ -127,12 +135,14 @@ void EntryStatus::Clear()
     FLine->clear();
     FUnread = false;
     FSubject = nullptr;
+    FRefusedInEntry = false;
 }
 
 void EntryStatus::Say(QObject* subject, const QString& note)
 {
     FLine->setText(note);
     FSubject = subject;
+    FRefusedInEntry = false;
 }
 
 void EntryStatus::Withdraw(QObject* subject)
@@ -143,8 +153,12 @@ void EntryStatus::Withdraw(QObject* subject)
 
 bool EntryStatus::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn) {
         FUnread = false;
+        // A new entry in the box a note is about.
+        if (FSubject && watched == FSubject)
+            FRefusedInEntry = false;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -61,6 +61,8 @@ private:
     bool FUnread = false;
     // The box whose replaced entry the line speaks of; the line goes when it takes a good one.
     QPointer<QObject> FSubject;
+    // A key the subject refused in the entry being typed: the entry's end leaves that note up.
+    bool FRefusedInEntry = false;
 };
 
 } // namespace stumpex

@@ -80,6 +80,23 @@ TEST_F(SpeciesLineDialogTest, ResultsFollowWhenABoxIsLeft)
     }
 }
 
+// A key a box refused is told in the status line until that box takes an entry: then the note is
+// no longer true and goes. Another box's entry leaves it.
+TEST_F(SpeciesLineDialogTest, ANoteOfARefusedKeyGoesOnceItsBoxTakesAnEntry)
+{
+    TFormSpicesProperty dialog;
+    TSpicesItem line;
+    dialog.SetValue(line, FInfo);
+    TypeInto(dialog.VolumeAllowedEdit, u"abc"_s);
+    ASSERT_TRUE(dialog.EntryStatusL->text().contains(u"можно ввести только цифры"_s))
+        << dialog.EntryStatusL->text().toStdString();
+    TypeInto(dialog.VolumeActualEdit, u"5"_s);
+    EXPECT_FALSE(dialog.EntryStatusL->text().isEmpty()) << "another box's entry";
+    TypeInto(dialog.VolumeAllowedEdit, u"4"_s);
+    EXPECT_EQ(dialog.EntryStatusL->text(), QString());
+    EXPECT_EQ(dialog.VolumeAllowedEdit->Value(), 4.0);
+}
+
 TEST_F(SpeciesLineDialogTest, AConfirmedCalculationBecomesThePriceAndTheHarvest)
 {
     struct Case
