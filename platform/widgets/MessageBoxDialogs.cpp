@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace stumpex {
 
@@ -44,6 +47,9 @@ QMessageBox::StandardButton ToQtButton(MessageButton button)
     return QMessageBox::NoButton;
 }
 
+// Room in a title bar beside its caption: the window's icon, the close button and their margins.
+constexpr int CaptionRoom = 96;
+
 MessageButton ShowQtMessage(const MessageRequest& request)
 {
     QMessageBox box(ToQtIcon(request.icon), PlainWindowTitle(request.caption), request.text, QMessageBox::NoButton,
@@ -64,6 +70,16 @@ MessageButton ShowQtMessage(const MessageRequest& request)
     }
     if (request.defaultButton != MessageButton::None)
         box.setDefaultButton(ToQtButton(request.defaultButton));
+    // A short question makes a narrow box, whose title bar would cut its caption ("Подт…ение"):
+    // the box is at least as wide as the caption in a bold face, with room for the bar's icon and
+    // close button.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + CaptionRoom;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageButton::Ok;

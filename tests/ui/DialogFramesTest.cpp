@@ -60,3 +60,26 @@ TEST_F(DialogFramesTest, MessageBoxesHaveOnlyACloseButton)
     ShowError(u"Проба"_s);
     EXPECT_TRUE(seen);
 }
+
+// A short question gives a narrow box: it is made wide enough for its caption in the title bar.
+TEST_F(DialogFramesTest, AMessageBoxIsAtLeastAsWideAsItsCaption)
+{
+    int width = 0;
+    QString caption;
+    AnswerNextDialog([&](QDialog* dialog) {
+        dialog->adjustSize();
+        width = dialog->width();
+        caption = dialog->windowTitle();
+        dialog->reject();
+    });
+    MessageRequest question;
+    question.icon = MessageIcon::Question;
+    question.caption = u"Подтверждение"_s;
+    question.text = u"Да?"_s;
+    question.buttons = MessageButton::Yes | MessageButton::No;
+    ShowMessage(question);
+    ASSERT_EQ(caption, u"Подтверждение"_s);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(caption) + 80);
+}
