@@ -269,7 +269,7 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     for (const QByteArray& earlier : LockLines(found.Bytes)) {
         if (lines.size() > MostEarlierHolders)
             break;
-        if (RunsHere(earlier))
+        if (RunningHere(earlier) == true)
             lines.append(earlier);
     }
     const QByteArray content = lines.join('\n');
@@ -299,18 +299,13 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     return true;
 }
 
-bool DocumentLock::GoneHere(const QByteArray& ALine) const
+std::optional<bool> DocumentLock::RunningHere(const QByteArray& ALine) const
 {
     const std::optional<LockOwner> owner = Parse(ALine);
-    return owner && owner->HostName.compare(FHostName, Qt::CaseInsensitive) == 0 &&
-           owner->ProcessId != FProcessId && FProcessAlive && !FProcessAlive(owner->ProcessId);
-}
-
-bool DocumentLock::RunsHere(const QByteArray& ALine) const
-{
-    const std::optional<LockOwner> owner = Parse(ALine);
-    return owner && owner->HostName.compare(FHostName, Qt::CaseInsensitive) == 0 &&
-           owner->ProcessId != FProcessId && FProcessAlive && FProcessAlive(owner->ProcessId);
+    if (!owner || owner->HostName.compare(FHostName, Qt::CaseInsensitive) != 0 || owner->ProcessId == FProcessId ||
+        !FProcessAlive)
+        return std::nullopt;
+    return FProcessAlive(owner->ProcessId);
 }
 
 void DocumentLock::Rewrite(const QList<QByteArray>& ALines, const QByteArray& AWas) const
@@ -348,7 +343,7 @@ void DocumentLock::Release()
             // Back to the programs here it was taken over from, those that still run.
             lines.removeFirst();
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [this](const QByteArray& line) { return !RunsHere(line); }),
+                                       [this](const QByteArray& line) { return RunningHere(line) != true; }),
                         lines.end());
             Rewrite(lines, bytes);
         } else if (ours > 0) {
@@ -356,7 +351,7 @@ void DocumentLock::Release()
             // programs here that are gone go too: with none left alive, the lock goes.
             lines.remove(ours);
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [this](const QByteArray& line) { return GoneHere(line); }),
+                                       [this](const QByteArray& line) { return RunningHere(line) == false; }),
                         lines.end());
             Rewrite(lines, bytes);
         }

@@ -87,10 +87,9 @@ public:
     const QString& Document() const { return FDocument; }
 
 private:
-    // Whether a line names a program that runs on this computer, other than this one.
-    bool RunsHere(const QByteArray& ALine) const;
-    // Whether a line names a program of this computer that has ended.
-    bool GoneHere(const QByteArray& ALine) const;
+    // For a line naming another program of this computer: whether it still runs; nothing for any
+    // other line.
+    std::optional<bool> RunningHere(const QByteArray& ALine) const;
     // Puts these lines in place of the lock file at once, or removes it when there are none; a
     // lock that changed since it was read as AWas is left alone.
     void Rewrite(const QList<QByteArray>& ALines, const QByteArray& AWas) const;
