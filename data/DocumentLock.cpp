@@ -209,16 +209,23 @@ DocumentLock::Found DocumentLock::Inspect(const QString& ADocument, const LockEn
     const QString lockFile = LockFileName(ADocument);
     bool exists = false;
     const QByteArray bytes = ReadLock(lockFile, exists);
-    Found found;
     if (!exists)
-        return found;
+        return {};
+    return Judge(bytes, QFileInfo(lockFile).lastModified(), AEnvironment);
+}
+
+DocumentLock::Found DocumentLock::Judge(const QByteArray& ABytes, const QDateTime& AModified,
+                                        const LockEnvironment& AEnvironment)
+{
+    const QByteArray& bytes = ABytes;
+    Found found;
     found.Bytes = bytes;
     const std::optional<LockOwner> owner = Parse(bytes);
     if (owner) {
         found.Owner = *owner;
     } else {
         // A damaged lock still says that someone holds the document; its age is the file's.
-        found.Owner.Opened = QFileInfo(lockFile).lastModified();
+        found.Owner.Opened = AModified;
     }
     const LockOwner& self = AEnvironment.Self;
     const bool thisHost = owner && SameHost(*owner, self);

@@ -70,6 +70,9 @@ public:
     static std::optional<LockOwner> Parse(const QByteArray& ABytes);
     // Looks at the lock beside the document.
     static Found Inspect(const QString& ADocument, const LockEnvironment& AEnvironment);
+    // What the bytes of a lock file (as far as they are read) say, for a file last changed at
+    // AModified: the age of a lock whose line can't be read.
+    static Found Judge(const QByteArray& ABytes, const QDateTime& AModified, const LockEnvironment& AEnvironment);
 
     // Takes the lock of the document, releasing the one held before. A stale lock is replaced;
     // a lock of another running program only with AReplaceHeld (the user chose to open the
