@@ -99,14 +99,7 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
             ++at;
             while (at < text.size() && !text[at].isDigit())
                 ++at;
-            // The box's own reading of its text would mend a date that does not exist yet (a day
-            // typed before its month): the text is shown as typed, and taken only once it is a date.
-            ShowTyped(text, static_cast<int>(at));
-            const QDate date = QDate::fromString(text, displayFormat());
-            if (date.isValid() && date >= minimumDate() && date <= maximumDate()) {
-                setDate(date);
-                ShowTyped(text, static_cast<int>(at));
-            }
+            TakeTyped(text, static_cast<int>(at));
         }
         event->accept();
         return;
@@ -153,11 +146,18 @@ void DatePicker::TypeSeparator()
     qsizetype next = end;
     while (next < text.size() && !text[next].isDigit())
         ++next;
-    ShowTyped(text, static_cast<int>(next));
+    TakeTyped(text, static_cast<int>(next));
+}
+
+void DatePicker::TakeTyped(const QString& text, int caret)
+{
+    // The box's own reading of its text would mend a date that does not exist yet (a day typed
+    // before its month): the text is shown as typed, and taken only once it is a date.
+    ShowTyped(text, caret);
     const QDate date = QDate::fromString(text, displayFormat());
     if (date.isValid() && date >= minimumDate() && date <= maximumDate()) {
         setDate(date);
-        ShowTyped(text, static_cast<int>(next));
+        ShowTyped(text, caret);
     }
 }
 

@@ -45,6 +45,8 @@ private:
     bool FixedWidthFormat() const;
     // Shows a text as typed, a date or not, with the caret at its place.
     void ShowTyped(const QString& text, int caret);
+    // Shows a text as typed and takes it as the box's date when it is one.
+    void TakeTyped(const QString& text, int caret);
     QString Title() const;
 
     bool FNoDate = false;

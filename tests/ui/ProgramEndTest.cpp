@@ -49,8 +49,8 @@ protected:
     QString RecoveryFolder() const { return FHome.Path(u"data/Stumpex/recovery/"_s); }
     QString Settings() const { return FHome.Path(u"config/Stumpex/Config/Stumpex.ini"_s); }
 
-    // Starts the program on the document and waits until it holds it (its lock is there).
-    void Start(const QString& document)
+    // Starts the program on the document, with folders of the test's own.
+    void Launch(const QString& document)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
@@ -61,6 +61,12 @@ protected:
         FProgram.setProcessEnvironment(environment);
         FProgram.start(QStringLiteral(STUMPEX_APP_PATH), {document});
         ASSERT_TRUE(FProgram.waitForStarted(10000)) << "the program did not start";
+    }
+
+    // Starts the program on the document and waits until it holds it (its lock is there).
+    void Start(const QString& document)
+    {
+        Launch(document);
         const QDeadlineTimer deadline(20000);
         while (!QFileInfo::exists(Lock()) && !deadline.hasExpired() && FProgram.state() == QProcess::Running)
             QThread::msleep(20);
@@ -72,15 +78,7 @@ protected:
     // waiting whatever /proc says, and the program must end right all the same).
     void StartAndWaitForAQuestion(const QString& document)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, FHome.Path(u"config"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, FHome.Path(u"data"_s));
-        environment.insert(u"HOME"_s, FHome.Path());
-        environment.insert(u"TMPDIR"_s, FHome.Path(u"tmp"_s));
-        FProgram.setProcessEnvironment(environment);
-        FProgram.start(QStringLiteral(STUMPEX_APP_PATH), {document});
-        ASSERT_TRUE(FProgram.waitForStarted(10000)) << "the program did not start";
+        Launch(document);
         const QString wchan = u"/proc/%1/wchan"_s.arg(FProgram.processId());
         const QDeadlineTimer deadline(5000);
         while (!deadline.hasExpired() && FProgram.state() == QProcess::Running) {
