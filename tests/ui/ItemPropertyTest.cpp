@@ -100,6 +100,15 @@ protected:
         CutDialogsTest::TearDown();
     }
     QString RankStatus() const { return FDialog->RankCheckedL->text(); }
+    // The dialog loaded with the cut and shown on its first page, active, as a user sees it.
+    void ShowOnFirstPage(const TCut& cut)
+    {
+        FDialog->SetValues(cut);
+        FDialog->SetFirstPageActive();
+        FDialog->show();
+        QApplication::setActiveWindow(FDialog.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    }
 
     std::unique_ptr<TFormItemProperty> FDialog;
 };
@@ -431,11 +440,7 @@ TEST_F(CutDialogTest, DeleteOfANameAsksAndRemovesItFromBoxAndList)
 TEST_F(CutDialogTest, EveryFieldIsReachedWithTabInReadingOrder)
 {
     auto cut = BaranovichiCut();
-    FDialog->SetValues(*cut);
-    FDialog->SetFirstPageActive();
-    FDialog->show();
-    QApplication::setActiveWindow(FDialog.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowOnFirstPage(*cut));
     QWidget* expected[] = {FDialog->CustomerEditBox,   FDialog->AddCustomerBtn,   FDialog->EditCustomerBtn,
                            FDialog->DeleteCustomerBtn, FDialog->GPLHOEdit,        FDialog->ForestryEdit,
                            FDialog->SubForestryEdit,   FDialog->CompartmentEdit,  FDialog->StandEdit,
@@ -727,11 +732,7 @@ TEST_F(CutDialogTest, NumericBoxesTakeOnlyTheirKindAndSayWhatTheyChange)
 TEST_F(CutDialogTest, ANoteGoesWhenTheEntryItSpeaksOfIsCorrected)
 {
     auto cut = BaranovichiCut();
-    FDialog->SetValues(*cut);
-    FDialog->SetFirstPageActive();
-    FDialog->show();
-    QApplication::setActiveWindow(FDialog.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowOnFirstPage(*cut));
     DatePicker* date = FDialog->TicketDateEdit;
     const auto typeDate = [date](const QString& digits) {
         date->setFocus(Qt::TabFocusReason);
@@ -761,11 +762,7 @@ TEST_F(CutDialogTest, ANoteGoesWhenTheEntryItSpeaksOfIsCorrected)
 TEST_F(CutDialogTest, ADateTypedWithItsSeparatorsStaysInItsBoxAndLeavesTheYearAlone)
 {
     auto cut = BaranovichiCut();
-    FDialog->SetValues(*cut);
-    FDialog->SetFirstPageActive();
-    FDialog->show();
-    QApplication::setActiveWindow(FDialog.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowOnFirstPage(*cut));
     const double year = FDialog->YearEdit->Value();
     FDialog->TicketDateEdit->setFocus(Qt::TabFocusReason);
     FDialog->TicketDateEdit->findChild<QLineEdit*>()->setCursorPosition(0);
@@ -988,11 +985,7 @@ TEST_F(CutDialogTest, ANameForAListTakesNoMoreThanItsField)
 TEST_F(CutDialogTest, PagesAreReachedFromTheKeyboardAndTheSizeStays)
 {
     auto cut = BaranovichiCut();
-    FDialog->SetValues(*cut);
-    FDialog->SetFirstPageActive();
-    FDialog->show();
-    QApplication::setActiveWindow(FDialog.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FDialog.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowOnFirstPage(*cut));
     // The box the dialog gives the keyboard to (once it is active).
     const auto holds = [this](QWidget* box) {
         QWidget* focus = FDialog->focusWidget();
