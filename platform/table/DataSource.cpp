@@ -172,7 +172,8 @@ bool DataSource::setData(const QModelIndex& index, const QVariant& value, int ro
         table.SetEditValue(index.column(), FieldValueFromVariant(field, value));
     } catch (const Error& error) {
         // The row stays in edit with the values it had: the user corrects the value or cancels.
-        Tell(error.Message());
+        const RefusedEntry refused{index.row(), index.column(), value};
+        Tell(error.Message(), &refused);
         return false;
     }
     return true;
@@ -251,10 +252,11 @@ bool DataSource::SettleEdit()
     return true;
 }
 
-void DataSource::Tell(const QString& message)
+void DataSource::Tell(const QString& message, const RefusedEntry* refused)
 {
     if (FTelling)
         return;
+    FRefused = refused ? *refused : RefusedEntry();
     // The cell editor that handed the value over is closed while the box is open; a view that
     // held the keyboard takes it back once the box is gone (see RefusalShowing/RefusalShown).
     FTelling = true;
@@ -262,6 +264,7 @@ void DataSource::Tell(const QString& message)
     ShowError(message);
     FTelling = false;
     emit RefusalShown();
+    FRefused = {};
 }
 
 int DataSource::CurrentRow() const

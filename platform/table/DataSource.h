@@ -59,6 +59,17 @@ public:
     // stays where it is.
     void SetCurrentRow(int row);
 
+    // A value typed into a cell and refused: where, and what was typed, so that a view can give
+    // it back to the user to correct. Row -1 while no typed value is being refused.
+    struct RefusedEntry
+    {
+        int Row = -1;
+        int Column = -1;
+        QVariant Value;
+    };
+    // During RefusalShowing and RefusalShown: the value refused, when the refusal is of one.
+    const RefusedEntry& Refused() const { return FRefused; }
+
 signals:
     void CurrentRowChanged(int row);
     // Around the box that refuses a value: a view whose editor handed it over notes whether it
@@ -74,7 +85,7 @@ private:
     bool SettleEdit();
     // Shows a refusal. While its box is open, a view may hand the same value over again (its
     // editor loses the focus to the box): that second attempt is refused without a second box.
-    void Tell(const QString& message);
+    void Tell(const QString& message, const RefusedEntry* refused = nullptr);
 
     TableCursor& FCursor;
     // The new row of an insert is shown as one more row; the model says so itself, so that
@@ -86,6 +97,7 @@ private:
     bool FInsertRowChanging = false;
     bool FStateChangedMeanwhile = false;
     bool FTelling = false;
+    RefusedEntry FRefused;
     bool FRemoving = false; // between a row's RowAboutToBeRemoved and RowRemoved
 };
 

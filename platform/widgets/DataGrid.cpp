@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -170,13 +171,36 @@ void DataGrid::SetModel(QAbstractItemModel* model)
         connect(FTable, &DataSource::RefusalShown, this, [this] {
             if (!std::exchange(FRefusalTookFocus, false))
                 return;
-            QTimer::singleShot(0, FView, [view = FView] {
-                if (view->isVisible() && !view->hasFocus())
-                    view->setFocus(Qt::OtherFocusReason);
+            // What was typed and refused comes back into the cell's editor, to be corrected rather
+            // than typed again.
+            QTimer::singleShot(0, this, [this, refused = FTable->Refused()] {
+                if (!FView->isVisible())
+                    return;
+                if (!FView->hasFocus())
+                    FView->setFocus(Qt::OtherFocusReason);
+                if (refused.Row >= 0)
+                    EditAgain(refused.Row, refused.Column, refused.Value.toString());
             });
         });
     }
     OnShownRowsReset();
+}
+
+void DataGrid::EditAgain(int row, int sourceColumn, const QString& text)
+{
+    for (int column = 0; column < FColumns->columnCount(); ++column) {
+        if (FColumns->SourceColumn(column) != sourceColumn || row >= FColumns->rowCount())
+            continue;
+        const QModelIndex shown = FProxy->mapFromSource(FColumns->index(row, column));
+        if (!shown.isValid())
+            return;
+        FView->setCurrentIndex(shown);
+        FView->edit(shown);
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            editor && FView->viewport()->isAncestorOf(editor))
+            editor->setText(text);
+        return;
+    }
 }
 
 QAbstractItemModel* DataGrid::Model() const

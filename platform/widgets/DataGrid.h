@@ -145,6 +145,8 @@ private:
     void OnViewCurrentChanged(const QModelIndex& current);
     void OnTableCurrentRowChanged(int row);
     void OnShownRowsReset();
+    // Opens the editor of a cell (its row and its field's column in the table) with the text given.
+    void EditAgain(int row, int sourceColumn, const QString& text);
     void ReportCurrentRow();
     void OnSectionResized(int column, int oldSize, int newSize);
     void ShowColumnsMenu(const QPoint& position);

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -471,6 +472,44 @@ TEST_F(CatalogViewerTest, ANewRowWithARefusedValueIsDroppedWhenTheViewerCloses)
         EXPECT_FALSE(FForestry->SpicesTable().Editing());
         EXPECT_EQ(test::ShownLines(FForestry->SpicesTable()), species);
     }
+}
+
+// A text typed into a cell and refused (longer than its field) comes back into the cell's editor
+// once the box is closed, to be corrected rather than typed again; the catalog is unchanged.
+TEST_F(CatalogViewerTest, ATypedTextThatIsRefusedComesBackIntoItsCell)
+{
+    TFormSpicesTable viewer;
+    viewer.TablesListBox->setCurrentIndex(3);
+    viewer.show();
+    QApplication::setActiveWindow(&viewer);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+    QTableView* view = viewer.ViewGrid->View();
+    const QModelIndex cell = view->model()->index(0, 1);
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    const QString typed(21, u'w');
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    {
+        MessageRecorder told;
+        QTest::keyClick(editor, Qt::Key_Tab);
+        ASSERT_EQ(told.Requests().size(), 1u);
+        EXPECT_TRUE(told.Requests()[0].text.contains(u"Name"_s)) << told.Requests()[0].text.toStdString();
+    }
+    QApplication::processEvents();
+    auto* again = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(again, nullptr) << "the cell's editor is open again";
+    EXPECT_EQ(again->text(), typed);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    MessageRecorder none;
+    QTest::keyClick(again, Qt::Key_Escape);
+    viewer.CancelBtn->click();
+    EXPECT_EQ(test::ShownLines(FForestry->SpicesTable()),
+              QStringList({u"100300;Береза;"_s, u"100200;Ель;"_s, u"100100;Сосна;"_s}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -91,7 +92,13 @@ TEST(DataGridEditing, AfterARefusedValueTheKeyboardIsBackInTheGrid)
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(table.State(), TableState::Edit);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(grid->View()->hasFocus());
+    // The keyboard is back in the grid, in the cell's editor with what was typed, to be corrected.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == grid->View() || grid->View()->isAncestorOf(focus));
+    auto* editor = qobject_cast<QLineEdit*>(focus);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), u"12а"_s);
+    QTest::keyClick(editor, Qt::Key_Escape);
 
     // A refusal while the keyboard is somewhere else leaves it there.
     elsewhere->setFocus();
