@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -33,11 +34,51 @@ namespace {
 // Widths outside this range in a settings file are damage, not a layout.
 constexpr int MaxColumnWidth = 10000;
 
+// The table of a grid. Where several rows may be picked, Qt moves only the current row on Ctrl
+// with a moving key (Ctrl+Home, Ctrl+End, Ctrl+arrows) and leaves the highlight behind, so that
+// the commands would act on a row that is not the one highlighted. Here such a move picks the row
+// it lands on, as the same key without Ctrl does.
+class GridTableView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+    {
+        if (event && event->type() == QEvent::KeyPress && selectionMode() == ExtendedSelection) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers();
+            if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::ShiftModifier) && Moves(key->key()))
+                return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+        return QTableView::selectionCommand(index, event);
+    }
+
+private:
+    static bool Moves(int key)
+    {
+        switch (key) {
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), FColumns(new GridColumnsModel(this)), FProxy(new GridSortFilterModel(this)),
-      FView(new QTableView(this)), FHeader(new GridHeader(FView)), FFilterRow(new GridFilterRow(FHeader)),
+      FView(new GridTableView(this)), FHeader(new GridHeader(FView)), FFilterRow(new GridFilterRow(FHeader)),
       FFooter(nullptr), FScrollBar(new QScrollBar(Qt::Horizontal, this))
 {
     FProxy->SetColumnsModel(FColumns);
@@ -95,6 +136,22 @@ DataGrid::DataGrid(QWidget* parent)
     connect(FFilterRow, &GridFilterRow::FilterChanged, this, &DataGrid::OnFilterChanged);
     connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &DataGrid::OnViewCurrentChanged);
+    // One row left highlighted is the current row: a Ctrl+click that takes the highlight off the
+    // current one of two rows leaves the other highlighted, and the commands act on that one.
+    connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+        if (!selected.isEmpty() || deselected.isEmpty())
+            return;
+        const QItemSelection selection = FView->selectionModel()->selection();
+        if (selection.size() != 1 || selection.front().top() != selection.front().bottom())
+            return;
+        const int row = selection.front().top();
+        const QModelIndex current = FView->currentIndex();
+        if (current.isValid() && current.row() == row)
+            return;
+        FView->selectionModel()->setCurrentIndex(FProxy->index(row, current.isValid() ? current.column() : 0),
+                                                 QItemSelectionModel::NoUpdate);
+    });
     connect(FView, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit RowActivated(FProxy->mapToSource(index).row()); });
     connect(FProxy, &QAbstractItemModel::modelReset, this, &DataGrid::OnShownRowsReset);

@@ -587,4 +587,48 @@ TEST_F(UndoTest, OfTwoCutsUnderOneIDThePickedOneIsDeletedOrChangedAndUndoneWitho
     EXPECT_EQ(Bytes(), edited);
 }
 
+// The cut the commands act on is the one highlighted: Ctrl+Home moves the highlight with it, and
+// a Ctrl+click that takes the highlight off one of two rows makes the other the current cut. A
+// delete then takes the highlighted cut, never another.
+TEST_F(UndoTest, TheHighlightedCutIsTheOneTheCommandsActOn)
+{
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    SavedDocument(u"Выбор.stx"_s);
+    QTableView* cuts = FWindow->MasterGrid->View();
+    const auto number = [] { return DMCuts->CutsTable().Cursor().AsText(CutsColumn::Cut); };
+    const auto click = [cuts](int shownRow, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = cuts->visualRect(cuts->model()->index(shownRow, 1));
+        QTest::mouseClick(cuts->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+
+    click(2, Qt::NoModifier);
+    ASSERT_EQ(FWindow->MasterGrid->SelectedRows(), std::vector<int>{FWindow->MasterGrid->CurrentRow()});
+    QTest::keyClick(cuts, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(FWindow->MasterGrid->SelectedRows(), std::vector<int>{FWindow->MasterGrid->CurrentRow()})
+        << "the highlight moves with the current row";
+    EXPECT_EQ(FWindow->MasterGrid->ShownRow(FWindow->MasterGrid->CurrentRow()), 0);
+
+    // Two rows picked, then the current one of them unpicked: the other is the current cut.
+    click(1, Qt::NoModifier);
+    const QString first = number();
+    click(3, Qt::ControlModifier);
+    ASSERT_EQ(FWindow->MasterGrid->SelectedRows().size(), 2u);
+    click(3, Qt::ControlModifier);
+    ASSERT_EQ(FWindow->MasterGrid->SelectedRows().size(), 1u);
+    EXPECT_EQ(FWindow->MasterGrid->SelectedRows().front(), FWindow->MasterGrid->CurrentRow());
+    EXPECT_EQ(number(), first);
+    {
+        MessageScript answers({MessageButton::Yes});
+        QTest::keyClick(cuts, Qt::Key_Delete);
+        EXPECT_TRUE(answers.AllAnswered());
+    }
+    QStringList left;
+    const TableCursor rows(DMCuts->CutsTable());
+    for (int i = 0; i < rows.RecordCount(); ++i)
+        left << std::get<QString>(rows.ValueAt(i, CutsColumn::Cut));
+    EXPECT_EQ(left.size(), 4);
+    EXPECT_FALSE(left.contains(first)) << "the highlighted cut went: " << left.join(u' ').toStdString();
+}
+
 } // namespace
