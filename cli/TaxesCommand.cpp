@@ -5,7 +5,6 @@
 #include "config/StxOptions.h"
 #include "config/TaxesTables.h"
 #include "model/TaxesFileCheck.h"
-#include "platform/text/FileBytes.h"
 #include "platform/text/FileWrite.h"
 #include "platform/text/IniFile.h"
 #include "platform/values/Error.h"
@@ -90,9 +89,8 @@ void SeedOfficeSettings(const QString& officeIni, const TPathFinder& paths)
     const QString folder = QFileInfo(officeIni).absolutePath();
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Не удается создать папку «%1».").arg(Native(folder)));
-    // The shipped defaults are small; a program folder without them gives empty settings.
-    const FileContent defaults = ReadRegularFile(paths.ProgramDefaultIniFile(), 1024 * 1024);
-    WriteFileChecked(officeIni, defaults.Problem == FileReadProblem::None ? defaults.Bytes : QByteArray());
+    // A program folder without its defaults gives empty settings.
+    WriteFileChecked(officeIni, paths.ProgramDefaultSettings());
 }
 
 int AddForOffice(const QString& fileName, const QByteArray& bytes, bool replace,

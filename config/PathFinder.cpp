@@ -125,6 +125,12 @@ QString TPathFinder::ProgramDefaultIniFile() const
     return FProgramDir + DefaultSettingsName;
 }
 
+QByteArray TPathFinder::ProgramDefaultSettings() const
+{
+    const FileContent source = ReadRegularFile(ProgramDefaultIniFile(), MaxDefaultSettingsSize);
+    return source.Problem == FileReadProblem::None ? source.Bytes : QByteArray();
+}
+
 QStringList TPathFinder::OfficeTaxesDirs() const
 {
     QStringList dirs;

@@ -87,6 +87,8 @@ public:
     QString OfficeIniFileForWriting() const;
     // The default settings shipped in the program folder.
     QString ProgramDefaultIniFile() const;
+    // Their bytes; none when they can't be read or are larger than any settings file.
+    QByteArray ProgramDefaultSettings() const;
 
     // A rate table by its file name: the user's copy, else the office's, else the program's. An
     // empty name gives the program's rate table folder itself, which reads as no table.

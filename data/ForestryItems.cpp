@@ -26,14 +26,12 @@ namespace {
 // as UTF-8 its Russian names would become question marks.
 QString DecodeUtf8File(const QByteArray& bytes)
 {
-    DecodedText decoded = DecodeText(bytes);
-    if (decoded.encoding != TextEncoding::Windows1251)
-        return std::move(decoded.text);
+    // UTF-8 drops its own mark; the marks of UTF-16 are no UTF-8 and go the other way.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::move(decoded.text);
-    return text;
+    if (!utf8.hasError())
+        return text;
+    return DecodeText(bytes).text;
 }
 
 } // namespace
