@@ -114,7 +114,7 @@ EntryStatus::EntryStatus(QWidget* dialog, QLabel* statusLine) : QObject(dialog),
     }
     for (DatePicker* box : dialog->findChildren<DatePicker*>()) {
         connect(box, &DatePicker::EntryChanged, this, [box, change](const QString& note) { change(box, note); });
-        connect(box, &QDateEdit::dateChanged, this, [box, corrected] { corrected(box); });
+        connect(box, &DatePicker::EntryAccepted, this, [box, corrected] { corrected(box); });
     }
     for (TextEntryGuard* guard : dialog->findChildren<TextEntryGuard*>())
         connect(guard, &TextEntryGuard::EntryNote, this, show);

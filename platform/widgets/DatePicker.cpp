@@ -21,9 +21,13 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
     setMinimumDate(QDate(1899, 12, 30));
     setMaximumDate(QDate(9999, 12, 31));
     setDate(QDate::currentDate());
-    connect(this, &QDateEdit::dateChanged, this, [this] {
+    FShownDate = date();
+    connect(this, &QDateEdit::dateChanged, this, [this](const QDate& shown) {
         if (!FSetting)
             FNoDate = false;
+        // Enter makes the box tell its date again, changed or not: only a change is an entry.
+        if (shown != std::exchange(FShownDate, shown))
+            emit EntryAccepted();
     });
 }
 

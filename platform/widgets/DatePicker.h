@@ -26,6 +26,8 @@ public:
 signals:
     // A typed date was refused as the entry ended; the text says which and what the box kept.
     void EntryChanged(const QString& note);
+    // Another date came into the box: typed, picked from the calendar or set.
+    void EntryAccepted();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -53,6 +55,7 @@ private:
     bool FSetting = false;
     bool FTyping = false; // digits are being typed over the date
     QDate FEntryDate;     // the date the box had when they began
+    QDate FShownDate;     // the date the box last told of
 };
 
 } // namespace stumpex

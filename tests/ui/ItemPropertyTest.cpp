@@ -782,6 +782,34 @@ TEST_F(CutDialogTest, ADateTypedWithItsSeparatorsStaysInItsBoxAndLeavesTheYearAl
     FDialog->hide();
 }
 
+// A date that does not exist, typed and ended with Enter for OK: the dialog stays open once with the
+// note, as it does for a number brought to a limit; the date the box had is what a second Enter takes.
+TEST_F(CutDialogTest, EnterAfterADateThatDoesNotExistKeepsTheDialogOpenOnceWithTheNote)
+{
+    auto cut = BaranovichiCut();
+    const QDate issued = cut->Ticket().IssueDate();
+    ASSERT_NO_FATAL_FAILURE(ShowOnFirstPage(*cut));
+    MessageScript noMessages;
+    FDialog->TicketDateEdit->setFocus(Qt::TabFocusReason);
+    FDialog->TicketDateEdit->findChild<QLineEdit*>()->setCursorPosition(0);
+    const auto press = [](int key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    for (const QChar ch : u"31022024"_s)
+        press(0, QString(ch));
+    press(Qt::Key_Return, u"\r"_s);
+    EXPECT_TRUE(FDialog->isVisible()) << "the refused date was not seen yet";
+    EXPECT_TRUE(FDialog->EntryStatusL->text().contains(u"«31.02.2024» не существует"_s))
+        << FDialog->EntryStatusL->text().toStdString();
+    press(Qt::Key_Return, u"\r"_s);
+    EXPECT_FALSE(FDialog->isVisible());
+    EXPECT_EQ(FDialog->result(), QDialog::Accepted);
+    TCut back;
+    FDialog->GetValues(back);
+    EXPECT_EQ(back.Ticket().IssueDate(), issued);
+}
+
 // A key of a catalog the catalog does not list (a damaged or older catalog) is kept and shown as
 // such, with the name the cut has, until the user picks another.
 TEST_F(CutDialogTest, KeysTheCatalogsDoNotListAreKeptWithTheirNames)
