@@ -95,15 +95,12 @@ bool ListTables(const TPathFinder& paths, QString& text)
     for (const TaxesTable& table : tables)
         width = std::max(width, table.DisplayName.size());
     bool chosenFound = false;
-    bool firstChosen = true;
-    for (const TaxesTable& table : tables) {
-        // The first table the choice names, as the rate lookup takes it.
-        const bool chosen = firstChosen &&
-                            QString::compare(table.DisplayName, options.TaxesSelected(), Qt::CaseInsensitive) == 0;
-        if (chosen) {
-            firstChosen = false;
+    const int chosenIndex = ChosenTaxesTable(tables, options.TaxesSelected());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const TaxesTable& table = tables[i];
+        const bool chosen = static_cast<int>(i) == chosenIndex;
+        if (chosen)
             chosenFound = !table.Path.isEmpty() && table.Path == chosenFile;
-        }
         text += QStringLiteral("%1 %2  %3\n")
                     .arg(QChar(chosen ? u'*' : u' '))
                     .arg(table.DisplayName, static_cast<int>(-width))

@@ -92,6 +92,23 @@ std::vector<TaxesTable> ListTaxesTables(const TStxOptions& AOptions, const TPath
     return tables;
 }
 
+int ChosenTaxesTable(const std::vector<TaxesTable>& ATables, const QString& AChoice)
+{
+    if (AChoice.isEmpty())
+        return -1;
+    for (std::size_t i = 0; i < ATables.size(); ++i) {
+        if (QString::compare(ATables[i].DisplayName, AChoice, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    if (!IsPlainFileName(AChoice))
+        return -1;
+    for (std::size_t i = 0; i < ATables.size(); ++i) {
+        if (Normalized(ATables[i].FileName) == AChoice)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 QString ChosenTaxesFile(const TStxOptions& AOptions, const TPathFinder& APaths)
 {
     const QString fileName = AOptions.TaxesFileName();

@@ -28,6 +28,10 @@ struct TaxesTable
 // is one table: the user's copy is read. Without a path finder only the settings' list is known,
 // and nothing is found missing.
 std::vector<TaxesTable> ListTaxesTables(const TStxOptions& AOptions, const TPathFinder* APaths);
+// Which of the listed tables a choice names, as the rate lookup reads it: the first listed under that
+// name; else, for a choice that is a file name (one written before the file was named, or by hand),
+// the first kept in a file of that name. -1 when the choice names none.
+int ChosenTaxesTable(const std::vector<TaxesTable>& ATables, const QString& AChoice);
 
 // Which rate table file is chosen: the one answer for the timber cost dialog, the options dialog,
 // `stumpex-cli files` and every other caller. The file of the first table of the settings' list

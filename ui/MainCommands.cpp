@@ -122,6 +122,9 @@ void TFormMain::OnHelpAbout()
 
 void TFormMain::OnServiceOptions()
 {
+    // Read afresh: a rate table may have been added and chosen from the command line meanwhile,
+    // and what the dialog's OK stores is always written at once.
+    FOptions->LoadFromFile(PathFinder->IniFile());
     ShowOptions(*FOptions, PathFinder->IniFile());
 }
 

@@ -103,7 +103,8 @@ void TFormOptions::FillTaxes(const QString& selected)
 {
     TaxesBox->clear();
     auto* model = qobject_cast<QStandardItemModel*>(TaxesBox->model());
-    for (const TaxesTable& table : ListTaxesTables(FOptions, PathFinder)) {
+    const std::vector<TaxesTable> tables = ListTaxesTables(FOptions, PathFinder);
+    for (const TaxesTable& table : tables) {
         // Without a path finder no folder is known, and no table can be told missing.
         const bool missing = PathFinder && table.Path.isEmpty();
         TaxesBox->addItem(missing ? QStringLiteral("%1 (файл не найден)").arg(table.DisplayName) : table.DisplayName,
@@ -121,15 +122,9 @@ void TFormOptions::FillTaxes(const QString& selected)
             TaxesBox->setItemData(index, PlainToolTip(QDir::toNativeSeparators(table.Path)), Qt::ToolTipRole);
         }
     }
-    int current = -1;
-    for (int i = 0; i < TaxesBox->count(); ++i) {
-        if (QString::compare(TaxesBox->itemData(i, ChoiceRole).toString(), selected, Qt::CaseInsensitive) == 0) {
-            current = i;
-            break;
-        }
-    }
-    // Adding items selects the first one; a choice that names no table must show no selection.
-    TaxesBox->setCurrentIndex(current);
+    // Adding items selects the first one; a choice that names no table must show no selection. A
+    // choice of a named table by its file name shows that table, and OK stores its name.
+    TaxesBox->setCurrentIndex(ChosenTaxesTable(tables, selected));
 }
 
 void TFormOptions::GetValue(TStxOptions& AOptions) const

@@ -111,6 +111,40 @@ TEST_F(TaxesTablesTest, TheChoiceReadsTheUserCopyFirstAndAnUnlistedTableByItsFil
     }
 }
 
+// The table a choice names in the list is the one the rate lookup reads, whether the choice is a
+// table's name or, as an older setting may be, the file name of a table the list names otherwise.
+TEST_F(TaxesTablesTest, TheListShowsAsChosenTheTableTheLookupReads)
+{
+    const std::vector<TaxesTable> tables = ListTaxesTables(FOptions, FPaths.get());
+    const struct
+    {
+        QString choice;
+        int chosen;
+    } cases[] = {
+        {u"Таксы А"_s, 0},
+        {u"таксы б"_s, 1},        // letter case ignored
+        {u"a.txt"_s, 0},          // the file of a named table: that table
+        {u"b.txt"_s, 1},
+        {u"Старые"_s, 2},         // listed, its file missing
+        {u"d.txt"_s, 3},          // unlisted, under its file name
+        {u"Taxes2027.txt"_s, 5},
+        {u"A.TXT"_s, -1},         // a file name is the file's own spelling
+        {u"../Taxes/a.txt"_s, -1},
+        {u"x.txt"_s, -1},
+        {QString(), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice.toStdString());
+        const int chosen = ChosenTaxesTable(tables, c.choice);
+        EXPECT_EQ(chosen, c.chosen);
+        FOptions.SetTaxesSelected(c.choice);
+        if (chosen >= 0 && !tables[static_cast<std::size_t>(chosen)].Path.isEmpty())
+            EXPECT_EQ(ChosenTaxesFile(FOptions, *FPaths), tables[static_cast<std::size_t>(chosen)].Path);
+        else
+            EXPECT_FALSE(ChosenTaxesFound(FOptions, *FPaths));
+    }
+}
+
 TEST_F(TaxesTablesTest, AnAddedTableIsOfferedANameFromTheYearInItsFileName)
 {
     const struct

@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "config/StxOptions.h"
 #include "model/Cut.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -397,6 +399,61 @@ TEST_F(CutCommandsTest, EditDoesNothingWhenTheFilterHidesEveryCut)
     FWindow->EditCutHandler();
     EXPECT_FALSE(opened) << "the cut dialog opened for a cut the grid does not show";
     EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+}
+
+// A rate table added and chosen in the settings while the window runs (from the command line, say)
+// is what "Параметры" shows as chosen, and once confirmed there a valuation takes its rates.
+TEST_F(CutCommandsTest, ATableChosenInTheSettingsMeanwhileIsShownChosenAndValuesTheNextLine)
+{
+    const QString ini = PathFinder->IniFile();
+    FTemp.Write(u"data/Taxes/Taxes2026.txt"_s, "[100100]\r\n1=100.00;50.00;10.00;1.00\r\n");
+    TStxOptions elsewhere;
+    elsewhere.LoadFromFile(ini);
+    elsewhere.NameTaxesTable(ini, u"Таксы 2026"_s, u"Taxes2026.txt"_s);
+    elsewhere.SetTaxesSelected(u"Таксы 2026"_s);
+    elsewhere.SaveToFile(ini);
+
+    QString shown;
+    AnswerNextDialog([&shown](QDialog* dialog) {
+        auto* box = dialog->findChild<QComboBox*>(u"TaxesBox"_s);
+        ASSERT_NE(box, nullptr);
+        shown = box->currentText();
+        dialog->accept();
+    });
+    FWindow->ServiceOptions->trigger();
+    EXPECT_EQ(shown, u"Таксы 2026"_s);
+    TStxOptions stored;
+    stored.LoadFromFile(ini);
+    EXPECT_EQ(stored.TaxesSelected(), u"Таксы 2026"_s);
+
+    double big = 0;
+    FWindow->FileCreate->trigger();
+    AnswerNextDialog([&big](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+        form->PCSpices->setCurrentIndex(2);
+        AnswerNextDialog([&big](QDialog* lineDialog) {
+            auto* line = qobject_cast<TFormSpicesProperty*>(lineDialog);
+            ASSERT_NE(line, nullptr);
+            AnswerNextDialog([&big](QDialog* costDialog) {
+                auto* cost = qobject_cast<TFormSpicesCostProperty*>(costDialog);
+                ASSERT_NE(cost, nullptr);
+                TypeInto(cost->VolumeBigEdit, u"1"_s);
+                cost->GetTaxesBtn->click();
+                big = cost->TaxesBigEdit->Value();
+                cost->OkBtn->click();
+            });
+            line->AddBtn->click();
+            line->OKBtn->click();
+        });
+        form->SpicesAddBtn->click();
+        form->OkBtn->click();
+    });
+    FWindow->InsertCut->trigger();
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+    EXPECT_EQ(big, 100.0) << "the rate of pine, class 1, in the table chosen";
 }
 
 // A new user's first document: one cut with two species lines, one valued from the shipped rate

@@ -86,6 +86,20 @@ TEST_F(OptionsDialogTest, ListsTheTablesAndSelectsTheChoiceIgnoringCase)
     }
 }
 
+// A choice stored under a named table's file name (as an older program or a hand wrote it) shows that
+// table chosen, and OK stores it under its name.
+TEST_F(OptionsDialogTest, AChoiceByTheFileOfANamedTableShowsThatTableAndIsStoredByItsName)
+{
+    TStxOptions options = LoadedOptions(TwoTables);
+    options.SetTaxesSelected(u"a.txt"_s);
+    TFormOptions dialog;
+    dialog.SetValue(options);
+    EXPECT_EQ(TaxesBox(&dialog)->currentIndex(), 0);
+    dialog.GetValue(options);
+    EXPECT_EQ(options.TaxesSelected(), u"A"_s);
+    EXPECT_EQ(options.TaxesFileName(), u"a.txt"_s);
+}
+
 TEST_F(OptionsDialogTest, ShowsEveryLineEvenWithoutNameOrTwice)
 {
     TStxOptions options = LoadedOptions(QStringLiteral(
