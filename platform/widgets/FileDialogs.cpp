@@ -164,9 +164,56 @@ std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& reques
 
 std::optional<FileDialogResult> ShowFileDialog(const FileDialogRequest& request)
 {
-    if (const auto& handler = Handler())
-        return handler(request);
-    return ShowQtFileDialog(request);
+    std::optional<FileDialogResult> chosen = Handler() ? Handler()(request) : ShowQtFileDialog(request);
+    if (!chosen || request.kind != FileDialogKind::Save)
+        return chosen;
+    const QString typed = chosen->path;
+    SettleSavedName(request, *chosen);
+    if (chosen->path != typed && request.overwritePrompt && QFileInfo::exists(chosen->path)) {
+        // The dialog asked about the name as typed, not about this one.
+        MessageRequest ask;
+        ask.icon = MessageIcon::Question;
+        ask.caption = QStringLiteral("Подтверждение");
+        ask.text = QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(QDir::toNativeSeparators(chosen->path));
+        ask.buttons = MessageButton::Yes | MessageButton::No;
+        ask.defaultButton = MessageButton::No;
+        if (ShowMessage(ask) != MessageButton::Yes)
+            return std::nullopt;
+    }
+    return chosen;
+}
+
+void SettleSavedName(const FileDialogRequest& request, FileDialogResult& chosen)
+{
+    const std::vector<FileFilter> filters = ParseFileFilters(request.filter);
+    const QString name = QFileInfo(chosen.path).fileName();
+    // A pattern that names a kind of file, not "*" or "*.*".
+    const auto names = [&name](const FileFilter& filter) {
+        for (const QString& pattern : filter.patterns) {
+            if (pattern == u"*" || pattern == u"*.*")
+                continue;
+            const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
+                                           QRegularExpression::CaseInsensitiveOption);
+            if (match.match(name).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    const auto selected = static_cast<std::size_t>(std::max(0, chosen.filterIndex));
+    if (selected < filters.size() && names(filters[selected]))
+        return;
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (names(filters[i])) {
+            chosen.filterIndex = static_cast<int>(i);
+            return;
+        }
+    }
+    const QString suffix = SuffixForFilter(request, chosen.filterIndex);
+    if (suffix.isEmpty() || name.isEmpty())
+        return;
+    if (filters.empty() && !QFileInfo(name).suffix().isEmpty())
+        return; // any file may be chosen, and this one has its kind
+    chosen.path += QLatin1Char('.') + suffix;
 }
 
 std::vector<FileFilter> ParseFileFilters(const QString& filter)

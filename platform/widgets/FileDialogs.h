@@ -60,8 +60,16 @@ struct FileDialogResult
     QStringList paths = {};
 };
 
-// Shows a modal file dialog; nothing when the user cancels it.
+// Shows a modal file dialog; nothing when the user cancels it. The name a save dialog gives back is
+// settled by SettleSavedName; when that changed it and the file exists, replacing it is asked first.
 std::optional<FileDialogResult> ShowFileDialog(const FileDialogRequest& request);
+
+// A name chosen in a save dialog, made to say what is written: a name that one of the filters names
+// ("список.xlsx" while the CSV filter is chosen) chooses that filter; a name no filter names
+// ("акт 01.12.2024", whose "2024" the dialog took for an extension) gets the extension of the chosen
+// filter, as a name typed without one does. Without filters, only a name with no extension gets
+// the default one.
+void SettleSavedName(const FileDialogRequest& request, FileDialogResult& chosen);
 
 // One filter of a request: its name as the user sees it and its patterns ("*.csv").
 struct FileFilter

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -399,6 +400,27 @@ TEST_F(CutCommandsTest, EditDoesNothingWhenTheFilterHidesEveryCut)
     FWindow->EditCutHandler();
     EXPECT_FALSE(opened) << "the cut dialog opened for a cut the grid does not show";
     EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+}
+
+// A name with a date in it, whose last digits a file dialog takes for an extension, is saved as a
+// document all the same, found again by "Открыть ..."; a list exported under a workbook's name while
+// the CSV filter is chosen is that workbook.
+TEST_F(CutCommandsTest, ANameWithADateIsSavedAsADocumentAndAListAsTheKindItsNameSays)
+{
+    FWindow->FileCreate->trigger();
+    AnswerFileDialog(FTemp.Path(u"акт 01.12.2024"_s));
+    FWindow->FileSaveAs->trigger();
+    const QString document = FTemp.Path(u"акт 01.12.2024.stx"_s);
+    EXPECT_TRUE(QFile::exists(document));
+    EXPECT_FALSE(QFile::exists(FTemp.Path(u"акт 01.12.2024"_s)));
+    EXPECT_EQ(QFileInfo(DMCuts->FileName()), QFileInfo(document));
+    EXPECT_EQ(Dump(document).value(u"cuts"_s).toArray().size(), 0);
+
+    AnswerFileDialog(FTemp.Path(u"список.xlsx"_s)); // the first filter, CSV, left chosen
+    FWindow->FileExport->trigger();
+    QFile list(FTemp.Path(u"список.xlsx"_s));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.read(4).startsWith("PK\x03\x04")) << "a workbook, not a text";
 }
 
 // A rate table added and chosen in the settings while the window runs (from the command line, say)

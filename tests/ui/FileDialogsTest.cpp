@@ -83,6 +83,81 @@ TEST(FileFiltersTest, SuffixFollowsTheChosenFilter)
     EXPECT_EQ(SuffixForFilter(request, 0), QStringLiteral("txt"));
 }
 
+// What a save dialog's name becomes: the file written is of the kind its name says, and a name the
+// dialog took an extension from ("2024") still ends as the chosen filter's files do.
+TEST(FileFiltersTest, ASavedNameSaysWhatIsWrittenInIt)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.filter = ExportFilter + QStringLiteral("|Книга Excel 2007 (*.xlsx)|*.xlsx|Все файлы|*.*");
+    request.defaultSuffix = QStringLiteral("CSV");
+    const struct
+    {
+        const char* typed;
+        int filter;
+        const char* path;
+        int chosenFilter;
+    } cases[] = {
+        {"/d/список.csv", 0, "/d/список.csv", 0},
+        {"/d/список.xlsx", 0, "/d/список.xlsx", 2},     // the name's kind chooses the format
+        {"/d/СПИСОК.XLS", 0, "/d/СПИСОК.XLS", 1},
+        {"/d/список", 1, "/d/список.xls", 1},           // as the dialog does: the filter's extension
+        {"/d/акт 01.12.2024", 0, "/d/акт 01.12.2024.csv", 0},
+        {"/d/акт 01.12.2024", 2, "/d/акт 01.12.2024.xlsx", 2},
+        {"/d/акт 01.12.2024", 3, "/d/акт 01.12.2024.CSV", 3}, // "all files": the default extension
+        {"/d/список.csv.txt", 0, "/d/список.csv.txt.csv", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FileDialogResult chosen{QString::fromUtf8(c.typed), c.filter};
+        SettleSavedName(request, chosen);
+        EXPECT_EQ(chosen.path, QString::fromUtf8(c.path));
+        EXPECT_EQ(chosen.filterIndex, c.chosenFilter);
+    }
+
+    // A document: one filter.
+    request.filter = QStringLiteral("Файлы программы Таксомер (*.stx)|*.stx");
+    request.defaultSuffix = QStringLiteral("stx");
+    FileDialogResult document{QStringLiteral("/d/Доначисления 01.12.2024"), 0};
+    SettleSavedName(request, document);
+    EXPECT_EQ(document.path, QStringLiteral("/d/Доначисления 01.12.2024.stx"));
+
+    // No filters: a name with an extension of its own is kept; one without gets the default.
+    request.filter.clear();
+    request.defaultSuffix = QStringLiteral("txt");
+    FileDialogResult own{QStringLiteral("/d/импорт.dat"), 0};
+    SettleSavedName(request, own);
+    EXPECT_EQ(own.path, QStringLiteral("/d/импорт.dat"));
+    FileDialogResult bare{QStringLiteral("/d/импорт"), 0};
+    SettleSavedName(request, bare);
+    EXPECT_EQ(bare.path, QStringLiteral("/d/импорт.txt"));
+}
+
+// The dialog asked about the name as typed: when the name settled on is another file that exists,
+// replacing it is asked, and "Нет" chooses nothing.
+TEST(FileFiltersTest, ReplacingTheFileTheNameBecameIsAskedFirst)
+{
+    TempFolder temp;
+    const QString existing = temp.Write(QStringLiteral("акт 01.12.2024.stx"), "STX1");
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.filter = QStringLiteral("Файлы программы Таксомер (*.stx)|*.stx");
+    request.defaultSuffix = QStringLiteral("stx");
+    request.overwritePrompt = true;
+    const QString typed = temp.Path(QStringLiteral("акт 01.12.2024"));
+    for (const auto answer : {stumpex::MessageButton::No, stumpex::MessageButton::Yes}) {
+        stumpex::test::MessageScript boxes({answer});
+        FileDialogRecorder dialogs({FileDialogResult{typed, 0}});
+        const auto chosen = ShowFileDialog(request);
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_TRUE(boxes.Asked()[0].text.contains(QStringLiteral("уже существует")));
+        EXPECT_EQ(chosen.has_value(), answer == stumpex::MessageButton::Yes);
+        if (chosen) {
+            EXPECT_EQ(chosen->path, existing);
+        }
+    }
+}
+
 TEST(FileDialogRecorderTest, AnswersInTurnThenCancelsAndRecordsTheRequests)
 {
     FileDialogRequest first;

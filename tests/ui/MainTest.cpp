@@ -833,11 +833,9 @@ TEST_F(MainWindowTest, TheListIsNeverExportedOverTheOpenDocumentsOwnFile)
     TFormMain& w = *FWindow;
     w.FileCreate->trigger();
     DMCuts->AddCut(*CutFor(QStringLiteral("ООО «Бор»"), 10, 12, 500));
+    // A document named as a list is (Save As gives it ".stx"; a file renamed by hand keeps any name).
     const QString document = DocPath("Акт.csv");
-    {
-        FileDialogRecorder dialogs({FileDialogResult{document, 0}});
-        w.FileSaveAs->trigger();
-    }
+    DMCuts->SaveToFile(document);
     ASSERT_EQ(DMCuts->FileName(), document);
     const QByteArray saved = FTemp.Read(QStringLiteral("Акт.csv"));
     ASSERT_TRUE(saved.startsWith("STX1"));
