@@ -13,6 +13,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace stumpex {
@@ -193,6 +195,17 @@ QString TDMForestry::ImportCutNamesFromBytes(const QByteArray& bytes, const QStr
     const int id = table.FieldIndex(u"ID_FORESTTYPE");
     const int name = table.FieldIndex(u"NAME");
     const int shortName = table.FieldIndex(u"SHORT_NAME");
+    // A name longer than the catalog keeps would be cut without a word: the file is refused instead.
+    for (const ForestTypeImportLine& line : lines) {
+        for (const auto& [field, text, what] : {std::tuple{name, &line.Name, u"название"_s},
+                                                std::tuple{shortName, &line.ShortName, u"краткое название"_s}}) {
+            const int size = table.Fields()[static_cast<std::size_t>(field)].Size;
+            if (text->size() > size)
+                throw Error(CatalogText::LineError(line.Line, displayName,
+                                                   u"%1 «%2» длиннее %3 знаков."_s.arg(what, CatalogText::Quoted(*text))
+                                                       .arg(size)));
+        }
+    }
     {
         const ControlsFreeze freeze(table);
         table.RemoveAll();

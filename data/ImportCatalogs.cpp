@@ -6,6 +6,8 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/text/TextCodec.h"
 
+#include <array>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace stumpex {
@@ -65,6 +67,7 @@ std::vector<LocationImportLine> ReadLocationImport(QStringView text, const QStri
 std::vector<ForestTypeImportLine> ReadForestTypeImport(QStringView text, const QString& displayName)
 {
     std::vector<ForestTypeImportLine> result;
+    std::array<qsizetype, HighestForestType - LowestForestType + 1> lineOf{}; // 0: the code not met yet
     const QStringList lines = CatalogText::SplitLines(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const qsizetype number = index + 1;
@@ -72,8 +75,21 @@ std::vector<ForestTypeImportLine> ReadForestTypeImport(QStringView text, const Q
             SplitImportLine(lines[index], u';', ForestTypeFieldCount, number, displayName);
         ForestTypeImportLine line;
         line.ID = ReadCode(pieces[0], u"код типа леса"_s, number, displayName);
+        // A cut keeps its forest type in a byte of 0 to 31, and finds its name by the code: a code
+        // beyond them, or one given twice, would be stored or shown as another type.
+        if (line.ID < LowestForestType || line.ID > HighestForestType)
+            throw Error(CatalogText::LineError(number, displayName,
+                                               u"код типа леса %1 вне пределов %2…%3."_s.arg(line.ID)
+                                                   .arg(LowestForestType)
+                                                   .arg(HighestForestType)));
+        qsizetype& first = lineOf[static_cast<std::size_t>(line.ID - LowestForestType)];
+        if (first != 0)
+            throw Error(CatalogText::LineError(number, displayName,
+                                               u"код типа леса %1 уже есть в строке %2."_s.arg(line.ID).arg(first)));
+        first = number;
         line.Name = pieces[1];
         line.ShortName = pieces[2];
+        line.Line = number;
         result.push_back(std::move(line));
     }
     return result;

@@ -32,11 +32,17 @@ struct ForestTypeImportLine
     std::int32_t ID = 0;
     QString Name;
     QString ShortName;
+    qsizetype Line = 0; // counted from 1
 };
+
+// The forest type codes a cut can hold.
+inline constexpr std::int32_t LowestForestType = 0;
+inline constexpr std::int32_t HighestForestType = 31;
 
 // The readers of both import files. Every line counts, an empty one included: a line with too
 // few fields, or a code that is not a decimal integer (blanks around it are allowed), throws
-// Error naming the file and the line. Nothing is returned then, so a caller can leave its
+// Error naming the file and the line; so does a forest type code a cut cannot hold or one given
+// on an earlier line. Nothing is returned then, so a caller can leave its
 // tables alone.
 std::vector<LocationImportLine> ReadLocationImport(QStringView text, const QString& displayName);
 std::vector<ForestTypeImportLine> ReadForestTypeImport(QStringView text, const QString& displayName);
