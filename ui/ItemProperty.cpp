@@ -242,6 +242,20 @@ void TFormItemProperty::accept()
         ShowLocationMissing();
         return;
     }
+    // Every line fits on its own (its dialog sees to that), but their sum may not: the cut could
+    // not be stored, and closing would lose everything typed here.
+    if (FSpicesChanged) {
+        TCut lines;
+        DMSpices->GetSpicesSet(lines);
+        try {
+            static_cast<void>(lines.ToPay());
+        } catch (const Error&) {
+            setResult(0);
+            ShowError(QStringLiteral("Сумма к доплате по лесосеке выходит за допустимые пределы денежной суммы: "
+                                     "проверьте объемы и цены строк пород."));
+            return;
+        }
+    }
     QDialog::accept();
 }
 

@@ -320,6 +320,39 @@ TEST_F(CutDialogTest, AnAddedLineMakesCancelAsk)
     EXPECT_FALSE(FDialog->isVisible());
 }
 
+// Lines that each fit but whose charges together go beyond what a sum can hold: OK says so and
+// keeps the dialog with everything typed, instead of closing and then failing to store the cut.
+TEST_F(CutDialogTest, OkWithLinesWhoseChargeTogetherCannotBeStoredKeepsTheDialog)
+{
+    auto cut = BaranovichiCut();
+    FDialog->SetValues(*cut);
+    FDialog->show();
+    for (int i = 0; i < 2; ++i) {
+        AnswerNextDialog([](QDialog* dialog) {
+            auto* line = qobject_cast<TFormSpicesProperty*>(dialog);
+            ASSERT_NE(line, nullptr);
+            TypeInto(line->VolumeAllowedEdit, u"1"_s);
+            TypeInto(line->VolumeActualEdit, u"2"_s);
+            TypeInto(line->PriceEdit, u"500000000000000"_s); // 500 trillion to pay on each line
+            line->OKBtn->click();
+        });
+        FDialog->SpicesAddBtn->click();
+    }
+    ASSERT_EQ(DMSpices->Spices().TotalCount(), 4);
+    MessageScript boxes({MessageButton::Ok});
+    FDialog->OkBtn->click();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_TRUE(boxes.Asked()[0].text.contains(u"выходит за допустимые пределы"_s)) << boxes.Asked()[0].text.toStdString();
+    EXPECT_TRUE(FDialog->isVisible());
+    EXPECT_EQ(DMSpices->Spices().TotalCount(), 4);
+
+    // One line taken out, the rest fits.
+    FDialog->SpicesDeleteBtn->click();
+    FDialog->OkBtn->click();
+    EXPECT_FALSE(FDialog->isVisible());
+    EXPECT_EQ(FDialog->result(), QDialog::Accepted);
+}
+
 TEST_F(CutDialogTest, DeletingLinesDisablesEditAndDeleteWhenNoneIsLeft)
 {
     auto cut = BaranovichiCut();
