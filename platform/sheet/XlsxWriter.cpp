@@ -119,10 +119,11 @@ public:
         char* at = Room(32);
         FUsed = static_cast<std::size_t>(std::to_chars(at, at + 32, value).ptr - FBuffer.data());
     }
-    // Text escaped for markup (for an attribute's value, double quotes too). Characters XML can't
-    // carry (the controls but tab and line ends) are written as Excel writes them, "_xHHHH_", and an
-    // underscore that would start such a code is itself written so; a surrogate without its pair
-    // becomes "?", as everywhere else.
+    // Text escaped for markup (for an attribute's value, double quotes too). A tab and a line feed
+    // stand as they are in a cell's text, which every reader takes as they are; characters XML can't
+    // carry (the other controls) are written as Excel writes them, "_xHHHH_", and an underscore
+    // that would start such a code is itself written so; a surrogate without its pair becomes "?",
+    // as everywhere else.
     void Text(QStringView text, bool attribute = false)
     {
         const char16_t* units = text.utf16();
@@ -160,6 +161,8 @@ public:
                         *out++ = static_cast<unsigned char>('0' + unit / 10);
                     *out++ = static_cast<unsigned char>('0' + unit % 10);
                     *out++ = ';';
+                } else if (unit == '\t' || unit == '\n') {
+                    *out++ = static_cast<unsigned char>(unit);
                 } else if (unit < 0x20) {
                     code(unit);
                 } else if (unit == '_' && i + 6 < size && units[i + 1] == u'x' && IsHex(units[i + 2]) &&

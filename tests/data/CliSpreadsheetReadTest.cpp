@@ -98,4 +98,20 @@ TEST_F(CliSpreadsheetReadTest, AListAndASummaryComeBackWithEveryRowAndCell)
     EXPECT_EQ(Lines(u"сводка.csv.2"_s).size(), 1 + 4) << "titles, Дуб, Ель, Сосна and the total";
 }
 
+// Line breaks and tabs in a text come back as they are, not as Excel's "_x000A_" codes, which
+// this reader shows as they stand.
+TEST_F(CliSpreadsheetReadTest, ALineBreakAndATabInATextComeBackAsTheyAre)
+{
+    const QString customer = u"ООО «Лес»\nфилиал\tN 2"_s;
+    const QString document =
+        FTemp.Write(u"перенос.stx"_s, Document(2, {SummaryCut(1, u"Речицкий"_s, u"Участок"_s, 1, 100, customer)}, {}));
+    const QString list = FTemp.Path(u"перенос.xlsx"_s);
+    ASSERT_EQ(RunCli({u"export"_s, document, list}).status, 0);
+    const CliRun run = Convert(list, FTemp.Path(u"перенос.csv"_s));
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString csv = QString::fromUtf8(FTemp.Read(u"перенос.csv.0"_s));
+    EXPECT_TRUE(csv.contains(u'"' + customer + u'"')) << csv.toStdString();
+    EXPECT_FALSE(csv.contains(u"_x000"_s)) << csv.toStdString();
+}
+
 } // namespace
