@@ -843,6 +843,32 @@ TEST_F(CutDialogTest, EnterAfterADateThatDoesNotExistKeepsTheDialogOpenOnceWithT
     EXPECT_EQ(back.Ticket().IssueDate(), issued);
 }
 
+// Enter in a name box, its whole text selected as the keyboard came into it, is OK at once, whether
+// or not the text is one of the list's names.
+TEST_F(CutDialogTest, EnterInANameBoxWithItsTextSelectedIsOk)
+{
+    auto cut = BaranovichiCut();
+    DMForestry->Customers().AddValue(cut->Ticket().Customer());
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "a name of the list" : "a name typed");
+        if (!listed)
+            cut->Ticket().SetCustomer(u"Не из списка"_s);
+        ASSERT_NO_FATAL_FAILURE(ShowOnFirstPage(*cut));
+        MessageScript noMessages;
+        FDialog->CustomerEditBox->setFocus(Qt::TabFocusReason);
+        QLineEdit* text = FDialog->CustomerEditBox->lineEdit();
+        text->selectAll();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(QApplication::focusWidget(), &enter);
+        EXPECT_FALSE(FDialog->isVisible());
+        EXPECT_EQ(FDialog->result(), QDialog::Accepted);
+        TCut back;
+        FDialog->GetValues(back);
+        EXPECT_EQ(back.Ticket().Customer(), cut->Ticket().Customer());
+        FDialog->hide();
+    }
+}
+
 // A key of a catalog the catalog does not list (a damaged or older catalog) is kept and shown as
 // such, with the name the cut has, until the user picks another.
 TEST_F(CutDialogTest, KeysTheCatalogsDoNotListAreKeptWithTheirNames)
