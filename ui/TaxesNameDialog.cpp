@@ -30,6 +30,9 @@ TFormTaxesName::TFormTaxesName(const TStxOptions& AOptions, const QString& AFile
     NameEdit->selectAll();
     StatusL = MakeStatusLabel(this, "NameStatusL", true);
     StatusL->setTextFormat(Qt::PlainText);
+    // Room for a complaint of two lines from the start, so that one never squeezes the name box.
+    StatusL->setMinimumHeight(StatusL->fontMetrics().lineSpacing() * 2);
+    StatusL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A corrected name takes the complaint away.
     connect(NameEdit, &QLineEdit::textEdited, StatusL, &QLabel::clear);
 
@@ -52,6 +55,8 @@ TFormTaxesName::TFormTaxesName(const TStxOptions& AOptions, const QString& AFile
     layout->addLayout(form);
     layout->addWidget(StatusL);
     layout->addLayout(buttons);
+    // The size its contents need: a longer complaint makes the dialog taller, never the box smaller.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     NameEdit->setFocus();
 }
 

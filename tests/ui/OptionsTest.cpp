@@ -364,6 +364,10 @@ TEST_F(OptionsTablesTest, ANameTheSettingsCannotKeepOrAnotherTableHasIsRefusedIn
             QTest::keyClick(edit, Qt::Key_Return);
             EXPECT_TRUE(named->isVisible()) << c.typed.toStdString();
             EXPECT_TRUE(status->text().contains(c.said)) << c.typed.toStdString() << ": " << status->text().toStdString();
+            // The complaint has its room; the name box keeps its own.
+            QApplication::processEvents();
+            EXPECT_GE(status->height(), status->heightForWidth(status->width())) << c.typed.toStdString();
+            EXPECT_GE(edit->height(), edit->sizeHint().height()) << c.typed.toStdString();
         }
         // Typing a good name takes the complaint away; it is taken as typed.
         edit->clear();
