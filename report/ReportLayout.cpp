@@ -343,8 +343,10 @@ void ReportTypesetter::LayOut(const ChargeReport& report, const PageSink& sink)
     pages.Place(totals);
     pages.Place({24, 20, {Label(0, LayoutWidth, report.Closing)}});
     pages.Place({16, 20, {Label(0, LayoutWidth, report.Note)}});
-    pages.Place({16, 20, {Label(0, 352, ReportText::CalculatedBy)}});
-    pages.Place({0, 20, {Label(0, 352, report.Position), Label(444, 192, report.Person)}});
+    // "Расчет выполнил" never ends a page without the position and name that sign the charge.
+    const Strip signature{0, 20, {Label(0, 352, report.Position), Label(444, 192, report.Person)}};
+    pages.Place({16, 20, {Label(0, 352, ReportText::CalculatedBy)}}, pages.Height(signature));
+    pages.Place(signature);
     pages.Finish();
 }
 

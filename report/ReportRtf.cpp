@@ -185,7 +185,7 @@ void WriteReport(RtfWriter& rtf, const ChargeReport& report, bool newPage)
     // The closing sentence, the note and the signature.
     rtf.Paragraph(Spacing(Twips(24)), report.Closing);
     rtf.Paragraph(Spacing(Twips(16)), report.Note);
-    rtf.Paragraph(Spacing(Twips(16)), ReportText::CalculatedBy);
+    rtf.Paragraph(Spacing(Twips(16)) + "\\keepn", ReportText::CalculatedBy); // on the page of the signature
     rtf.Field(Spacing(0) + "\\li0\\fi0\\tx" + Number(PersonTab), report.Position, report.Person);
 }
 

@@ -332,6 +332,29 @@ TEST_F(ReportPagesTest, TheHeaderNeverStaysAloneAtThePageFoot)
     EXPECT_GT(secondPageHeaders, 0) << "no case reached the foot of the first page";
 }
 
+TEST_F(ReportPagesTest, TheSignatureNeverLeavesItsCaptionAtThePageFoot)
+{
+    // More and more lines push "Расчет выполнил" down to the foot of a page, where it still fits
+    // but the position and name that sign it do not.
+    int footCases = 0;
+    for (int lines = 10; lines < 60; ++lines) {
+        TCut cut = CutWith(Line(u"Сосна"_s, 1, 2, 3));
+        cut.SetPersonPosition(u"Инженер лесного хозяйства"_s);
+        cut.SetPersonName(u"Петров П. П."_s);
+        cut.Ticket().SetCustomer(u"а\n"_s.repeated(lines));
+        FDocument.AddCut(cut);
+        const std::vector<LaidOutPage> pages = LayOutReport(FDocument.Report());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (!BoxStartingWith(pages[i], u"Расчет выполнил"_s))
+                continue;
+            EXPECT_NE(BoxStartingWith(pages[i], u"Инженер лесного хозяйства"_s), nullptr)
+                << lines << " lines: the caption ended a page without the signature";
+            footCases += i > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(footCases, 0) << "no case reached the foot of the first page";
+}
+
 TEST_F(ReportPagesTest, ANoteTallerThanAPageContinuesLineByLine)
 {
     TCut cut = CutWith(Line(u"Сосна"_s, 1, 2, 3));
