@@ -70,6 +70,15 @@ QAction* PreviewAction(QPrintPreviewDialog& dialog, const char* caption)
     return nullptr;
 }
 
+// A key for a button of the tool bar, which the keyboard does not reach otherwise; its tip names it.
+void KeyFor(QAction& action, const QKeySequence& key)
+{
+    action.setShortcut(key);
+    action.setShortcutContext(Qt::WindowShortcut);
+    const QString name = action.text().remove(QStringLiteral(" ...")).remove(u'&');
+    action.setToolTip(QStringLiteral("%1 (%2)").arg(name, key.toString(QKeySequence::NativeText)));
+}
+
 // Puts the frame of the shown window inside the available area, whatever the frame turned out to be.
 void KeepOnScreen(QWidget& window, const QRect& available)
 {
@@ -115,6 +124,7 @@ void ShowReportPreview(QWidget* parent, const QString& title, const std::vector<
     // Qt's preview prints by itself and then closes; the report's print button takes its place.
     if (QAction* print = PreviewAction(dialog, "Print")) {
         print->setObjectName(QStringLiteral("PrintAction"));
+        KeyFor(*print, QKeySequence(QKeySequence::Print));
         QObject::disconnect(print, &QAction::triggered, nullptr, nullptr);
         QObject::connect(print, &QAction::triggered, &dialog, [&dialog, &actions] {
             if (actions.Print)
@@ -126,12 +136,14 @@ void ShowReportPreview(QWidget* parent, const QString& title, const std::vector<
         bar->addSeparator();
         QAction* pdf = bar->addAction(ExportPdfTitle + QStringLiteral(" ..."));
         pdf->setObjectName(QStringLiteral("ExportPdfAction"));
+        KeyFor(*pdf, QKeySequence(Qt::CTRL | Qt::Key_E));
         QObject::connect(pdf, &QAction::triggered, &dialog, [&actions] {
             if (actions.ExportPdf)
                 actions.ExportPdf();
         });
         QAction* rtf = bar->addAction(ExportRtfTitle + QStringLiteral(" ..."));
         rtf->setObjectName(QStringLiteral("ExportRtfAction"));
+        KeyFor(*rtf, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         QObject::connect(rtf, &QAction::triggered, &dialog, [&actions] {
             if (actions.ExportRtf)
                 actions.ExportRtf();

@@ -304,8 +304,10 @@ TEST_F(ReportPrintTest, PreviewExportsThePdfAndTheRtfOfTheCutShown)
     const QString rtf = FTemp.Path(u"Отчет.rtf"_s);
     FileDialogRecorder dialogs({FileDialogResult{pdf, 0}, FileDialogResult{rtf, 0}});
     RunPreview([](QPrintPreviewDialog* preview) {
-        preview->findChild<QAction*>(u"ExportPdfAction"_s)->trigger();
-        preview->findChild<QAction*>(u"ExportRtfAction"_s)->trigger();
+        // By the keys the tool bar's tips name, wherever the keyboard is in the window.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(preview->findChild<QAction*>(u"ExportPdfAction"_s)->toolTip().contains(u"Ctrl+E"_s));
     });
     ASSERT_EQ(dialogs.Requests().size(), 2u);
     EXPECT_EQ(dialogs.Requests()[0].kind, FileDialogKind::Save);
@@ -439,7 +441,7 @@ TEST_F(ReportPrintTest, PrintWithAPrinterOpensThePrintDialogNotThePreview)
     EXPECT_EQ(*kind, u"print"_s);
 }
 
-// The preview's print button opens the same print dialog; after printing the preview is still open.
+// The preview's print button (Ctrl+P) opens the same print dialog; after printing the preview is still open.
 TEST_F(ReportPrintTest, PrintingFromThePreviewLeavesItOpen)
 {
     TFormReportPrint::SetHasPrinterForTesting([] { return false; });
@@ -447,7 +449,7 @@ TEST_F(ReportPrintTest, PrintingFromThePreviewLeavesItOpen)
     auto stillOpen = std::make_shared<bool>(false);
     const PreviewSeen seen = RunPreview([path, stillOpen](QPrintPreviewDialog* preview) {
         AnswerNextDialog([path](QDialog* dialog) { PrintIntoFile(dialog, path); });
-        preview->findChild<QAction*>(u"PrintAction"_s)->trigger();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier); // the print button's key
         *stillOpen = preview->isVisible() && QApplication::activeModalWidget() == preview;
     });
     ASSERT_TRUE(seen.Opened);
