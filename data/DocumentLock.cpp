@@ -169,8 +169,15 @@ DocumentLock::~DocumentLock()
 
 QString DocumentLock::LockFileName(const QString& ADocument)
 {
-    const QFileInfo info(ADocument);
-    return info.dir().filePath(QStringLiteral(".~lock.%1#").arg(info.fileName()));
+    // Beside the file itself, however it was reached: through a link to it, or to its folder, a
+    // second program would otherwise look for another lock and open the document unasked.
+    const QFileInfo given(ADocument);
+    const QString real = given.canonicalFilePath(); // empty while no file is there yet
+    const QFileInfo info = real.isEmpty() ? given : QFileInfo(real);
+    QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        folder = info.absolutePath();
+    return QDir(folder).filePath(QStringLiteral(".~lock.%1#").arg(info.fileName()));
 }
 
 QByteArray DocumentLock::Format(const LockOwner& AOwner)

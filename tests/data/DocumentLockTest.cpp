@@ -163,6 +163,35 @@ TEST_F(DocumentLockTest, InspectTellsFreeOursHeldAndStale)
     EXPECT_EQ(found.Owner.Opened, Now.addSecs(-60));
 }
 
+// A document opened through a link to it, or to its folder, is locked beside the file itself: a
+// second program that comes another way finds the lock.
+TEST_F(DocumentLockTest, EveryWayToADocumentMeetsOneLock)
+{
+    const QString document = Document();
+    const QString fileLink = FTemp.Path(u"ссылка.stx"_s);
+    ASSERT_TRUE(QFile::link(document, fileLink));
+    TempFolder elsewhere;
+    const QString folderLink = elsewhere.Path(u"общая"_s);
+    ASSERT_TRUE(QFile::link(FTemp.Path(), folderLink));
+    const QString throughFolder = folderLink + u"/Акт 1.stx"_s;
+
+    const QString ways[] = {document, fileLink, throughFolder};
+    for (const QString& first : ways) {
+        for (const QString& second : ways) {
+            SCOPED_TRACE((first + u" then "_s + second).toStdString());
+            EXPECT_EQ(QFileInfo(DocumentLock::LockFileName(first)), QFileInfo(LockPath()));
+            DocumentLock held;
+            ASSERT_TRUE(held.Acquire(first, Program(100, {200})));
+            EXPECT_EQ(DocumentLock::Inspect(second, Program(200, {100})).Kind, DocumentLock::State::Held);
+            held.Release();
+            EXPECT_FALSE(QFileInfo::exists(LockPath()));
+        }
+    }
+    // A document not written yet is locked in its folder's real place too.
+    EXPECT_EQ(QFileInfo(DocumentLock::LockFileName(folderLink + u"/Новый.stx"_s)),
+              QFileInfo(FTemp.Path(u".~lock.Новый.stx#"_s)));
+}
+
 TEST_F(DocumentLockTest, AStaleLockIsReplacedAHeldOneOnlyWhenAskedTo)
 {
     const QString document = Document();
