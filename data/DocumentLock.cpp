@@ -246,13 +246,17 @@ DocumentLock::Found DocumentLock::Judge(const QByteArray& ABytes, const QDateTim
         found.Kind = old ? State::Stale : State::Held;
     }
     if (found.Kind == State::Stale) {
-        // The holder is gone, but a program here whose lock it took over may still have the
-        // document open: the lock is that one's.
+        // The holder is gone, but a program whose lock it took over may still have the document
+        // open: the lock is that one's.
         const QList<QByteArray> lines = LockLines(bytes);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const std::optional<LockOwner> earlier = Parse(lines[i]);
-            if (earlier && SameHost(*earlier, self) && earlier->ProcessId != self.ProcessId &&
-                AEnvironment.ProcessAlive(earlier->ProcessId)) {
+            if (!earlier || (SameHost(*earlier, self) && earlier->ProcessId == self.ProcessId))
+                continue;
+            const bool holds = SameHost(*earlier, self)
+                                   ? AEnvironment.ProcessAlive(earlier->ProcessId)
+                                   : earlier->Opened.secsTo(AEnvironment.Now()) <= StaleAfterSeconds;
+            if (holds) {
                 found.Kind = State::Held;
                 found.Owner = *earlier;
                 break;
@@ -276,14 +280,15 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     FHostName = self.HostName;
     FProcessId = self.ProcessId;
     FProcessAlive = AEnvironment.ProcessAlive;
-    // Our line first; after it the programs here that had the lock and still run, so that each
-    // gets it back in turn.
+    FNow = AEnvironment.Now;
+    // Our line first; after it the programs that had the lock and still hold it (here: still
+    // run; elsewhere: took it less than a day ago), so that each gets it back in turn.
     const QByteArray line = Format(self);
     QList<QByteArray> lines{line};
     for (const QByteArray& earlier : LockLines(found.Bytes)) {
         if (lines.size() > MostEarlierHolders)
             break;
-        if (RunningHere(earlier) == true)
+        if (StillHolds(earlier) == true)
             lines.append(earlier);
     }
     const QByteArray content = lines.join('\n');
@@ -313,11 +318,14 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     return true;
 }
 
-std::optional<bool> DocumentLock::RunningHere(const QByteArray& ALine) const
+std::optional<bool> DocumentLock::StillHolds(const QByteArray& ALine) const
 {
     const std::optional<LockOwner> owner = Parse(ALine);
-    if (!owner || owner->HostName.compare(FHostName, Qt::CaseInsensitive) != 0 || owner->ProcessId == FProcessId ||
-        !FProcessAlive)
+    if (!owner || !FProcessAlive || !FNow)
+        return std::nullopt;
+    if (owner->HostName.compare(FHostName, Qt::CaseInsensitive) != 0)
+        return owner->Opened.secsTo(FNow()) <= StaleAfterSeconds;
+    if (owner->ProcessId == FProcessId)
         return std::nullopt;
     return FProcessAlive(owner->ProcessId);
 }
@@ -354,18 +362,18 @@ void DocumentLock::Release()
         QList<QByteArray> lines = LockLines(bytes);
         const qsizetype ours = lines.indexOf(FLine);
         if (ours == 0) {
-            // Back to the programs here it was taken over from, those that still run.
+            // Back to the programs it was taken over from, those that still hold it.
             lines.removeFirst();
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [this](const QByteArray& line) { return RunningHere(line) != true; }),
+                                       [this](const QByteArray& line) { return StillHolds(line) != true; }),
                         lines.end());
             Rewrite(lines, bytes);
         } else if (ours > 0) {
             // Taken over from us: its holder keeps it, and no longer gives it back to us. Lines of
-            // programs here that are gone go too: with none left alive, the lock goes.
+            // programs that no longer hold it go too: with none left, the lock goes.
             lines.remove(ours);
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [this](const QByteArray& line) { return RunningHere(line) == false; }),
+                                       [this](const QByteArray& line) { return StillHolds(line) == false; }),
                         lines.end());
             Rewrite(lines, bytes);
         }
@@ -376,6 +384,7 @@ void DocumentLock::Release()
     FProcessId = 0;
     FHostName.clear();
     FProcessAlive = nullptr;
+    FNow = nullptr;
 }
 
 } // namespace stumpex

@@ -33,9 +33,10 @@ struct LockEnvironment
 
 // A lock file beside an open document, as office programs keep one: for "Д.stx" the hidden file
 // ".~lock.Д.stx#" in the same folder, whose first line "name,login,host,dd.MM.yyyy hh:mm,process
-// id;" names who holds it. Further lines name the programs on this computer whose lock the holder
-// took over (the user chose to open the document all the same), most recent first: they still
-// have the document open, and each gets the lock back in turn.
+// id;" names who holds it. Further lines name the programs whose lock the holder took over (the
+// user chose to open the document all the same), most recent first: they still have the document
+// open, and each gets the lock back in turn (one on another computer while its line is less than a
+// day old, as its own lock would count).
 // It tells another program (and a person looking at the folder) that the document is being
 // edited, by whom, where and since when. A lock is stale when its process is gone from this
 // computer, or, taken on another computer, when it is older than a day: a program that ended
@@ -90,9 +91,10 @@ public:
     const QString& Document() const { return FDocument; }
 
 private:
-    // For a line naming another program of this computer: whether it still runs; nothing for any
-    // other line.
-    std::optional<bool> RunningHere(const QByteArray& ALine) const;
+    // For a line naming another program: whether it still holds the document (one here while it
+    // runs, one on another computer for a day, as a lock of its own is judged); nothing for our own
+    // line or one that can't be read.
+    std::optional<bool> StillHolds(const QByteArray& ALine) const;
     // Puts these lines in place of the lock file at once, or removes it when there are none; a
     // lock that changed since it was read as AWas is left alone.
     void Rewrite(const QList<QByteArray>& ALines, const QByteArray& AWas) const;
@@ -103,6 +105,7 @@ private:
     qint64 FProcessId = 0;
     QString FHostName;
     std::function<bool(qint64 processId)> FProcessAlive;
+    std::function<QDateTime()> FNow;
 };
 
 } // namespace stumpex

@@ -307,14 +307,29 @@ TEST_F(DocumentLockTest, ALockTakenOverGoesBackToItsEarlierHolderWhileThatOneRun
     first.Release();
     EXPECT_FALSE(QFileInfo::exists(LockPath())) << "the dead holder's line goes with the last one alive";
 
-    // A program on another computer can't be seen running from here, and a lock that was stale
-    // was nobody's: neither gets the lock back.
+    // A program on another computer can't be seen running from here: it gets the lock back for as
+    // long as its own lock would count, a day; a third program is asked about it, not about us.
     running.clear();
-    FTemp.Write(lockName, LockLine(u"buh-pc"_s, 100, Now.addSecs(-60)));
-    running.insert(100);
+    const QByteArray elsewhere = LockLine(u"buh-pc"_s, 100, Now.addSecs(-60));
+    FTemp.Write(lockName, elsewhere);
     ASSERT_TRUE(second.Acquire(document, program(200), true));
+    EXPECT_EQ(FTemp.Read(lockName), Holder(FTemp.Read(lockName)) + '\n' + elsewhere);
+    running.erase(200); // we end without letting go: the lock is still the other computer's
+    EXPECT_EQ(DocumentLock::Inspect(document, program(400)).Owner.HostName, u"buh-pc"_s);
+    EXPECT_EQ(DocumentLock::Inspect(document, program(400)).Kind, DocumentLock::State::Held);
+    running.insert(200);
+    second.Release();
+    EXPECT_EQ(FTemp.Read(lockName), elsewhere) << "given back byte for byte";
+    const DocumentLock::Found back = DocumentLock::Inspect(document, program(400));
+    EXPECT_EQ(back.Kind, DocumentLock::State::Held);
+    EXPECT_EQ(back.Owner.HostName, u"buh-pc"_s);
+    // One a day old was nobody's any more: not given back.
+    FTemp.Write(lockName, LockLine(u"buh-pc"_s, 100, Now.addDays(-2)));
+    ASSERT_TRUE(second.Acquire(document, program(200)));
+    EXPECT_EQ(FTemp.Read(lockName), Holder(FTemp.Read(lockName)));
     second.Release();
     EXPECT_FALSE(QFileInfo::exists(LockPath()));
+    // A stale lock of this computer was nobody's either.
     FTemp.Write(lockName, LockLine(u"lesnik-pc"_s, 500, Now.addSecs(-60)));
     ASSERT_TRUE(second.Acquire(document, program(200)));
     running.insert(500); // a new process under the old number changes nothing
