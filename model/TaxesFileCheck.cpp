@@ -167,6 +167,15 @@ void TTaxesFileCheck::Check(QByteArrayView bytes)
                                      .arg(i + 1)
                                      .arg(Quoted(fields[i])));
                 good = false;
+            } else if (rate->ToReal() > TTaxesStore::HighestRate) {
+                // A valuation can't take it (and one beyond money would be read as money's largest sum).
+                static_assert(TTaxesStore::HighestRate == 100000.0, "the text names the limit");
+                Add(line.Number, QStringLiteral("в записи «%1» поле %2 («%3») — такса больше %4 руб. за кубометр")
+                                     .arg(Quoted(line.Text))
+                                     .arg(i + 1)
+                                     .arg(Quoted(fields[i]))
+                                     .arg(QStringLiteral("100 000")));
+                good = false;
             }
         }
         if (good && rank && readSection) {

@@ -23,6 +23,9 @@ namespace stumpex {
 class TTaxesStore
 {
 public:
+    // The largest rate a valuation takes (its rate boxes hold no more), in roubles per cubic metre.
+    static constexpr double HighestRate = 100000.0;
+
     // Loads the file. A missing file, or a path that names a folder, gives an empty store;
     // a file that exists but can't be read throws Error.
     explicit TTaxesStore(const QString& AFileName);

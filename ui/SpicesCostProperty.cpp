@@ -53,11 +53,11 @@ TFormSpicesCostProperty::TFormSpicesCostProperty(QWidget* parent) : QDialog(pare
     VolumeFireWoodEdit = MakeRangedEdit(volumes, "VolumeFireWoodEdit", VolumeFormat, 0, BoxLimit);
     VolumeCrownEdit = MakeRangedEdit(volumes, "VolumeCrownEdit", VolumeFormat, 0, BoxLimit);
     VolumeTotalEdit = MakeResultEdit(volumes, "VolumeTotalEdit", VolumeFormat);
-    TaxesBigEdit = MakeRangedEdit(taxes, "TaxesBigEdit", MoneyFormat, 0, BoxLimit);
-    TaxesMedEdit = MakeRangedEdit(taxes, "TaxesMedEdit", MoneyFormat, 0, BoxLimit);
-    TaxesSmlEdit = MakeRangedEdit(taxes, "TaxesSmlEdit", MoneyFormat, 0, BoxLimit);
-    TaxesFireWoodEdit = MakeRangedEdit(taxes, "TaxesFireWoodEdit", MoneyFormat, 0, BoxLimit);
-    TaxesCrownEdit = MakeRangedEdit(taxes, "TaxesCrownEdit", MoneyFormat, 0, BoxLimit);
+    TaxesBigEdit = MakeRangedEdit(taxes, "TaxesBigEdit", MoneyFormat, 0, TTaxesStore::HighestRate);
+    TaxesMedEdit = MakeRangedEdit(taxes, "TaxesMedEdit", MoneyFormat, 0, TTaxesStore::HighestRate);
+    TaxesSmlEdit = MakeRangedEdit(taxes, "TaxesSmlEdit", MoneyFormat, 0, TTaxesStore::HighestRate);
+    TaxesFireWoodEdit = MakeRangedEdit(taxes, "TaxesFireWoodEdit", MoneyFormat, 0, TTaxesStore::HighestRate);
+    TaxesCrownEdit = MakeRangedEdit(taxes, "TaxesCrownEdit", MoneyFormat, 0, TTaxesStore::HighestRate);
     CostEdit = MakeResultEdit(taxes, "CostEdit", MoneyFormat);
 
     // Both groups have seven rows, so the rows of the two sides stand level; the right side's

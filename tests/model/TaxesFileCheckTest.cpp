@@ -60,6 +60,9 @@ TEST(TaxesFileCheckTest, EachFaultIsReportedWithItsLine)
         {u"2=40.12;;10.00;2.35"_s, u"поле 2 («») — не число"_s, 1, true},
         {u"2=40.12;25.50;10.00;"_s, u"поле 4 («») — не число"_s, 1, true},
         {u"2=40.12;-25.50;10.00;2.35"_s, u"поле 2 («-25.50») — отрицательная такса"_s},
+        // More than a valuation takes; beyond money the lookup would read money's largest sum.
+        {u"2=40.12;25.50;100000.01;2.35"_s, u"поле 3 («100000.01») — такса больше 100 000 руб. за кубометр"_s},
+        {u"2=1000000000000000;25.50;10.00;2.35"_s, u"поле 1 («1000000000000000») — такса больше 100 000"_s},
         // The lookup would take the first four of five without a word: 1, 0.50, 2 and 3.
         {u"2=1 000.50;2;3;4"_s, u"больше четырех такс"_s},
         {u"2=38.00;24.10;9.45;2.20;99"_s, u"больше четырех такс"_s},
