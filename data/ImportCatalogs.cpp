@@ -6,6 +6,8 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/text/TextCodec.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,8 +36,13 @@ QStringList SplitImportLine(const QString& line, QChar separator, int needed, qs
 std::int32_t ReadCode(const QString& piece, const QString& what, qsizetype lineNumber,
                       const QString& displayName)
 {
-    if (const auto code = ParseInt32(QStringView(piece).trimmed()))
+    const QStringView digits = QStringView(piece).trimmed();
+    if (const auto code = ParseInt32(digits))
         return *code;
+    static const QRegularExpression wholeNumber(u"^[+-]?[0-9]+$"_s);
+    if (wholeNumber.match(digits).hasMatch())
+        throw Error(CatalogText::LineError(lineNumber, displayName,
+                                           u"%1 «%2» слишком велик."_s.arg(what, CatalogText::Quoted(piece))));
     throw Error(
         CatalogText::LineError(lineNumber, displayName,
                                u"%1 «%2» не является целым числом."_s.arg(what, CatalogText::Quoted(piece))));

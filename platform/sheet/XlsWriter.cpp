@@ -626,7 +626,7 @@ void CheckXlsSize(std::size_t rows, std::size_t columns)
                         .arg(ShortNumber(columns), ShortNumber(MaxXlsColumns)));
     if (rows > MaxXlsRows - 1)
         throw Error(QStringLiteral("В списке %1 строк, а лист Excel 97-2003 вмещает не более %2 "
-                                   "(и строку заголовков). Экспортируйте список в CSV.")
+                                   "(и строку заголовков). Экспортируйте список в книгу Excel 2007 (.xlsx) или в CSV.")
                         .arg(ShortNumber(rows), ShortNumber(MaxXlsRows - 1)));
 }
 

@@ -15,7 +15,8 @@ namespace stumpex {
 QString PlainToolTip(const QString& text);
 
 // The window title that shows `text` as it is: Qt reads "[*]" in a title as the place of the
-// unsaved-changes mark and leaves it out; doubled, it shows once.
+// unsaved-changes mark and leaves it out; doubled, it shows once. A title is one line: a line
+// break or a tab becomes a blank.
 QString PlainWindowTitle(const QString& text);
 
 } // namespace stumpex

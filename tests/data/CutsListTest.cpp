@@ -261,7 +261,7 @@ TEST(CutsListLimits, AWorkbookTooLongIsRefusedBeforeTheListIsBuilt)
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_TRUE(error.Message().startsWith(u"В списке 65"_s)) << error.Message().toStdString();
-        EXPECT_TRUE(error.Message().endsWith(u"Экспортируйте список в CSV."_s)) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().endsWith(u"Экспортируйте список в книгу Excel 2007 (.xlsx) или в CSV."_s)) << error.Message().toStdString();
     }
     EXPECT_EQ(tooLong.Reads, 0);
     EXPECT_TRUE(FilesIn(temp.Path()).isEmpty());

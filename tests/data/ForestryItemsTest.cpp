@@ -447,6 +447,7 @@ TEST_F(ForestryItemsTest, FaultyForestTypeImportNamesTheLineAndKeepsTheCatalog)
         // A cut holds a forest type of 0 to 31 and finds its name by the code.
         {u"0;Без типа;-\n31;Последний;посл\n300;Триста;тр\n", u"Строка 3 файла «%1»: код типа леса 300 вне пределов 0…31."},
         {u"-5;Отрицательный;о\n", u"Строка 1 файла «%1»: код типа леса -5 вне пределов 0…31."},
+        {u"99999999999;Большой;б\n", u"Строка 1 файла «%1»: код типа леса «99999999999» слишком велик."},
         {u"1;Бор;Б\n2;Суборь;С\n1;Бор дубль;Бд\n", u"Строка 3 файла «%1»: код типа леса 1 уже есть в строке 1."},
         // Names as long as the catalog keeps them, and one letter longer.
         {u"1;Кисличный с елью и дуб;кис\n2;Кисличный с елью и дубы;кис\n",

@@ -135,7 +135,7 @@ TEST_F(ImportCatalogsTest, FaultyLineStopsTheImportNamingItAndLeavesTheCatalogsA
         {u"А,1,Б,2,В,3.5", u"Строка 1 файла «места.txt»: код лесничества «3.5» не является целым числом."},
         {u"А,1,Б,2,В,", u"Строка 1 файла «места.txt»: код лесничества «» не является целым числом."},
         {u"А,4294967297,Б,2,В,3",
-         u"Строка 1 файла «места.txt»: код ГПЛХО «4294967297» не является целым числом."},
+         u"Строка 1 файла «места.txt»: код ГПЛХО «4294967297» слишком велик."},
     };
     for (const Case& item : cases) {
         TImportCatalogs importer = Importer();

@@ -93,4 +93,7 @@ TEST(PlainText, AWindowTitleShowsItsTextAsItIs)
             EXPECT_EQ(window.windowHandle()->title(), title) << title.toStdString() << " modified " << modified;
         }
     }
+    // A name typed over two lines shows on one.
+    window.setWindowTitle(PlainWindowTitle(u"Просмотр: ООО «Лес»\r\nфилиал\t2"_s));
+    EXPECT_EQ(window.windowHandle()->title(), u"Просмотр: ООО «Лес»  филиал 2"_s);
 }
