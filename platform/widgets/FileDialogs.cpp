@@ -3,14 +3,19 @@
 #include "platform/text/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListView>
+#include <QLocale>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -91,6 +96,35 @@ void InstallFileListTranslator()
     QCoreApplication::installTranslator(translator);
 }
 
+// The size, type and date of a file shown whole, each in a column as wide as its longest text
+// (or its title); the name takes the rest. Returns the width of those three.
+int SizeFileListColumns(QTreeView& files)
+{
+    QHeaderView* header = files.header();
+    if (header->count() < 4)
+        return 0;
+    const QLocale locale = files.locale();
+    const QFontMetrics text(files.font());
+    const QFontMetrics title(header->font());
+    const int room = 2 * text.horizontalAdvance(u'0') + 2 * files.style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
+    const QString samples[] = {
+        locale.formattedDataSize(qint64{1000} * 1024 * 1024 - 1), // "1000,00 МиБ" and the like
+        QCoreApplication::translate("QAbstractFileIconProvider", "Unknown"),
+        locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+    };
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    int total = 0;
+    for (int column = 1; column <= 3; ++column) {
+        const QString heading = files.model() ? files.model()->headerData(column, Qt::Horizontal).toString() : QString();
+        const int wanted = std::max(text.horizontalAdvance(samples[column - 1]), title.horizontalAdvance(heading) + 16);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->resizeSection(column, wanted + room);
+        total += wanted + room;
+    }
+    return total;
+}
+
 std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& request)
 {
     InstallFileListTranslator();
@@ -144,9 +178,20 @@ std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& reques
     dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));
     if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
         places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8);
-    // The file list keeps Qt's own column sizing: sizing a column to its contents makes the view
-    // examine every file of a folder on the interface thread, which never ends in /proc and
-    // takes long in large or network folders.
+    // The file list's columns are sized from samples of what they show, never from the folder's
+    // files: sizing a column to its contents makes the view examine every file of a folder on the
+    // interface thread, which never ends in /proc and takes long in large or network folders.
+    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        // Wider where those columns and a name of some length need it, within the screen.
+        const int columns = SizeFileListColumns(*files);
+        const auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+        int wanted = (places ? places->minimumWidth() : 0) + columns +
+                     files->fontMetrics().horizontalAdvance(QStringLiteral("Доначисления за 2026 год.stx")) + 64;
+        if (const QScreen* screen = dialog.screen())
+            wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
+        if (wanted > dialog.width())
+            dialog.resize(wanted, dialog.height());
+    }
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

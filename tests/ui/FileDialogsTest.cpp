@@ -4,6 +4,11 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,6 +213,13 @@ TEST_F(RealFileDialogTest, SaveDialogTakesTheRequestAndGivesTheChosenFilter)
     request.defaultSuffix = QStringLiteral("CSV");
     request.overwritePrompt = true;
 
+    // As on a Russian desktop with a large font, whose dates and sizes are the longer.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QFont font = QApplication::font();
+    QFont large = font;
+    large.setPointSize(font.pointSize() > 0 ? font.pointSize() * 3 / 2 : 14);
+    QApplication::setFont(large);
     bool answered = false;
     AnswerNextDialog([&](QDialog* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
@@ -222,6 +234,16 @@ TEST_F(RealFileDialogTest, SaveDialogTakesTheRequestAndGivesTheChosenFilter)
                   QStringList({QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Файлы Excel (*.xls)")}));
         EXPECT_EQ(files->selectedNameFilter(), QStringLiteral("Файлы Excel (*.xls)"));
         EXPECT_EQ(files->defaultSuffix(), QStringLiteral("xls"));
+        // A file's size, type and date are shown whole: each column as wide as its longest text.
+        auto* list = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QFontMetrics metrics(list->font());
+        const QString date = list->locale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+        const QString size = list->locale().formattedDataSize(qint64{999} * 1024 * 1024);
+        EXPECT_GT(list->header()->sectionSize(3), metrics.horizontalAdvance(date)) << date.toStdString();
+        EXPECT_GT(list->header()->sectionSize(1), metrics.horizontalAdvance(size)) << size.toStdString();
+        EXPECT_GE(list->header()->sectionSize(0), metrics.horizontalAdvance(QStringLiteral("Акт 1.stx")))
+            << "a name of some length has its room";
         // Switching the filter switches the extension a bare name gets.
         files->selectNameFilter(QStringLiteral("Файлы CSV (*.csv)"));
         emit files->filterSelected(QStringLiteral("Файлы CSV (*.csv)"));
@@ -232,6 +254,8 @@ TEST_F(RealFileDialogTest, SaveDialogTakesTheRequestAndGivesTheChosenFilter)
         dialog->accept(); // through QDialog: the file dialog keeps its own accept() protected
     });
     const auto answer = ShowFileDialog(request);
+    QLocale::setDefault(before);
+    QApplication::setFont(font);
 
     EXPECT_TRUE(answered);
     ASSERT_TRUE(answer.has_value());
