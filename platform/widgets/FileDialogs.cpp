@@ -109,6 +109,8 @@ int SizeFileListColumns(QTreeView& files)
     const int room = 2 * text.horizontalAdvance(u'0') + 2 * files.style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
     const QString samples[] = {
         locale.formattedDataSize(qint64{1000} * 1024 * 1024 - 1), // "1000,00 МиБ" and the like
+        // What the program's own files are said to be; a longer kind ("Текстовый документ") is
+        // shortened rather than the name.
         QCoreApplication::translate("QAbstractFileIconProvider", "Unknown"),
         locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
     };

@@ -9,6 +9,7 @@
 #include "ui/SpicesProperty.h"
 
 #include <QMessageBox>
+#include <QTest>
 
 using namespace stumpex;
 using namespace stumpex::test;
@@ -47,6 +48,20 @@ TEST_F(DialogFramesTest, DialogsHaveOnlyACloseButton)
     for (const QWidget* dialog :
          std::initializer_list<const QWidget*>{&cut, &line, &cost, &name, &about, &options, &find})
         ExpectDialogFrame(dialog);
+}
+
+// As a dialog comes up, the box the keyboard is in shows its focus frame, without a Tab first.
+TEST_F(DialogFramesTest, TheKeyboardsBoxShowsItsFrameAsADialogComesUp)
+{
+    TFormOptions options;
+    for (int showing = 0; showing < 2; ++showing) {
+        options.show();
+        QApplication::setActiveWindow(&options);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&options));
+        ASSERT_NE(options.focusWidget(), nullptr);
+        EXPECT_TRUE(options.testAttribute(Qt::WA_KeyboardFocusChange)) << "showing " << showing;
+        options.hide();
+    }
 }
 
 TEST_F(DialogFramesTest, MessageBoxesHaveOnlyACloseButton)
