@@ -240,8 +240,12 @@ int main(int argc, char* argv[])
     // From here a signal to end is an orderly end: the loop of every open window ends, and the
     // status is that of a program ended by the signal.
     EndSignals ending;
-    QObject::connect(&ending, &EndSignals::EndRequested,
-                     [](int signal) { QApplication::exit(EndSignals::ExitStatus(signal)); });
+    QObject::connect(&ending, &EndSignals::EndRequested, [](int signal) {
+        // A cut being typed is kept as its OK would keep it; the copy for recovery then holds it.
+        if (KeepOpenCutOnEnd())
+            PrintText(stderr, QStringLiteral("Лесосека, которая вводилась в окне «Доначисление», внесена в документ.\n"));
+        QApplication::exit(EndSignals::ExitStatus(signal));
+    });
 
     // Numbers, dates and sorting as a Russian user reads them, whatever the system's language.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -117,6 +117,11 @@ void WireCutCommands(TFormMain& AForm, CutDialogOnDemand& ADialog)
     };
 }
 
+bool KeepOpenCutOnEnd()
+{
+    return FormItemProperty != nullptr && FormItemProperty->ConfirmForEnd();
+}
+
 void TellIfFilterHidesTheCut(TFormMain& AForm)
 {
     AForm.TellIfFilterHidesCurrentCut();

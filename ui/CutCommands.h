@@ -49,6 +49,11 @@ private:
 // path finder, and refresh the window afterwards.
 void WireCutCommands(TFormMain& AForm, CutDialogOnDemand& ADialog);
 
+// The program is ending from outside: a cut being typed in the open cut dialog that OK would store
+// goes into the document as OK would put it (see TFormItemProperty::ConfirmForEnd), so that the
+// copy written for recovery keeps it. Whether one did.
+bool KeepOpenCutOnEnd();
+
 // After a cut was stored: says in the window's status bar when the filter of the list of cuts
 // hides it (the commands then act on the row the list shows, never on the hidden cut), and clears
 // the status bar otherwise.

@@ -244,19 +244,40 @@ void TFormItemProperty::accept()
     }
     // Every line fits on its own (its dialog sees to that), but their sum may not: the cut could
     // not be stored, and closing would lose everything typed here.
-    if (FSpicesChanged) {
-        TCut lines;
-        DMSpices->GetSpicesSet(lines);
-        try {
-            static_cast<void>(lines.ToPay());
-        } catch (const Error&) {
-            setResult(0);
-            ShowError(QStringLiteral("Сумма к доплате по лесосеке выходит за допустимые пределы денежной суммы: "
-                                     "проверьте объемы и цены строк пород."));
-            return;
-        }
+    if (!LinesFit()) {
+        setResult(0);
+        ShowError(QStringLiteral("Сумма к доплате по лесосеке выходит за допустимые пределы денежной суммы: "
+                                 "проверьте объемы и цены строк пород."));
+        return;
     }
     QDialog::accept();
+}
+
+bool TFormItemProperty::LinesFit() const
+{
+    if (!FSpicesChanged)
+        return true;
+    TCut lines;
+    DMSpices->GetSpicesSet(lines);
+    try {
+        static_cast<void>(lines.ToPay());
+    } catch (const Error&) {
+        return false;
+    }
+    return true;
+}
+
+bool TFormItemProperty::ConfirmForEnd()
+{
+    if (!isVisible())
+        return false;
+    if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
+        box->Commit();
+    if (!Modified() || !LocationChosen() || !LinesFit())
+        return false;
+    SaveDefaultBox->setChecked(false);
+    done(QDialog::Accepted);
+    return true;
 }
 
 QStringList TFormItemProperty::ControlsState() const

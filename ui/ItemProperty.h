@@ -50,6 +50,10 @@ public:
 
     // True when the three location boxes all hold a key.
     bool LocationChosen() const;
+    // The program is ending from outside (a logout, a shutdown): a cut changed here that OK would
+    // store (its place chosen, its charges within what a sum holds) is confirmed, so that the copy
+    // kept for recovery holds what was typed; the template is left as it was. Whether it was.
+    bool ConfirmForEnd();
 
     QTabWidget* PCSpices;
     QCheckBox* SaveDefaultBox;
@@ -124,6 +128,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The charges of the species lines, summed, are within what a sum holds.
+    bool LinesFit() const;
     // Layout of the three pages (ItemPropertyPages.cpp).
     void CreateControls();
     QWidget* CreateCutPage();

@@ -423,6 +423,44 @@ TEST_F(CutCommandsTest, ANameWithADateIsSavedAsADocumentAndAListAsTheKindItsName
     EXPECT_TRUE(list.read(4).startsWith("PK\x03\x04")) << "a workbook, not a text";
 }
 
+// The program is ended from outside (a logout) while a cut is being typed: the cut goes into the
+// document as its OK would put it, so the copy written for recovery holds it; the template stays as
+// it was. A dialog whose cut has no place yet, or one left untouched, keeps nothing.
+TEST_F(CutCommandsTest, ACutBeingTypedWhenTheProgramIsEndedGoesIntoTheDocument)
+{
+    FWindow->FileCreate->trigger();
+    const QByteArray settings = FTemp.Read(QFileInfo(PathFinder->IniFile()).fileName());
+    bool keptWithoutPlace = true;
+    AnswerNextDialog([&keptWithoutPlace](QDialog* dialog) {
+        TFormItemProperty* form = CutDialog(dialog);
+        if (!form)
+            return;
+        form->CustomerEditBox->setEditText(u"ООО «Недописанное»"_s);
+        form->ForestryEdit->SetKey(std::nullopt);
+        keptWithoutPlace = KeepOpenCutOnEnd();
+        EXPECT_TRUE(form->isVisible());
+        PickLocation(*form, u"Брестское ГПЛХО"_s, 1);
+        form->SaveDefaultBox->setChecked(true);
+        EXPECT_TRUE(KeepOpenCutOnEnd());
+    });
+    FWindow->InsertCut->trigger();
+    EXPECT_FALSE(keptWithoutPlace);
+    ASSERT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+    TCut stored;
+    ASSERT_TRUE(DMCuts->GetCut(stored));
+    EXPECT_EQ(stored.Ticket().Customer(), u"ООО «Недописанное»"_s);
+    EXPECT_TRUE(DMCuts->Changed());
+    EXPECT_EQ(FTemp.Read(QFileInfo(PathFinder->IniFile()).fileName()), settings) << "the template is not written";
+
+    AnswerNextDialog([](QDialog* dialog) {
+        EXPECT_FALSE(KeepOpenCutOnEnd()) << "nothing typed";
+        dialog->reject();
+    });
+    FWindow->EditCut->trigger();
+    EXPECT_EQ(DMCuts->CutsTable().TotalCount(), 1);
+    EXPECT_FALSE(KeepOpenCutOnEnd()) << "no dialog open";
+}
+
 // A rate table added and chosen in the settings while the window runs (from the command line, say)
 // is what "Параметры" shows as chosen, and once confirmed there a valuation takes its rates.
 TEST_F(CutCommandsTest, ATableChosenInTheSettingsMeanwhileIsShownChosenAndValuesTheNextLine)
