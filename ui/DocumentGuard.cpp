@@ -36,11 +36,26 @@ DocumentGuard::DocumentGuard(LockEnvironment AEnvironment) : FEnvironment(std::m
 {
 }
 
+namespace {
+
+// A file the user may not write, or one marked so (no write permission for anyone, which even
+// the administrator is shown): opened to be read, not to be edited and then refused at the save.
+bool MarkedReadOnly(const QString& AFileName)
+{
+    const QFileInfo info(AFileName);
+    if (!info.isFile())
+        return false;
+    const QFile::Permissions writers = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !info.isWritable() || (info.permissions() & writers) == 0;
+}
+
+} // namespace
+
 DocumentGuard::OpenMode DocumentGuard::AskBeforeOpen(const QString& AFileName) const
 {
     const DocumentLock::Found found = DocumentLock::Inspect(AFileName, FEnvironment);
     if (found.Kind != DocumentLock::State::Held)
-        return OpenMode::Edit;
+        return MarkedReadOnly(AFileName) ? OpenMode::ReadOnly : OpenMode::Edit;
     MessageRequest question;
     question.icon = MessageIcon::Question;
     question.caption = QStringLiteral("Документ открыт");

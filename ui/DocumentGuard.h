@@ -20,7 +20,8 @@ public:
 
     enum class OpenMode { Edit, ReadOnly, Cancel };
     // Before a document is opened: asks "Только чтение" / "Открыть всё равно" / "Отмена" when
-    // another running program holds it; Edit without a word otherwise (a stale lock included).
+    // another running program holds it; ReadOnly without a word for a file that can't be written
+    // (the title and the status bar say so); Edit otherwise (a stale lock included).
     OpenMode AskBeforeOpen(const QString& AFileName) const;
     // The document is being opened (or restored) in that mode: takes its lock when editing, and
     // remembers what its file looks like now, or what it looked like when the program last read

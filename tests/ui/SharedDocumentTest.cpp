@@ -396,6 +396,35 @@ TEST_F(SharedDocumentTest, AFolderWhereNoLockCanBeWrittenOpensTheDocumentAsUsual
     EXPECT_EQ(Customers(path).size(), 3);
 }
 
+// A file marked read-only opens to be read, as the title and status bar say, not to be edited and
+// then refused at the save; "Сохранить" asks for another name, under which it is saved as usual.
+TEST_F(SharedDocumentTest, AFileMarkedReadOnlyOpensReadOnlyAndIsSavedUnderAnotherName)
+{
+    const QString path = SavedDocument(u"Архив.stx"_s, 2);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    {
+        Answers nothingAsked;
+        Open(*FWindow, path);
+    }
+    ASSERT_TRUE(DMCuts->Opened());
+    EXPECT_TRUE(FWindow->Guard().ReadOnly());
+    EXPECT_EQ(FWindow->windowTitle(), u"Таксомер — Архив.stx (только чтение)"_s);
+    EXPECT_TRUE(FWindow->ReadOnlyLabel->isVisibleTo(FWindow.get()));
+    EXPECT_FALSE(QFileInfo::exists(Lock(u"Архив.stx"_s))) << "nobody is told it is being edited";
+
+    DMCuts->AddCut(Cut(u"Новый"_s));
+    const QString copy = FTemp.Path(u"Архив 2.stx"_s);
+    {
+        FileDialogRecorder dialogs({FileDialogResult{copy, 0}});
+        FWindow->FileSave->trigger();
+        ASSERT_EQ(dialogs.Requests().size(), 1u) << "another name is asked for";
+    }
+    EXPECT_EQ(Customers(copy).size(), 3);
+    EXPECT_EQ(Customers(path).size(), 2);
+    EXPECT_FALSE(FWindow->Guard().ReadOnly());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(SharedDocumentTest, RecoveryCopiesAreWrittenWhileChangesWaitAndGoOnSaveOrClose)
 {
     const QString path = SavedDocument(u"Акт.stx"_s, 2);
