@@ -66,6 +66,9 @@ void TFormMain::OnFileExport()
         }
         WorkProgressDialog progress(this, QStringLiteral("Экспорт списка..."));
         ExportList(DMCuts->DSCuts(), columns, fileName, format);
+        // Said where the list went: the file is out of sight, and a list is mailed on from there.
+        statusBar()->showMessage(
+            QStringLiteral("Список лесосек записан в «%1».").arg(QDir::toNativeSeparators(fileName)), 60000);
     } catch (const Error& error) {
         ShowError(error.Message(), QStringLiteral("Ошибка экспорта"));
     }

@@ -421,6 +421,7 @@ TEST_F(CutCommandsTest, ANameWithADateIsSavedAsADocumentAndAListAsTheKindItsName
     QFile list(FTemp.Path(u"список.xlsx"_s));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_TRUE(list.read(4).startsWith("PK\x03\x04")) << "a workbook, not a text";
+    EXPECT_EQ(FWindow->statusBar()->currentMessage(), u"Список лесосек записан в «%1»."_s.arg(list.fileName()));
 }
 
 // The program is ended from outside (a logout) while a cut is being typed: the cut goes into the
