@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QPushButton>
@@ -149,6 +150,13 @@ std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& reques
             folder->setObjectName(QStringLiteral("FolderButton"));
             QObject::connect(folder, &QPushButton::clicked, &dialog, [&dialog, &chosenFolder] {
                 chosenFolder = dialog.directory().absolutePath();
+                // A folder typed into the name box is the one meant, not the one the list shows.
+                if (const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                    const QString typed = name->text().trimmed();
+                    const QFileInfo typedFolder(QDir(chosenFolder).filePath(typed));
+                    if (!typed.isEmpty() && typedFolder.isDir())
+                        chosenFolder = QDir::cleanPath(typedFolder.absoluteFilePath());
+                }
                 static_cast<QDialog&>(dialog).done(QDialog::Accepted);
             });
         }

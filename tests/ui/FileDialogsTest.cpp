@@ -354,6 +354,18 @@ TEST_F(RealFileDialogTest, DialogOfSeveralFilesGivesEveryChosenFileOrTheWholeFol
     EXPECT_EQ(folder->paths, QStringList({QDir(FTemp.Path()).absolutePath()}));
     EXPECT_EQ(folder->path, QDir(FTemp.Path()).absolutePath());
 
+    // A folder typed into the name box is the one taken, by its path or by its name in the folder shown.
+    const QString typed = FTemp.Write(QStringLiteral("архив/2025/осень.stx"), "STX1");
+    for (const QString& text : {QFileInfo(typed).absolutePath(), QStringLiteral("архив/2025")}) {
+        AnswerNextDialog([&](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(text);
+            dialog->findChild<QPushButton*>(QStringLiteral("FolderButton"))->click();
+        });
+        const auto named = ShowFileDialog(request);
+        ASSERT_TRUE(named.has_value()) << text.toStdString();
+        EXPECT_EQ(named->path, QFileInfo(typed).absolutePath()) << text.toStdString();
+    }
+
     // Without a caption for it there is no such button.
     request.folderButton.clear();
     AnswerNextDialog([&](QDialog* dialog) {
