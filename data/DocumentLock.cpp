@@ -118,6 +118,23 @@ bool SameHost(const LockOwner& a, const LockOwner& b)
     return a.HostName.compare(b.HostName, Qt::CaseInsensitive) == 0;
 }
 
+// A lock taken at `opened` still counts at `now`: for a day, long enough for any working day and
+// short enough that a program that ended without removing it does not keep the document forever.
+bool Fresh(const QDateTime& opened, const QDateTime& now)
+{
+    return opened.isValid() && opened.secsTo(now) <= StaleAfterSeconds;
+}
+
+// Whether the program a lock line names still holds the document, as seen from this program: one
+// on this computer while its process runs; one on another computer, whose process can't be seen
+// from here, while its lock is fresh.
+bool StillHolds(const LockOwner& owner, const LockEnvironment& environment)
+{
+    if (SameHost(owner, environment.Self))
+        return environment.ProcessAlive(owner.ProcessId);
+    return Fresh(owner.Opened, environment.Now());
+}
+
 QString SystemUserName(QString& login)
 {
     login = qEnvironmentVariable("USER");
@@ -235,16 +252,12 @@ DocumentLock::Found DocumentLock::Judge(const QByteArray& ABytes, const QDateTim
         found.Owner.Opened = AModified;
     }
     const LockOwner& self = AEnvironment.Self;
-    const bool thisHost = owner && SameHost(*owner, self);
-    if (thisHost && owner->ProcessId == self.ProcessId) {
+    if (owner && SameHost(*owner, self) && owner->ProcessId == self.ProcessId)
         found.Kind = State::Ours;
-    } else if (thisHost) {
-        found.Kind = AEnvironment.ProcessAlive(owner->ProcessId) ? State::Held : State::Stale;
-    } else {
-        const QDateTime now = AEnvironment.Now();
-        const bool old = !found.Owner.Opened.isValid() || found.Owner.Opened.secsTo(now) > StaleAfterSeconds;
-        found.Kind = old ? State::Stale : State::Held;
-    }
+    else if (owner)
+        found.Kind = StillHolds(*owner, AEnvironment) ? State::Held : State::Stale;
+    else
+        found.Kind = Fresh(found.Owner.Opened, AEnvironment.Now()) ? State::Held : State::Stale;
     if (found.Kind == State::Stale) {
         // The holder is gone, but a program whose lock it took over may still have the document
         // open: the lock is that one's.
@@ -253,10 +266,7 @@ DocumentLock::Found DocumentLock::Judge(const QByteArray& ABytes, const QDateTim
             const std::optional<LockOwner> earlier = Parse(lines[i]);
             if (!earlier || (SameHost(*earlier, self) && earlier->ProcessId == self.ProcessId))
                 continue;
-            const bool holds = SameHost(*earlier, self)
-                                   ? AEnvironment.ProcessAlive(earlier->ProcessId)
-                                   : earlier->Opened.secsTo(AEnvironment.Now()) <= StaleAfterSeconds;
-            if (holds) {
+            if (StillHolds(*earlier, AEnvironment)) {
                 found.Kind = State::Held;
                 found.Owner = *earlier;
                 break;
@@ -277,10 +287,7 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     LockOwner self = AEnvironment.Self;
     self.Opened = AEnvironment.Now();
     RemoveLeftStaging(lockFile, self.Opened);
-    FHostName = self.HostName;
-    FProcessId = self.ProcessId;
-    FProcessAlive = AEnvironment.ProcessAlive;
-    FNow = AEnvironment.Now;
+    FEnvironment = AEnvironment;
     // Our line first; after it the programs that had the lock and still hold it (here: still
     // run; elsewhere: took it less than a day ago), so that each gets it back in turn.
     const QByteArray line = Format(self);
@@ -288,7 +295,7 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     for (const QByteArray& earlier : LockLines(found.Bytes)) {
         if (lines.size() > MostEarlierHolders)
             break;
-        if (StillHolds(earlier) == true)
+        if (LineHolds(earlier) == true)
             lines.append(earlier);
     }
     const QByteArray content = lines.join('\n');
@@ -318,16 +325,14 @@ bool DocumentLock::Acquire(const QString& ADocument, const LockEnvironment& AEnv
     return true;
 }
 
-std::optional<bool> DocumentLock::StillHolds(const QByteArray& ALine) const
+std::optional<bool> DocumentLock::LineHolds(const QByteArray& ALine) const
 {
     const std::optional<LockOwner> owner = Parse(ALine);
-    if (!owner || !FProcessAlive || !FNow)
+    if (!owner || !FEnvironment.ProcessAlive || !FEnvironment.Now)
         return std::nullopt;
-    if (owner->HostName.compare(FHostName, Qt::CaseInsensitive) != 0)
-        return owner->Opened.secsTo(FNow()) <= StaleAfterSeconds;
-    if (owner->ProcessId == FProcessId)
+    if (SameHost(*owner, FEnvironment.Self) && owner->ProcessId == FEnvironment.Self.ProcessId)
         return std::nullopt;
-    return FProcessAlive(owner->ProcessId);
+    return StillHolds(*owner, FEnvironment);
 }
 
 void DocumentLock::Rewrite(const QList<QByteArray>& ALines, const QByteArray& AWas) const
@@ -338,7 +343,7 @@ void DocumentLock::Rewrite(const QList<QByteArray>& ALines, const QByteArray& AW
             QFile::remove(FLockFile);
         return;
     }
-    const QString staging = QStringLiteral("%1.%2.tmp").arg(FLockFile).arg(FProcessId);
+    const QString staging = QStringLiteral("%1.%2.tmp").arg(FLockFile).arg(FEnvironment.Self.ProcessId);
     try {
         WriteFileChecked(staging, ALines.join('\n'));
     } catch (const Error&) {
@@ -365,7 +370,7 @@ void DocumentLock::Release()
             // Back to the programs it was taken over from, those that still hold it.
             lines.removeFirst();
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [this](const QByteArray& line) { return StillHolds(line) != true; }),
+                                       [this](const QByteArray& line) { return LineHolds(line) != true; }),
                         lines.end());
             Rewrite(lines, bytes);
         } else if (ours > 0) {
@@ -373,7 +378,7 @@ void DocumentLock::Release()
             // programs that no longer hold it go too: with none left, the lock goes.
             lines.remove(ours);
             lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [this](const QByteArray& line) { return StillHolds(line) == false; }),
+                                       [this](const QByteArray& line) { return LineHolds(line) == false; }),
                         lines.end());
             Rewrite(lines, bytes);
         }
@@ -381,10 +386,7 @@ void DocumentLock::Release()
     FLockFile.clear();
     FDocument.clear();
     FLine.clear();
-    FProcessId = 0;
-    FHostName.clear();
-    FProcessAlive = nullptr;
-    FNow = nullptr;
+    FEnvironment = {};
 }
 
 } // namespace stumpex

@@ -94,7 +94,7 @@ private:
     // For a line naming another program: whether it still holds the document (one here while it
     // runs, one on another computer for a day, as a lock of its own is judged); nothing for our own
     // line or one that can't be read.
-    std::optional<bool> StillHolds(const QByteArray& ALine) const;
+    std::optional<bool> LineHolds(const QByteArray& ALine) const;
     // Puts these lines in place of the lock file at once, or removes it when there are none; a
     // lock that changed since it was read as AWas is left alone.
     void Rewrite(const QList<QByteArray>& ALines, const QByteArray& AWas) const;
@@ -102,10 +102,7 @@ private:
     QString FDocument;
     QString FLockFile;
     QByteArray FLine; // our own line, the first of the file while the lock is ours
-    qint64 FProcessId = 0;
-    QString FHostName;
-    std::function<bool(qint64 processId)> FProcessAlive;
-    std::function<QDateTime()> FNow;
+    LockEnvironment FEnvironment; // of the program that holds the lock, while it does
 };
 
 } // namespace stumpex

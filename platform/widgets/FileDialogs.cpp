@@ -186,7 +186,8 @@ std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& reques
         dialog.selectFile(request.fileName);
     // Roomy enough that places, names and dates in the file list are not cut short.
     dialog.resize(dialog.sizeHint().expandedTo(QSize(780, 480)));
-    if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (places)
         places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8);
     // The file list's columns are sized from samples of what they show, never from the folder's
     // files: sizing a column to its contents makes the view examine every file of a folder on the
@@ -194,7 +195,6 @@ std::optional<FileDialogResult> ShowQtFileDialog(const FileDialogRequest& reques
     if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         // Wider where those columns and a name of some length need it, within the screen.
         const int columns = SizeFileListColumns(*files);
-        const auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
         int wanted = (places ? places->minimumWidth() : 0) + columns +
                      files->fontMetrics().horizontalAdvance(QStringLiteral("Доначисления за 2026 год.stx")) + 64;
         if (const QScreen* screen = dialog.screen())
