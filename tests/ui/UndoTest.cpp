@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 
@@ -247,6 +248,49 @@ TEST_F(UndoTest, EveryStepIsUndoneAndRedoneToTheByteAndUndoneToTheSavedDocument)
         QFile::remove(original);
         QFile::remove(again);
     }
+}
+
+// A filter of the list that no longer shows a cut just changed or added takes the list to
+// another cut. The step is still of that cut alone: undo and redo touch no other.
+TEST_F(UndoTest, ACutTheFilterHidesOnceStoredIsUndoneAndRedoneWithoutTouchingAnother)
+{
+    SavedDocument(u"Акт.stx"_s);
+    const QByteArray before = Bytes();
+    // "р" shows Бор, Дубрава and Кедр; the cut of Кедр, renamed, leaves the list.
+    FWindow->MasterGrid->SetFilterText(0, u"р"_s);
+    ASSERT_EQ(FWindow->MasterGrid->ShownRowCount(), 3);
+    Pick({3});
+    AnswerNextDialog([](QDialog* dialog) {
+        auto* form = qobject_cast<TFormItemProperty*>(dialog);
+        ASSERT_NE(form, nullptr);
+        PickLocation(*form);
+        form->CustomerEditBox->setEditText(u"Сосняк"_s);
+        form->OkBtn->click();
+    });
+    FWindow->EditCut->trigger();
+    const QByteArray edited = Bytes();
+    ASSERT_NE(edited, before);
+    EXPECT_EQ(FWindow->MasterGrid->ShownRowCount(), 2);
+    EXPECT_EQ(Plain(FWindow->EditUndo->text()), u"Отменить: изменение лесосеки № 14"_s);
+    EXPECT_TRUE(FWindow->statusBar()->currentMessage().contains(u"фильтр списка ее не показывает"_s))
+        << FWindow->statusBar()->currentMessage().toStdString();
+
+    // A new cut the filter does not show either.
+    Insert(u"77"_s);
+    const QByteArray inserted = Bytes();
+    ASSERT_NE(inserted, edited);
+    EXPECT_EQ(Plain(FWindow->EditUndo->text()), u"Отменить: добавление лесосеки № 77"_s);
+
+    FWindow->EditUndo->trigger();
+    EXPECT_EQ(Bytes(), edited);
+    FWindow->EditUndo->trigger();
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_FALSE(DMCuts->Changed());
+    FWindow->EditRedo->trigger();
+    EXPECT_EQ(Bytes(), edited);
+    FWindow->EditRedo->trigger();
+    EXPECT_EQ(Bytes(), inserted);
+    FWindow->MasterGrid->SetFilterText(0, QString());
 }
 
 TEST_F(UndoTest, OnlyTheSavedStateIsCleanAndTheCloseQuestionFollowsIt)
