@@ -1,5 +1,7 @@
 #include "CatalogSchemas.h"
 
+#include "model/Limits.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace stumpex {
@@ -9,6 +11,13 @@ namespace {
 FieldDef Integer(const char16_t* name)
 {
     return {QString::fromUtf16(name), FieldType::Integer, 0};
+}
+
+// A code a cut keeps: an edit outside what the cut can hold is refused, as the cut would store
+// another code in its place.
+FieldDef Code(const char16_t* name, std::int32_t lowest, std::int32_t highest)
+{
+    return {QString::fromUtf16(name), FieldType::Integer, 0, lowest, highest};
 }
 
 FieldDef Text(const char16_t* name, int size)
@@ -52,7 +61,7 @@ std::vector<CatalogSchema> MakeSchemas()
                        u"SpicesTable.cds"_s,
                        u"Spices.txt"_s,
                        u"Породы"_s,
-                       {Integer(u"ID"), Text(u"Name", 20)},
+                       {Code(u"ID", MinSpicesCode, MaxSpicesCode), Text(u"Name", 20)},
                        u"Name"_s,
                        std::nullopt,
                        {}});
@@ -61,7 +70,7 @@ std::vector<CatalogSchema> MakeSchemas()
                        u"CutNamesTable.cds"_s,
                        u"CutNames.txt"_s,
                        u"Виды рубок леса"_s,
-                       {Integer(u"ID_CUTNAME"), Integer(u"ID_CUTGROUP"), Integer(u"ID_THINING"),
+                       {Code(u"ID_CUTNAME", MinCutKind, MaxCutKind), Integer(u"ID_CUTGROUP"), Integer(u"ID_THINING"),
                         Text(u"NAME", 302), Text(u"SHORT_NAME", 65)},
                        {},
                        std::nullopt,
@@ -71,7 +80,7 @@ std::vector<CatalogSchema> MakeSchemas()
                        u"ForestTypeTable.cds"_s,
                        u"ForestType.txt"_s,
                        u"Типы леса"_s,
-                       {Integer(u"ID_FORESTTYPE"), Text(u"NAME", 22), Text(u"SHORT_NAME", 5)},
+                       {Code(u"ID_FORESTTYPE", MinForestType, MaxForestType), Text(u"NAME", 22), Text(u"SHORT_NAME", 5)},
                        {},
                        std::nullopt,
                        {}});
@@ -80,7 +89,7 @@ std::vector<CatalogSchema> MakeSchemas()
                        u"ForestCategoryTable.cds"_s,
                        u"ForestCategory.txt"_s,
                        u"Категории лесов"_s,
-                       {Integer(u"ID_ForestCategory"), Text(u"Name", 33)},
+                       {Code(u"ID_ForestCategory", MinForestCategory, MaxForestCategory), Text(u"Name", 33)},
                        {},
                        std::nullopt,
                        {}});

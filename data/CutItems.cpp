@@ -169,7 +169,11 @@ void TDMCuts::EditCut(const TCut& Value)
     const std::int32_t id = cursor.AsInteger(CutsColumn::ID);
     FillRow(Value);
     FRow.Set(CutsColumn::ID, id);
+    const Bookmark edited = cursor.GetBookmark();
     FCutsTable->Overwrite(FRow);
+    // A view that no longer shows the changed cut (a filter of the list) has moved the current
+    // cut to another: back to the changed one, whose lines are replaced and which stays current.
+    cursor.GotoBookmark(edited);
     FDMCutsSpices->DeleteSpices(id);
     AddSpicesSet(id, Value);
     FChanged = true;

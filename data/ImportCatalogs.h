@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Limits.h"
 #include "platform/table/DataTable.h"
 
 #include <QByteArrayView>
@@ -36,8 +37,8 @@ struct ForestTypeImportLine
 };
 
 // The forest type codes a cut can hold.
-inline constexpr std::int32_t LowestForestType = 0;
-inline constexpr std::int32_t HighestForestType = 31;
+inline constexpr std::int32_t LowestForestType = MinForestType;
+inline constexpr std::int32_t HighestForestType = MaxForestType;
 
 // The readers of both import files. Every line counts, an empty one included: a line with too
 // few fields, or a code that is not a decimal integer (blanks around it are allowed), throws

@@ -69,7 +69,7 @@ void TInfo::SetAge(int value)
 
 void TInfo::SetCutKind(int value)
 {
-    FCutKind = static_cast<std::uint8_t>(Limited(value, 1, 38));
+    FCutKind = static_cast<std::uint8_t>(Limited(value, MinCutKind, MaxCutKind));
 }
 
 void TInfo::SetDiscount(double value)
@@ -79,12 +79,12 @@ void TInfo::SetDiscount(double value)
 
 void TInfo::SetForestCategory(int value)
 {
-    FForestCategory = static_cast<std::uint8_t>(Limited(value, 0, 3));
+    FForestCategory = static_cast<std::uint8_t>(Limited(value, MinForestCategory, MaxForestCategory));
 }
 
 void TInfo::SetForestType(int value)
 {
-    FForestType = static_cast<std::uint8_t>(Limited(value, 0, 31));
+    FForestType = static_cast<std::uint8_t>(Limited(value, MinForestType, MaxForestType));
 }
 
 void TInfo::SetMainSpices(std::int32_t value)

@@ -15,6 +15,13 @@ namespace stumpex {
 inline constexpr double MaxReal = std::numeric_limits<double>::max();
 inline constexpr std::int32_t MinSpicesCode = 100100;
 inline constexpr std::int32_t MaxSpicesCode = 999999;
+// The codes of the catalogs a cut keeps in a byte.
+inline constexpr int MinCutKind = 1;
+inline constexpr int MaxCutKind = 38;
+inline constexpr int MinForestCategory = 0;
+inline constexpr int MaxForestCategory = 3;
+inline constexpr int MinForestType = 0;
+inline constexpr int MaxForestType = 31;
 // The damage discount in percent, so the damage factor stays between 0.501 and 1.
 inline constexpr double MaxDiscount = 49.9;
 

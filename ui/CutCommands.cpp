@@ -66,12 +66,8 @@ bool EditCutCommand(TFormItemProperty& ADialog, TDMCuts& ACuts, const QString& A
     TCutRows before;
     if (AHistory)
         before.TakeCurrent(ACuts);
-    const Bookmark edited = ACuts.CutsTable().Cursor().GetBookmark();
     ACuts.EditCut(cut);
     if (AHistory) {
-        // A filter of the list that no longer shows the changed cut has moved the list, and the
-        // document's current cut with it, to another cut: the step is of the changed one.
-        ACuts.CutsTable().Cursor().GotoBookmark(edited);
         TCutRows after;
         after.TakeCurrent(ACuts);
         const QString step = DocumentHistory::EditName(after);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -52,6 +53,10 @@ struct FieldDef
     QString Name;
     FieldType Type = FieldType::Integer;
     int Size = 0; // characters of a text field; ignored for the other types
+    // The values an integer field takes from an edit (SetEditValue); rows appended, read or
+    // pasted in whole keep what they hold.
+    std::int32_t Lowest = std::numeric_limits<std::int32_t>::min();
+    std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
 };
 
 // A value of one field. std::monostate is an empty (null) field.

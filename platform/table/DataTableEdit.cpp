@@ -86,6 +86,13 @@ void DataTable::SetEditValue(int field, FieldValue value)
                         .arg(def.Name)
                         .arg(def.Size)
                         .arg(text->size()));
+    if (const auto* integer = std::get_if<std::int32_t>(&value);
+        integer && (*integer < def.Lowest || *integer > def.Highest))
+        throw Error(QStringLiteral("Значение поля «%1» должно быть от %2 до %3, а введено %4.")
+                        .arg(def.Name)
+                        .arg(def.Lowest)
+                        .arg(def.Highest)
+                        .arg(*integer));
     if (const auto* date = std::get_if<QDate>(&value); date && !date->isValid())
         throw Error(QStringLiteral("В поле «%1» введена несуществующая дата.").arg(def.Name));
     FEditRow.Set(field, std::move(value));

@@ -355,6 +355,44 @@ TEST_F(CatalogViewerTest, ARefusedValueLeavesNothingHalfWritten)
               QStringList({u"100300;Береза;"_s, u"100400;Дуб;"_s, u"100200;Ель;"_s, u"100100;Сосна;"_s}));
 }
 
+// A cut keeps its main species, kind of cut, forest type and category within set codes; a code
+// beyond them, typed into its catalog, would be offered in the cut dialog and stored as another.
+TEST_F(CatalogViewerTest, ACodeACutCannotHoldIsRefusedWithItsLimits)
+{
+    struct Case
+    {
+        int item; // of the list of catalogs
+        const char16_t* code;
+        const char16_t* limits; // in the refusal; empty when the code is taken
+    };
+    const Case cases[] = {
+        {3, u"50", u"от 100100 до 999999"},   {3, u"1000000", u"от 100100 до 999999"}, {3, u"999999", u""},
+        {6, u"0", u"от 1 до 38"},             {6, u"39", u"от 1 до 38"},             {6, u"38", u""},
+        {5, u"32", u"от 0 до 31"},            {5, u"-1", u"от 0 до 31"},             {5, u"31", u""},
+        {4, u"4", u"от 0 до 3"},              {4, u"3", u""},
+    };
+    TFormSpicesTable viewer;
+    for (const Case& c : cases) {
+        const QString code = QString::fromUtf16(c.code);
+        const QString limits = QString::fromUtf16(c.limits);
+        SCOPED_TRACE(code.toStdString() + " in item " + std::to_string(c.item));
+        viewer.TablesListBox->setCurrentIndex(c.item);
+        const QStringList before = GridRows(viewer);
+        viewer.DBNavigator1->Click(Button::Insert);
+        const int added = viewer.ViewGrid->View()->model()->rowCount() - 1;
+        MessageRecorder told;
+        EXPECT_EQ(Type(viewer, added, 0, code), limits.isEmpty());
+        if (limits.isEmpty()) {
+            EXPECT_TRUE(told.Requests().empty());
+        } else {
+            ASSERT_EQ(told.Requests().size(), 1u);
+            EXPECT_TRUE(told.Requests()[0].text.contains(limits)) << told.Requests()[0].text.toStdString();
+        }
+        viewer.DBNavigator1->Click(Button::Cancel);
+        EXPECT_EQ(GridRows(viewer), before);
+    }
+}
+
 TEST_F(CatalogViewerTest, OkSavesTheChangedCatalogsIntoTheUsersFolderAndCancelSavesNothing)
 {
     TPathFinder paths(FTemp.Path(u"config"_s), FTemp.Path(u"program"_s), FTemp.Path(u"data"_s));

@@ -267,9 +267,12 @@ TEST_F(UndoTest, ACutTheFilterHidesOnceStoredIsUndoneAndRedoneWithoutTouchingAno
         form->CustomerEditBox->setEditText(u"Сосняк"_s);
         form->OkBtn->click();
     });
+    const int lines = DMCuts->DMCutsSpices().Spices().TotalCount();
     FWindow->EditCut->trigger();
     const QByteArray edited = Bytes();
     ASSERT_NE(edited, before);
+    EXPECT_EQ(DMCuts->DMCutsSpices().Spices().TotalCount(), lines) << "the lines of the cut are replaced, not added";
+    EXPECT_EQ(CurrentID(), 4) << "the changed cut stays current";
     EXPECT_EQ(FWindow->MasterGrid->ShownRowCount(), 2);
     EXPECT_EQ(Plain(FWindow->EditUndo->text()), u"Отменить: изменение лесосеки № 14"_s);
     EXPECT_TRUE(FWindow->statusBar()->currentMessage().contains(u"фильтр списка ее не показывает"_s))
