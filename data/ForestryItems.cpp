@@ -9,7 +9,9 @@
 #include "platform/table/TableFile.h"
 #include "platform/text/TextCodec.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -46,6 +48,8 @@ TDMForestry::TDMForestry()
             paths.SpicesTableFile(), paths.CutNamesTableFile(), paths.ForestTypeTableFile(),
             paths.ForestCategoryTableFile()},
            paths.IniFile());
+    for (const CatalogSchema& schema : CatalogSchemas())
+        StampUserCopy(schema.Id);
 }
 
 TDMForestry::TDMForestry(const QString& programDir, const QString& iniFile)
@@ -170,6 +174,32 @@ void TDMForestry::SaveCatalog(Catalog ACatalog)
     // The program folder is not the user's to write once installed; the copy in the user's folder
     // is the one the next start reads.
     TableFile::Save(Table(ACatalog), PathFinder->UserFileForWriting(SchemaOf(ACatalog).FileName));
+    StampUserCopy(ACatalog);
+}
+
+QString TDMForestry::UserCopyPath(Catalog catalog)
+{
+    if (!PathFinder || PathFinder->UserDataDir().isEmpty())
+        return QString();
+    return PathFinder->UserDataDir() + SchemaOf(catalog).FileName;
+}
+
+void TDMForestry::StampUserCopy(Catalog catalog)
+{
+    const QString path = UserCopyPath(catalog);
+    FUserCopies[Index(catalog)] =
+        path.isEmpty() ? DocumentStamp() : DocumentStamp::Take(path, QDateTime::currentDateTimeUtc());
+}
+
+bool TDMForestry::CatalogChangedOnDisk(Catalog ACatalog) const
+{
+    const QString path = UserCopyPath(ACatalog);
+    if (path.isEmpty())
+        return false;
+    const DocumentStamp& stamp = FUserCopies[Index(ACatalog)];
+    if (!stamp.Exists)
+        return QFileInfo(path).isFile();
+    return stamp.ChangedOnDisk(path);
 }
 
 void TDMForestry::SaveTables()

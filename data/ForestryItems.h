@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CatalogSchemas.h"
+#include "data/DocumentStamp.h"
 
 #include "config/StringTable.h"
 #include "platform/table/DataSource.h"
@@ -75,6 +76,10 @@ public:
     // path finder (made when missing), where the next start reads it instead of the program
     // folder's. Throws Error when it can't be written; the catalog is not changed.
     void SaveCatalog(Catalog ACatalog);
+    // Whether the user's copy of a catalog is no longer the file this program last read or wrote:
+    // another program of the user has saved it since (or saved one where there was none), and
+    // SaveCatalog would replace its changes. False without the global path finder.
+    bool CatalogChangedOnDisk(Catalog ACatalog) const;
     // SaveCatalog on the forest-type catalog.
     void SaveTables();
     // Writes the rows the table shows as text (see CatalogText::Export); the table's cursor ends
@@ -102,8 +107,12 @@ private:
     void LoadTables(const std::array<QString, 7>& files);
     void LinkTables();
     void LoadNameLists(const QString& iniFile);
+    // The user's copy of a catalog, where SaveCatalog writes it; empty without the global path finder.
+    static QString UserCopyPath(Catalog catalog);
+    void StampUserCopy(Catalog catalog);
 
     std::array<std::unique_ptr<DataTable>, 7> FTables;
+    std::array<DocumentStamp, 7> FUserCopies; // as read or last written
     std::unique_ptr<TableCursor> FSpicesCloned;
     std::array<std::unique_ptr<DataSource>, 7> FSources;
     std::unique_ptr<DataSource> FDSSpicesCloned;

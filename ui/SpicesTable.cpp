@@ -1,5 +1,6 @@
 #include "ui/SpicesTable.h"
 
+#include "config/PathFinder.h"
 #include "data/ForestryItems.h"
 #include "platform/table/DataSource.h"
 #include "platform/table/DataTable.h"
@@ -15,6 +16,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -202,6 +204,8 @@ bool TFormSpicesTable::SaveChangedCatalogs()
             QByteArray now = CatalogBytes(DMForestry->Table(schema.Id));
             if (now == FOpened[index])
                 continue;
+            if (DMForestry->CatalogChangedOnDisk(schema.Id) && !ReplaceAsked(schema))
+                continue;
             DMForestry->SaveCatalog(schema.Id);
             FOpened[index] = std::move(now);
         }
@@ -212,6 +216,21 @@ bool TFormSpicesTable::SaveChangedCatalogs()
         return false;
     }
     return true;
+}
+
+bool TFormSpicesTable::ReplaceAsked(const CatalogSchema& schema)
+{
+    MessageRequest question;
+    question.icon = MessageIcon::Question;
+    question.caption = QStringLiteral("Подтверждение");
+    question.text =
+        QStringLiteral("Справочник «%1» после запуска этой программы сохранила другая программа (файл «%2»). "
+                       "Заменить его изменениями из этого окна?\n«Нет» оставляет файл как есть; изменения этого "
+                       "окна действуют до выхода из программы.")
+            .arg(schema.Caption, QDir::toNativeSeparators(PathFinder->UserDataDir() + schema.FileName));
+    question.buttons = MessageButton::Yes | MessageButton::No;
+    question.defaultButton = MessageButton::No;
+    return ShowMessage(question) == MessageButton::Yes;
 }
 
 bool TFormSpicesTable::SettleEdit()

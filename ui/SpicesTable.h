@@ -61,6 +61,8 @@ private:
     void ExportTable(int filterIndex, const QString& fileName);
     // Posts a changed row of the shown catalog; false (after telling) when that failed.
     bool SettleEdit();
+    // Asked when another program saved the catalog's file meanwhile: true to replace it.
+    static bool ReplaceAsked(const CatalogSchema& schema);
     // The question before deleting the current row: an association or an enterprise says how
     // many rows below it the other catalogs hold.
     QString DeleteQuestion() const;

@@ -448,6 +448,65 @@ TEST_F(CatalogViewerTest, OkSavesTheChangedCatalogsIntoTheUsersFolderAndCancelSa
     EXPECT_EQ(lines, QStringList({u"100100;Сосна;"_s, u"100200;Лиственница;"_s, u"100300;Береза бородавчатая;"_s}));
 }
 
+// Two programs of one user on one data folder: the second OK does not wipe out, without a word,
+// the species the first one saved. Asked, "Нет" keeps the file; "Да" replaces it; a catalog this
+// program saved itself is saved again without a question.
+TEST_F(CatalogViewerTest, ACatalogAnotherProgramSavedIsReplacedOnlyWhenTheUserSaysSo)
+{
+    TPathFinder paths(FTemp.Path(u"config"_s), FTemp.Path(u"program"_s), FTemp.Path(u"data"_s));
+    PathFinder = &paths;
+    TDMForestry first;
+    TDMForestry second;
+    struct Scope
+    {
+        TDMForestry* Own;
+        ~Scope()
+        {
+            PathFinder = nullptr;
+            DMForestry = Own;
+        }
+    } scope{FForestry.get()};
+    const auto addSpecies = [this](const QString& code, const QString& name, std::deque<MessageButton> answers) {
+        TFormSpicesTable viewer;
+        viewer.TablesListBox->setCurrentIndex(3);
+        viewer.DBNavigator1->Click(Button::Insert);
+        const int added = viewer.ViewGrid->View()->model()->rowCount() - 1;
+        EXPECT_TRUE(Type(viewer, added, 0, code));
+        EXPECT_TRUE(Type(viewer, added, 1, name));
+        test::MessageScript told(std::move(answers));
+        viewer.OkBtn->click();
+        EXPECT_EQ(viewer.result(), QDialog::Accepted);
+        return told.Asked();
+    };
+    const auto savedSpecies = [this] {
+        const auto table = MakeCatalogTable(Catalog::Spices);
+        TableFile::Load(*table, FTemp.Path(u"data/SpicesTable.cds"_s));
+        return test::ShownLines(*table).join(u' ');
+    };
+
+    DMForestry = &first;
+    EXPECT_TRUE(addSpecies(u"700001"_s, u"Тис"_s, {}).empty());
+    EXPECT_TRUE(savedSpecies().contains(u"700001;Тис;"_s));
+
+    DMForestry = &second;
+    {
+        const std::vector<MessageRequest> asked = addSpecies(u"700002"_s, u"Самшит"_s, {MessageButton::No});
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].defaultButton, MessageButton::No);
+        EXPECT_TRUE(asked[0].text.contains(u"«Породы»"_s)) << asked[0].text.toStdString();
+    }
+    EXPECT_TRUE(savedSpecies().contains(u"700001;Тис;"_s));
+    EXPECT_FALSE(savedSpecies().contains(u"700002"_s));
+
+    EXPECT_EQ(addSpecies(u"700003"_s, u"Граб"_s, {MessageButton::Yes}).size(), 1u);
+    EXPECT_FALSE(savedSpecies().contains(u"700001"_s));
+    EXPECT_TRUE(savedSpecies().contains(u"700002;Самшит;"_s));
+    EXPECT_TRUE(savedSpecies().contains(u"700003;Граб;"_s));
+
+    EXPECT_TRUE(addSpecies(u"700004"_s, u"Бук"_s, {}).empty()) << "its own save asks nothing";
+    EXPECT_TRUE(savedSpecies().contains(u"700004;Бук;"_s));
+}
+
 TEST_F(CatalogViewerTest, ASaveThatFailsIsToldAndTheViewerStaysOpenForCancel)
 {
     FTemp.Write(u"blocked"_s, "not a folder");
