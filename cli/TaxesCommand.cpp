@@ -149,9 +149,13 @@ int Add(const QString& fileName, bool replace, bool office, const std::optional<
     if (!Report(fileName, TTaxesFileCheck::ReadFile(fileName, &bytes)))
         return ExitFailed;
 
-    const TPathFinder paths;
-    if (office)
+    if (office) {
+        // The office's folders only: the settings of whoever runs it (root, or an administrator
+        // through sudo in their own home) are not made or touched.
+        const TPathFinder paths(TPathFinder::UserSettings::Untouched);
         return AddForOffice(fileName, bytes, replace, givenName, paths);
+    }
+    const TPathFinder paths;
     const TaxesAddition plan = PlanTaxesAddition(fileName, paths);
     if (RefusedWithoutReplace(plan, replace, QStringLiteral("В папке пользователя")))
         return ExitFailed;

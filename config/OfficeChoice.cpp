@@ -32,7 +32,8 @@ QString OfficeTaxesChoice(const QString& AOfficeIni)
     }
 }
 
-void ApplyOfficeChoice(const QString& AOfficeIni, const QString& AProgramDefaultIni, const QString& AUserIni)
+void ApplyOfficeChoice(const QString& AOfficeIni, const QString& AProgramDefaultIni, const QString& AUserIni,
+                       const std::function<bool(const QString&)>& AIsTableFile)
 {
     try {
         IniDocument office;
@@ -49,6 +50,10 @@ void ApplyOfficeChoice(const QString& AOfficeIni, const QString& AProgramDefault
             seen = ChoiceIn(defaults);
         }
         if (QString::compare(*seen, choice, Qt::CaseInsensitive) == 0)
+            return;
+        // A choice the office settings name no table for (a line lost in editing them by hand)
+        // would leave the user with no table to work with: the user's own choice stays.
+        if (!office.Value(TaxesSection, choice) && !user.Value(TaxesSection, choice) && !AIsTableFile(choice))
             return;
         // The table the office chooses must be one the user can choose: its line comes along.
         for (const QString& line : office.SectionLines(TaxesSection)) {

@@ -36,20 +36,22 @@ const QLatin1String DefaultSettingsName("Stumpex.default.ini");
 constexpr qint64 MaxDefaultSettingsSize = 1024 * 1024;
 
 // Gives a first start the shipped settings. Copied as bytes rather than with QFile::copy, so the
-// new file does not inherit the read-only rights an installed program folder may have. Any failure
-// only means a start without them: nothing is reported.
-void CopyDefaultSettings(const QString& defaultFile, const QString& iniFile)
+// new file does not inherit the read-only rights an installed program folder may have. False when
+// the source could not be read (there is no settings file yet); any other failure only means a
+// start without them: nothing is reported.
+bool CopyDefaultSettings(const QString& defaultFile, const QString& iniFile)
 {
     if (QFileInfo::exists(iniFile))
-        return;
+        return true;
     const FileContent source = ReadRegularFile(defaultFile, MaxDefaultSettingsSize);
     if (source.Problem != FileReadProblem::None)
-        return;
+        return false;
     try {
         WriteFileChecked(iniFile, source.Bytes);
     } catch (const Error&) {
         // No settings file is better than a cut one: the next start tries again.
     }
+    return true;
 }
 
 const QLatin1String OfficeIniName("Stumpex.ini");
@@ -74,20 +76,20 @@ QStringList ProgramFoldersOf(const char* variable, const QString& defaults)
 
 } // namespace
 
-TPathFinder::TPathFinder()
+TPathFinder::TPathFinder(UserSettings settings)
 {
     FOffice = SystemOfficeFolders();
-    InitPaths(GetCommonAppDataDir(), GetProgramDir(), GetUserDataDir());
+    InitPaths(GetCommonAppDataDir(), GetProgramDir(), GetUserDataDir(), settings);
 }
 
 TPathFinder::TPathFinder(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir,
-                         const OfficeFolders& office)
+                         const OfficeFolders& office, UserSettings settings)
 {
     for (const QString& dir : office.DataDirs)
         FOffice.DataDirs.push_back(WithDelimiter(dir));
     for (const QString& dir : office.ConfigDirs)
         FOffice.ConfigDirs.push_back(WithDelimiter(dir));
-    InitPaths(commonAppDataDir, programDir, userDataDir.isEmpty() ? GetUserDataDir() : userDataDir);
+    InitPaths(commonAppDataDir, programDir, userDataDir.isEmpty() ? GetUserDataDir() : userDataDir, settings);
 }
 
 TPathFinder::OfficeFolders TPathFinder::SystemOfficeFolders()
@@ -96,13 +98,15 @@ TPathFinder::OfficeFolders TPathFinder::SystemOfficeFolders()
             ProgramFoldersOf("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"))};
 }
 
-void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir)
+void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir,
+                            UserSettings settings)
 {
     if (commonAppDataDir.isEmpty())
         throw Error(QStringLiteral("Каталог для хранения настроек программы не найден."));
 
     const QString configDir = WithDelimiter(commonAppDataDir) + QStringLiteral("Stumpex/Config/");
-    CheckDirectory(configDir);
+    if (settings == UserSettings::Prepared)
+        CheckDirectory(configDir);
     FIniFile = configDir + QStringLiteral("Stumpex.ini");
 
     // The program folder is taken as it stands; only the closing delimiter is made sure of, so
@@ -113,11 +117,16 @@ void TPathFinder::InitPaths(const QString& commonAppDataDir, const QString& prog
     // Not made here: a user who never adds anything gets no empty folder.
     FUserDataDir = userDataDir.isEmpty() ? QString() : WithDelimiter(userDataDir);
 
-    // A new user starts from the office's settings when the administrator gave some.
+    if (settings == UserSettings::Untouched)
+        return;
+    // A new user starts from the office's settings when the administrator gave some, and from
+    // the program's own when those can't be read (too large to be settings, or closed to the user).
     const QString officeIni = OfficeIniFile();
-    CopyDefaultSettings(officeIni.isEmpty() ? ProgramDefaultIniFile() : officeIni, FIniFile);
+    if (officeIni.isEmpty() || !CopyDefaultSettings(officeIni, FIniFile))
+        CopyDefaultSettings(ProgramDefaultIniFile(), FIniFile);
     if (!officeIni.isEmpty())
-        ApplyOfficeChoice(officeIni, ProgramDefaultIniFile(), FIniFile);
+        ApplyOfficeChoice(officeIni, ProgramDefaultIniFile(), FIniFile,
+                          [this](const QString& AName) { return QFileInfo(TaxesFile(AName)).isFile(); });
 }
 
 QString TPathFinder::ProgramDefaultIniFile() const

@@ -40,15 +40,19 @@ public:
     };
     // Where a copy of a file is read from.
     enum class Layer { User, Office, Program };
+    // Whether making the finder prepares the user's settings (their folder, a first start's copy,
+    // the office's choice), or leaves them, and the configuration folder, untouched: for what an
+    // administrator does for the office, which is none of the settings of whoever runs it.
+    enum class UserSettings { Prepared, Untouched };
 
     // Uses the system's folders. Throws Error "Каталог для хранения настроек программы не найден."
     // when there is no configuration folder to be had.
-    TPathFinder();
+    explicit TPathFinder(UserSettings settings = UserSettings::Prepared);
     // Uses the given folders instead (tests; also the seam the system constructor goes through).
     // An empty userDataDir takes the system's user data folder. Without office folders given
     // there are none, so that a test never reads what an administrator put on the machine.
     TPathFinder(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir = QString(),
-                const OfficeFolders& office = OfficeFolders());
+                const OfficeFolders& office = OfficeFolders(), UserSettings settings = UserSettings::Prepared);
 
     // The office folders of the system: $XDG_DATA_DIRS and $XDG_CONFIG_DIRS (absolute entries
     // only), or their defaults when unset or empty, each with "Stumpex/" appended.
@@ -128,7 +132,8 @@ public:
     static void MakeFolder(const QString& ADir);
 
 private:
-    void InitPaths(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir);
+    void InitPaths(const QString& commonAppDataDir, const QString& programDir, const QString& userDataDir,
+                   UserSettings settings);
     QString OfficeCopy(const QString& ARelativeName) const;
     static QString GetCommonAppDataDir();
     static QString GetUserDataDir();

@@ -247,7 +247,7 @@ void IniDocument::LoadFromFile(const QString& fileName)
         FEncoding = TextEncoding::Windows1251;
         return;
     }
-    const DecodedText decoded = DecodeText(*bytes);
+    const DecodedText decoded = DecodeTextFile(*bytes);
     Parse(decoded.text);
     FEncoding = decoded.encoding;
 }
@@ -394,7 +394,7 @@ const DecodedText* IniFileBatch::Text()
         const std::optional<QByteArray> bytes = Read();
         if (!bytes)
             return nullptr;
-        FText = DecodeText(*bytes);
+        FText = DecodeTextFile(*bytes);
     }
     return &*FText;
 }
@@ -433,7 +433,7 @@ std::optional<QString> IniKeyFile::Read(QStringView section, QStringView key) co
     if (!bytes)
         return std::nullopt;
     IniDocument document;
-    document.Parse(DecodeText(*bytes).text);
+    document.Parse(DecodeTextFile(*bytes).text);
     return document.Value(section, key);
 }
 
@@ -474,7 +474,7 @@ void IniKeyFile::WriteStrings(QStringView section, const std::vector<std::pair<Q
         if (const DecodedText* held = ActiveBatch->Text())
             decoded = held;
     } else if (const std::optional<QByteArray> bytes = ReadFileBytes(FFileName)) {
-        read = DecodeText(*bytes);
+        read = DecodeTextFile(*bytes);
     }
     // The lines look into the text: a copy of it keeps them valid while the batch takes the new bytes.
     const QString source = decoded->text;

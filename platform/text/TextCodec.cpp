@@ -135,6 +135,21 @@ DecodedText DecodeText(QByteArrayView bytes)
     return {DecodeWindows1251(bytes), TextEncoding::Windows1251};
 }
 
+DecodedText DecodeTextFile(QByteArrayView bytes)
+{
+    DecodedText decoded = DecodeText(bytes);
+    if (decoded.encoding != TextEncoding::Windows1251)
+        return decoded;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char byte) { return (byte & 0x80) == 0; });
+    if (ascii)
+        return decoded;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return decoded;
+    return {std::move(text), TextEncoding::Utf8};
+}
+
 QByteArray EncodeText(QStringView text, TextEncoding encoding)
 {
     switch (encoding) {

@@ -20,6 +20,11 @@ struct DecodedText
 // Looks at the byte-order mark (UTF-8, UTF-16 LE or BE) and decodes accordingly; without a mark
 // the bytes are Windows-1251. The mark itself is not part of the text.
 DecodedText DecodeText(QByteArrayView bytes);
+// The same for a file a person may have written by hand: bytes without a mark that are valid
+// UTF-8 and not plain ASCII are UTF-8, as a Linux editor writes them (Russian text in Windows-1251
+// is practically never valid UTF-8); the encoding says so, and the file is written back in UTF-8,
+// with its mark.
+DecodedText DecodeTextFile(QByteArrayView bytes);
 
 // Encodes text in the given encoding; the Unicode encodings get their byte-order mark.
 QByteArray EncodeText(QStringView text, TextEncoding encoding);

@@ -3,6 +3,7 @@
 // whose choice of rate table reaches every user once.
 #include "config/OfficeChoice.h"
 #include "config/PathFinder.h"
+#include "config/StringTable.h"
 #include "config/StxOptions.h"
 #include "config/TaxesTables.h"
 #include "platform/text/IniFile.h"
@@ -183,6 +184,46 @@ TEST(OfficeFoldersTest, TheFirstOfficeSettingsFileCountsAndANewUserStartsFromIt)
     EXPECT_TRUE(pc.boxes.Requests().empty());
 }
 
+// Office settings written by hand in a Linux editor are UTF-8 without a mark. A new user starts
+// from them with the Russian names as the administrator wrote them, and what the user adds later
+// is written in the same encoding, so the whole file reads right again.
+TEST(OfficeFoldersTest, OfficeSettingsInUnmarkedUtf8ReadRightOnEveryDesk)
+{
+    Computer pc;
+    pc.temp.Write(u"program/Stumpex.default.ini"_s, ProgramDefaults);
+    pc.temp.Write(u"etc/Stumpex/Stumpex.ini"_s, u"[Options]\nTaxes=Таксы 2026\n\n[Taxes]\nТаксы 2026=Taxes2026.txt\n\n"
+                                                 u"[CUSTOMERS]\nN0=ГЛХУ Офисный\n"_s.toUtf8());
+    pc.Start();
+    EXPECT_EQ(pc.UserChoice(), u"Таксы 2026"_s);
+
+    TStringTable customers;
+    customers.LoadFromFile(pc.UserIni(), u"CUSTOMERS"_s);
+    EXPECT_EQ(customers.Values(), QStringList{u"ГЛХУ Офисный"_s});
+    customers.AddValue(u"Петров и сыновья"_s);
+    customers.Save();
+
+    pc.Start();
+    TStringTable again;
+    again.LoadFromFile(pc.UserIni(), u"CUSTOMERS"_s);
+    QStringList values = again.Values();
+    values.sort();
+    EXPECT_EQ(values, QStringList({u"ГЛХУ Офисный"_s, u"Петров и сыновья"_s}));
+    EXPECT_EQ(pc.UserChoice(), u"Таксы 2026"_s);
+    EXPECT_TRUE(pc.boxes.Requests().empty());
+}
+
+// Office settings a new user cannot take - too large to be settings, or closed to the user - leave
+// the new user with the program's own settings, not with none.
+TEST(OfficeFoldersTest, ANewUserWhoCannotTakeTheOfficeSettingsStartsFromTheProgramsOwn)
+{
+    Computer pc;
+    pc.temp.Write(u"program/Stumpex.default.ini"_s, ProgramDefaults);
+    pc.temp.Write(u"etc/Stumpex/Stumpex.ini"_s, QByteArray(2 * 1024 * 1024, ';'));
+    pc.Start();
+    EXPECT_EQ(pc.temp.Read(u"home/config/Stumpex/Config/Stumpex.ini"_s), ProgramDefaults);
+    EXPECT_EQ(pc.UserChoice(), u"Таксы 2025"_s);
+}
+
 TEST(OfficeFoldersTest, AnOfficeChoiceReachesAnExistingUserOnceAndTheUsersOwnChoiceThenStays)
 {
     Computer pc;
@@ -218,7 +259,15 @@ TEST(OfficeFoldersTest, AnOfficeChoiceReachesAnExistingUserOnceAndTheUsersOwnCho
     pc.Start();
     EXPECT_EQ(pc.UserChoice(), u"Таксы 2024"_s);
 
-    // Until the administrator names another table.
+    // A choice that names no table - no line of either list, no file - is not brought: the office
+    // settings lost a line in editing, and the user would be left with no table to work with.
+    pc.temp.Write(u"etc/Stumpex/Stumpex.ini"_s, BOM "[Options]\r\nTaxes=Таксы 2027\r\n\r\n[Taxes]\r\n"
+                                                "Таксы 2026=Taxes2026.txt\r\n");
+    pc.Start();
+    EXPECT_EQ(pc.UserChoice(), u"Таксы 2024"_s);
+
+    // Until the administrator names another table, here by the name of its file.
+    pc.temp.Write(u"local/Stumpex/Taxes/Taxes2027.txt"_s, "[100100]\r\n");
     pc.temp.Write(u"etc/Stumpex/Stumpex.ini"_s, "[Options]\r\nTaxes=Taxes2027.txt\r\n");
     pc.Start();
     EXPECT_EQ(pc.UserChoice(), u"Taxes2027.txt"_s);

@@ -287,6 +287,8 @@ TEST_F(CliTaxesTest, TheFirstTableForEveryoneMakesTheOfficeSettingsOrChangesNoth
     QFile::remove(FTemp.Path(u"office/etc"_s));
     const CliTextRun added = Cli({u"taxes"_s, u"add"_s, u"--system"_s, FTemp.Path(u"mail/Taxes2027.txt"_s)});
     ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    // The settings of whoever ran it (root, or an administrator through sudo) are not made.
+    EXPECT_FALSE(QFileInfo::exists(FTemp.Path(u"config/Stumpex"_s)));
     const QByteArray office = FTemp.Read(u"office/etc/Stumpex/Stumpex.ini"_s);
     EXPECT_TRUE(office.contains("Таксы 2024=Taxes2024.txt")) << office.constData();
     EXPECT_TRUE(office.contains("Таксы 2027=Taxes2027.txt")) << office.constData();

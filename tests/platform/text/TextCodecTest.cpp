@@ -8,6 +8,7 @@
 #include <ostream>
 
 using stumpex::DecodeText;
+using stumpex::DecodeTextFile;
 using stumpex::DecodeWindows1251;
 using stumpex::EncodeText;
 using stumpex::EncodeWindows1251;
@@ -166,6 +167,36 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Utf16BEOddLastByteDropped", Bytes({0xFE, 0xFF, 0x00}), {}, TextEncoding::Utf16BE},
         DecodeCase{"Utf16LESurrogatePair", Bytes({0xFF, 0xFE, 0x3C, 0xD8, 0x32, 0xDF}), u"\U0001F332"_s,
                    TextEncoding::Utf16LE}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// ---- Files written by hand ----
+
+class DecodeHandWritten : public ::testing::TestWithParam<DecodeCase>
+{
+};
+
+// A file without a mark is UTF-8 when its bytes are valid UTF-8 beyond plain ASCII, as a Linux
+// editor writes it; else Windows-1251 as before. A mark decides as it always does.
+TEST_P(DecodeHandWritten, TakesUnmarkedUtf8AsUtf8)
+{
+    const auto decoded = DecodeTextFile(GetParam().bytes);
+    EXPECT_EQ(decoded.text, GetParam().text);
+    EXPECT_EQ(decoded.encoding, GetParam().encoding);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextCodecHandWritten, DecodeHandWritten,
+    ::testing::Values(
+        DecodeCase{"Empty", {}, {}, TextEncoding::Windows1251},
+        DecodeCase{"Ascii", "[Options]\r\nTaxes=Taxes2026.txt\r\n", u"[Options]\r\nTaxes=Taxes2026.txt\r\n"_s,
+                   TextEncoding::Windows1251},
+        DecodeCase{"Windows1251", "Taxes=\xD2\xE0\xEA\xF1\xFB 2026", u"Taxes=Таксы 2026"_s, TextEncoding::Windows1251},
+        // Two letters that happen to make one UTF-8 character stay Windows-1251 with a third.
+        DecodeCase{"Windows1251ThatStartsLikeUtf8", "\xD0\xB8\xEA", u"Рёк"_s, TextEncoding::Windows1251},
+        DecodeCase{"UnmarkedUtf8", "Taxes=\xD0\xA2\xD0\xB0\xD0\xBA\xD1\x81\xD1\x8B 2026", u"Taxes=Таксы 2026"_s,
+                   TextEncoding::Utf8},
+        DecodeCase{"CutUtf8IsWindows1251", "\xD0\xA2\xD0", u"РўР"_s, TextEncoding::Windows1251},
+        DecodeCase{"MarkedUtf8", "\xEF\xBB\xBF\xD0\xA1", u"С"_s, TextEncoding::Utf8}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---- Whole files, byte for byte ----
