@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package twice and checks that both are the same bytes, checks it with lintian
 # (an error or a warning fails) and its AppStream metainfo with appstreamcli, unpacks it into a
-# temporary root and checks the program there: the installed layout and the conffile, the manual
+# temporary root and checks the program there: the installed layout (nothing in /etc), the manual
 # pages (English and Russian, their commands as --help lists them), the dependencies dpkg-shlibdeps
 # worked out, the hardening of the programs, the unpacked stumpex-cli finding its program folder
 # through its link in bin/ and working on a document (handing `report` over to stumpex-cli-report
@@ -101,16 +101,14 @@ for path in usr/lib/stumpex/Stumpex usr/lib/stumpex/stumpex-cli usr/lib/stumpex/
   usr/share/applications/stumpex.desktop usr/share/icons/hicolor/scalable/apps/stumpex.svg \
   usr/share/mime/packages/stumpex.xml usr/share/man/man1/stumpex.1.gz usr/share/man/man1/stumpex-cli.1.gz \
   usr/share/man/ru/man1/stumpex.1.gz usr/share/man/ru/man1/stumpex-cli.1.gz \
-  usr/share/doc/stumpex/copyright usr/share/doc/stumpex/changelog.gz etc/xdg/Stumpex/Stumpex.ini; do
+  usr/share/doc/stumpex/copyright usr/share/doc/stumpex/changelog.gz; do
   [ -f "$root/$path" ] || fail "$path is not in the package"
 done
-# The office settings are a conffile, which purge removes; they choose what the program's defaults
-# choose, so that installing the package changes no user's choice.
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx '/etc/xdg/Stumpex/Stumpex.ini' \
-  || fail "/etc/xdg/Stumpex/Stumpex.ini is not a conffile"
+# Nothing in /etc and no conffile: the office settings are the administrator's, rewritten by
+# `taxes add --system`, and a conffile so rewritten would stop every later upgrade at dpkg's question.
+[ ! -e "$root/etc" ] || fail "the package installs into /etc: $(cd "$root" && find etc | tr '\n' ' ')"
+if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q conffiles; then fail "the package has conffiles"; fi
 settings_of() { sed '1s/^\xEF\xBB\xBF//' "$1" | tr -d '\r' | grep -v '^;' | grep -v '^$'; }
-[ "$(settings_of "$root/etc/xdg/Stumpex/Stumpex.ini")" = "$(settings_of "$root/usr/lib/stumpex/Stumpex.default.ini")" ] \
-  || fail "the office settings choose otherwise than the program's defaults"
 [ -L "$root/usr/bin/stumpex" ] && [ -x "$root/usr/bin/stumpex" ] || fail "usr/bin/stumpex is no link to the program"
 [ -L "$root/usr/bin/stumpex-cli" ] && [ -x "$root/usr/bin/stumpex-cli" ] || fail "usr/bin/stumpex-cli is no link"
 [ -x "$root/usr/lib/stumpex/stumpex-cli-report" ] || fail "stumpex-cli-report is not executable"
@@ -155,8 +153,8 @@ export XDG_CONFIG_DIRS=$root/etc/xdg XDG_DATA_DIRS=$work/office/share
 mkdir -p "$XDG_DATA_DIRS"
 "$cli" files
 [ -f "$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini" ] || fail "the settings were not made on the first start"
-cmp -s "$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini" "$root/etc/xdg/Stumpex/Stumpex.ini" \
-  || fail "a new user's settings do not start from the office settings"
+cmp -s "$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini" "$root/usr/lib/stumpex/Stumpex.default.ini" \
+  || fail "a new user's settings do not start from the program's defaults"
 document=tests/fuzz/corpus/StxFile/two-cuts-utf8.stx
 "$cli" info "$document"
 "$cli" dump "$document" >"$work/dump.json"
@@ -229,12 +227,16 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 office_table=$work/Taxes2027.txt
 cp "$root/usr/lib/stumpex/Taxes/Taxes2025.txt" "$office_table"
+own_settings=$(md5sum <"$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini")
 "$cli" taxes add --system "$office_table"
+[ "$(md5sum <"$XDG_CONFIG_HOME/Stumpex/Config/Stumpex.ini")" = "$own_settings" ] \
+  || fail "taxes add --system changed the settings of whoever ran it"
 [ -f "$XDG_DATA_DIRS/Stumpex/Taxes/Taxes2027.txt" ] || fail "taxes add --system did not copy the table into the office folder"
 office_settings=$(settings_of "$root/etc/xdg/Stumpex/Stumpex.ini")
 grep -qx 'Таксы 2027=Taxes2027.txt' <<<"$office_settings" || fail "the office settings do not name it"
 grep -qx 'Taxes=Таксы 2027' <<<"$office_settings" || fail "the office settings do not choose it"
-grep -q '; Настройки Таксомера для всех' "$root/etc/xdg/Stumpex/Stumpex.ini" || fail "the office settings lost their comments"
+grep -qx 'Таксы 2024=Taxes2024.txt' <<<"$office_settings" \
+  || fail "the office settings, made by taxes add --system, do not start from the program's defaults"
 chmod -R a+rX "$work/office" "$root/etc"
 # The user of long standing, who chose a table of their own above, and a new user.
 newuser=$work/newuser
