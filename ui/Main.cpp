@@ -341,6 +341,8 @@ bool TFormMain::CloseDocument()
     DMCuts->SetOpened(false);
     FGuard->Closed();
     FHistory->Clear();
+    // A filter typed for this document would hide the next one's cuts, its total reading 0,00.
+    MasterGrid->ClearFilterTexts();
     // The rows of a closed document are never shown again: their memory goes back at once.
     DMCuts->ReleaseRows();
     UpdateView();

@@ -53,8 +53,7 @@ void TFormMain::ShowDocumentCut(const QString& AFileName, std::int32_t AID)
         MasterGrid->SetCurrentRow(row);
         if (MasterGrid->CurrentRow() != row) {
             // The filter of the list hides the cut the user asked for: the filter gives way.
-            for (int column = 0; column < MasterGrid->ColumnCount(); ++column)
-                MasterGrid->SetFilterText(column, QString());
+            MasterGrid->ClearFilterTexts();
             MasterGrid->SetCurrentRow(row);
             statusBar()->showMessage(QStringLiteral("Фильтр списка снят, чтобы показать лесосеку."));
         }

@@ -436,6 +436,14 @@ void DataGrid::SetFilterText(int column, const QString& text)
     FFilterRow->SetText(column, text);
 }
 
+void DataGrid::ClearFilterTexts()
+{
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (!FilterText(column).isEmpty())
+            SetFilterText(column, QString());
+    }
+}
+
 QString DataGrid::FilterText(int column) const
 {
     return FProxy->FilterText(column);

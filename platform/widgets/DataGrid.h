@@ -64,6 +64,8 @@ public:
     bool FilterRowVisible() const { return FFilterRowVisible; }
     void SetFilterText(int column, const QString& text);
     QString FilterText(int column) const;
+    // Every filter cell emptied: all rows shown again.
+    void ClearFilterTexts();
 
     // The footer row; on at first.
     void SetFooterVisible(bool visible);

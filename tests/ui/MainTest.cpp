@@ -379,6 +379,29 @@ TEST_F(MainWindowTest, DialogsStartInTheFoldersLastUsedEvenAfterARestart)
     EXPECT_EQ(dialogs.Requests()[2].initialFolder, exports);
 }
 
+// A filter belongs to the document it was typed for: the next document, new or opened, shows all
+// its cuts and their total.
+TEST_F(MainWindowTest, TheNextDocumentStartsWithoutTheFilterOfTheLast)
+{
+    TFormMain& w = *FWindow;
+    w.FileCreate->trigger();
+    DMCuts->AddCut(*CutFor(QStringLiteral("Бор"), 10, 12, 500));
+    w.UpdateView();
+    w.MasterGrid->SetFilterText(0, QStringLiteral("дубрава"));
+    ASSERT_EQ(w.MasterGrid->ShownRowCount(), 0);
+
+    {
+        ScriptedMessages dropChanges({MessageButton::No});
+        w.FileCreate->trigger();
+    }
+    DMCuts->AddCut(*CutFor(QStringLiteral("Бор"), 10, 12, 500));
+    DMCuts->AddCut(*CutFor(QStringLiteral("Ельник"), 5, 6, 50));
+    w.UpdateView();
+    EXPECT_EQ(w.MasterGrid->FilterText(0), QString());
+    EXPECT_EQ(w.MasterGrid->ShownRowCount(), 2);
+    EXPECT_EQ(w.MasterGrid->FooterText(12), QStringLiteral("110,00"));
+}
+
 TEST_F(MainWindowTest, AFilterThatHidesTheCurrentCutMovesItOrLeavesNone)
 {
     TFormMain& w = *FWindow;
