@@ -20,9 +20,10 @@ FieldDef Code(const char16_t* name, std::int32_t lowest, std::int32_t highest)
     return {QString::fromUtf16(name), FieldType::Integer, 0, lowest, highest};
 }
 
+// A name that goes into documents and text exports, both in Windows-1251.
 FieldDef Text(const char16_t* name, int size)
 {
-    return {QString::fromUtf16(name), FieldType::Text, size};
+    return {.Name = QString::fromUtf16(name), .Type = FieldType::Text, .Size = size, .Windows1251Only = true};
 }
 
 std::vector<CatalogSchema> MakeSchemas()

@@ -57,6 +57,9 @@ struct FieldDef
     // pasted in whole keep what they hold.
     std::int32_t Lowest = std::numeric_limits<std::int32_t>::min();
     std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
+    // A text field whose texts go where only Windows-1251 is kept (a document, a text export): an
+    // edit with a character the code page lacks is refused, as it would come back as "?".
+    bool Windows1251Only = false;
 };
 
 // A value of one field. std::monostate is an empty (null) field.

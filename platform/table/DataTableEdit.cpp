@@ -1,7 +1,10 @@
 // Editing a table through a buffer: the state machine behind the grids' cell editing and the
 // navigator bar. The rows themselves only ever change through Append, Overwrite and Delete.
 #include "platform/table/DataTable.h"
+#include "platform/text/TextCodec.h"
 #include "platform/values/Error.h"
+
+#include <algorithm>
 
 namespace stumpex {
 
@@ -86,6 +89,17 @@ void DataTable::SetEditValue(int field, FieldValue value)
                         .arg(def.Name)
                         .arg(def.Size)
                         .arg(text->size()));
+    if (const auto* text = std::get_if<QString>(&value); text && def.Windows1251Only) {
+        const auto lacking = std::find_if_not(text->begin(), text->end(), Windows1251Holds);
+        if (lacking != text->end()) {
+            // A character beyond the basic plane is two halves, neither of which the code page has.
+            const qsizetype at = lacking - text->begin();
+            const qsizetype length = lacking->isHighSurrogate() && at + 1 < text->size() ? 2 : 1;
+            throw Error(QStringLiteral("В поле «%1» введен знак «%2», которого нет в кодировке Windows-1251: в "
+                                       "документе и в выгрузке он стал бы знаком «?».")
+                            .arg(def.Name, text->mid(at, length)));
+        }
+    }
     if (const auto* integer = std::get_if<std::int32_t>(&value);
         integer && (*integer < def.Lowest || *integer > def.Highest))
         throw Error(QStringLiteral("Значение поля «%1» должно быть от %2 до %3, а введено %4.")

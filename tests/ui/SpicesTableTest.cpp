@@ -355,6 +355,28 @@ TEST_F(CatalogViewerTest, ARefusedValueLeavesNothingHalfWritten)
               QStringList({u"100300;Береза;"_s, u"100400;Дуб;"_s, u"100200;Ель;"_s, u"100100;Сосна;"_s}));
 }
 
+// A name goes into documents and text exports in Windows-1251: a character the code page lacks is
+// refused where it is typed, rather than coming back as "?" in every document that names it.
+TEST_F(CatalogViewerTest, ANameWithACharacterWindows1251LacksIsRefusedWhereTyped)
+{
+    TFormSpicesTable viewer;
+    viewer.TablesListBox->setCurrentIndex(3);
+    const QStringList before = GridRows(viewer);
+    for (const QString& name : {u"Ель ✓"_s, u"Ель \U0001F332"_s, u"中"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        MessageRecorder told;
+        EXPECT_FALSE(Type(viewer, 0, 1, name));
+        ASSERT_EQ(told.Requests().size(), 1u);
+        EXPECT_TRUE(told.Requests()[0].text.contains(u"Windows-1251"_s)) << told.Requests()[0].text.toStdString();
+    }
+    viewer.DBNavigator1->Click(Button::Cancel);
+    EXPECT_EQ(GridRows(viewer), before);
+    // What the code page has is taken: ё, №, «», the euro sign.
+    ASSERT_TRUE(Type(viewer, 0, 1, u"Ёлка №1 «€»"_s));
+    viewer.DBNavigator1->Click(Button::Post);
+    EXPECT_TRUE(GridRows(viewer).join(u' ').contains(u"Ёлка №1 «€»"_s));
+}
+
 // A cut keeps its main species, kind of cut, forest type and category within set codes; a code
 // beyond them, typed into its catalog, would be offered in the cut dialog and stored as another.
 TEST_F(CatalogViewerTest, ACodeACutCannotHoldIsRefusedWithItsLimits)
