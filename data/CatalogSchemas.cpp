@@ -37,7 +37,8 @@ std::vector<CatalogSchema> MakeSchemas()
                        {Integer(u"GPLHOID"), Text(u"Name", 30)},
                        {},
                        std::nullopt,
-                       {}});
+                       {},
+                       u"GPLHOID"_s});
     schemas.push_back({Catalog::Forestry,
                        u"ForestryTable"_s,
                        u"ForestryTable.cds"_s,
@@ -46,7 +47,8 @@ std::vector<CatalogSchema> MakeSchemas()
                        {Integer(u"GPLHOID"), Integer(u"ForestryID"), Text(u"Name", 50)},
                        u"GPLHOID;Name"_s,
                        Catalog::GPLHO,
-                       u"GPLHOID"_s});
+                       u"GPLHOID"_s,
+                       u"GPLHOID;ForestryID"_s});
     schemas.push_back(
         {Catalog::SubForestry,
          u"SubForestryTable"_s,
@@ -56,7 +58,8 @@ std::vector<CatalogSchema> MakeSchemas()
          {Integer(u"GPLHOID"), Integer(u"ForestryID"), Integer(u"SubForestryID"), Text(u"Name", 50)},
          u"GPLHOID;ForestryID;Name"_s,
          Catalog::Forestry,
-         u"GPLHOID;ForestryID"_s});
+         u"GPLHOID;ForestryID"_s,
+                       u"GPLHOID;ForestryID;SubForestryID"_s});
     schemas.push_back({Catalog::Spices,
                        u"SpicesTable"_s,
                        u"SpicesTable.cds"_s,
@@ -65,7 +68,8 @@ std::vector<CatalogSchema> MakeSchemas()
                        {Code(u"ID", MinSpicesCode, MaxSpicesCode), Text(u"Name", 20)},
                        u"Name"_s,
                        std::nullopt,
-                       {}});
+                       {},
+                       u"ID"_s});
     schemas.push_back({Catalog::CutNames,
                        u"CutNamesTable"_s,
                        u"CutNamesTable.cds"_s,
@@ -75,7 +79,8 @@ std::vector<CatalogSchema> MakeSchemas()
                         Text(u"NAME", 302), Text(u"SHORT_NAME", 65)},
                        {},
                        std::nullopt,
-                       {}});
+                       {},
+                       u"ID_CUTNAME"_s});
     schemas.push_back({Catalog::ForestType,
                        u"ForestTypeTable"_s,
                        u"ForestTypeTable.cds"_s,
@@ -84,7 +89,8 @@ std::vector<CatalogSchema> MakeSchemas()
                        {Code(u"ID_FORESTTYPE", MinForestType, MaxForestType), Text(u"NAME", 22), Text(u"SHORT_NAME", 5)},
                        {},
                        std::nullopt,
-                       {}});
+                       {},
+                       u"ID_FORESTTYPE"_s});
     schemas.push_back({Catalog::ForestCategory,
                        u"ForestCategoryTable"_s,
                        u"ForestCategoryTable.cds"_s,
@@ -93,7 +99,8 @@ std::vector<CatalogSchema> MakeSchemas()
                        {Code(u"ID_ForestCategory", MinForestCategory, MaxForestCategory), Text(u"Name", 33)},
                        {},
                        std::nullopt,
-                       {}});
+                       {},
+                       u"ID_ForestCategory"_s});
     return schemas;
 }
 
@@ -115,6 +122,7 @@ std::unique_ptr<DataTable> MakeCatalogTable(Catalog catalog)
     const CatalogSchema& schema = SchemaOf(catalog);
     auto table = std::make_unique<DataTable>(schema.Fields);
     table->setObjectName(schema.TableName);
+    table->SetUniqueFields(schema.KeyFields);
     return table;
 }
 

@@ -35,6 +35,7 @@ struct CatalogSchema
     QString IndexFieldNames;       // row order; empty for the order of the file
     std::optional<Catalog> Master; // the catalog whose current row picks the rows shown
     QString MasterFields;          // the key fields matched against the master's current row
+    QString KeyFields;             // the code of a row, which an edit may not repeat
 };
 
 // All seven, in load order.

@@ -237,8 +237,13 @@ public:
     // the field: another type, or a text longer than the field's size.
     void SetEditValue(int field, FieldValue value);
     // Writes the buffer and browses again; nothing while browsing. When the edited row is no
-    // longer presented the edit is dropped and Error tells so.
+    // longer presented the edit is dropped and Error tells so. A buffer whose unique fields (see
+    // SetUniqueFields) repeat another row's throws Error and stays in edit, to be corrected.
     void Post();
+    // Integer fields, by name separated by ";", that no two rows may share once an edit is posted:
+    // a catalog's code. A buffer with one of them empty is not checked (rows kept without a code).
+    // Rows appended or read are not checked either. Unknown names throw Error.
+    void SetUniqueFields(const QString& names);
     // Drops the buffer and browses again; nothing while browsing.
     void Cancel();
     // What a move to another row does: posts a modified buffer, drops an unmodified one.
@@ -326,6 +331,9 @@ private:
 
     // Ends an edit without writing it (the table's own writes do this first).
     void DropEdit();
+    // Throws Error when the buffer's unique fields repeat a row other than the edited one.
+    void CheckUnique();
+    std::vector<int> FUniqueFields;
     TableState FState = TableState::Browse;
     bool FModified = false;
     RowValues FEditRow;

@@ -1,6 +1,7 @@
 // Editing a table through a buffer: the state machine behind the grids' cell editing and the
 // navigator bar. The rows themselves only ever change through Append, Overwrite and Delete.
 #include "platform/table/DataTable.h"
+#include "platform/table/TableScan.h"
 #include "platform/text/TextCodec.h"
 #include "platform/values/Error.h"
 
@@ -118,10 +119,63 @@ void DataTable::SetEditValue(int field, FieldValue value)
         NotifyRows();
 }
 
+void DataTable::SetUniqueFields(const QString& names)
+{
+    std::vector<int> fields = ParseFieldNames(names);
+    for (const int field : fields) {
+        if (FFields[static_cast<std::size_t>(field)].Type != FieldType::Integer)
+            throw Error(QStringLiteral("Поле «%1» не целое: его значения не проверяются на повтор.")
+                            .arg(FFields[static_cast<std::size_t>(field)].Name));
+    }
+    FUniqueFields = std::move(fields);
+}
+
+void DataTable::CheckUnique()
+{
+    if (FUniqueFields.empty())
+        return;
+    std::vector<std::int32_t> key;
+    for (const int field : FUniqueFields) {
+        const auto* value = std::get_if<std::int32_t>(&FEditRow.Value(field));
+        if (!value)
+            return;
+        key.push_back(*value);
+    }
+    // The edited row still holds its old values: when they are the buffer's, it is one of the
+    // rows that match, and no other may.
+    int allowed = 0;
+    if (FState == TableState::Edit) {
+        TableCursor edited(*this);
+        if (edited.GotoBookmark(FEditBookmark)) {
+            allowed = 1;
+            for (std::size_t i = 0; i < key.size() && allowed == 1; ++i) {
+                if (edited.IsNull(FUniqueFields[i]) || edited.AsInteger(FUniqueFields[i]) != key[i])
+                    allowed = 0;
+            }
+        }
+    }
+    const TableCursor all(*this);
+    TableScan row = TableScan::EveryRow(all);
+    int matches = 0;
+    while (row.Next()) {
+        bool same = true;
+        for (std::size_t i = 0; i < key.size() && same; ++i)
+            same = !row.IsNull(FUniqueFields[i]) && row.Integer(FUniqueFields[i]) == key[i];
+        if (same && ++matches > allowed) {
+            QStringList values;
+            for (std::size_t i = 0; i < key.size(); ++i)
+                values << QStringLiteral("«%1» %2").arg(FFields[static_cast<std::size_t>(FUniqueFields[i])].Name).arg(key[i]);
+            throw Error(QStringLiteral("Строка с %1 в таблице уже есть: код не может повторяться.")
+                            .arg(values.join(QStringLiteral(", "))));
+        }
+    }
+}
+
 void DataTable::Post()
 {
     if (!Editing())
         return;
+    CheckUnique();
     const TableState state = FState;
     RowValues row = std::move(FEditRow);
     const Bookmark edited = FEditBookmark;

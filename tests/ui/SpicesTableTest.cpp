@@ -355,6 +355,53 @@ TEST_F(CatalogViewerTest, ARefusedValueLeavesNothingHalfWritten)
               QStringList({u"100300;Береза;"_s, u"100400;Дуб;"_s, u"100200;Ель;"_s, u"100100;Сосна;"_s}));
 }
 
+// A code names one row of its catalog: the cut dialog finds a species, a kind of cut, a district by
+// it. A posted edit that repeats another row's code is refused and stays to be corrected; a row
+// that keeps its own code, or takes a free one, is taken.
+TEST_F(CatalogViewerTest, ACodeAnotherRowHasIsRefusedWhenPosted)
+{
+    TFormSpicesTable viewer;
+    viewer.TablesListBox->setCurrentIndex(3); // Береза 100300, Ель 100200, Сосна 100100
+    const auto post = [&viewer] {
+        MessageRecorder told;
+        viewer.DBNavigator1->Click(Button::Post);
+        return told.Requests();
+    };
+
+    viewer.DBNavigator1->Click(Button::Insert);
+    const int added = viewer.ViewGrid->View()->model()->rowCount() - 1;
+    ASSERT_TRUE(Type(viewer, added, 0, u"100100"_s));
+    ASSERT_TRUE(Type(viewer, added, 1, u"Сосна вторая"_s));
+    std::vector<MessageRequest> told = post();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.contains(u"«ID» 100100"_s)) << told[0].text.toStdString();
+    EXPECT_EQ(FForestry->SpicesTable().State(), TableState::Insert);
+    ASSERT_TRUE(Type(viewer, added, 0, u"100400"_s));
+    EXPECT_TRUE(post().empty());
+
+    // The row of Ель: its name changed under its own code is taken; Береза's code is not.
+    ASSERT_TRUE(Type(viewer, 1, 1, u"Ель европейская"_s));
+    EXPECT_TRUE(post().empty());
+    ASSERT_TRUE(Type(viewer, 1, 0, u"100300"_s));
+    EXPECT_EQ(post().size(), 1u);
+    viewer.DBNavigator1->Click(Button::Cancel);
+    EXPECT_EQ(test::ShownLines(FForestry->SpicesTable()),
+              QStringList({u"100300;Береза;"_s, u"100200;Ель европейская;"_s, u"100100;Сосна;"_s,
+                           u"100400;Сосна вторая;"_s}));
+
+    // Districts: one code under two enterprises is no repeat.
+    viewer.TablesListBox->setCurrentIndex(2);
+    viewer.DBNavigator1->Click(Button::Insert);
+    const int district = viewer.ViewGrid->View()->model()->rowCount() - 1;
+    ASSERT_TRUE(Type(viewer, district, 0, u"2"_s));
+    ASSERT_TRUE(Type(viewer, district, 1, u"1"_s));
+    ASSERT_TRUE(Type(viewer, district, 2, u"1"_s));
+    ASSERT_TRUE(Type(viewer, district, 3, u"Новое"_s));
+    EXPECT_EQ(post().size(), 1u) << "Лучесское is 2;1;1";
+    ASSERT_TRUE(Type(viewer, district, 1, u"2"_s));
+    EXPECT_TRUE(post().empty());
+}
+
 // A name goes into documents and text exports in Windows-1251: a character the code page lacks is
 // refused where it is typed, rather than coming back as "?" in every document that names it.
 TEST_F(CatalogViewerTest, ANameWithACharacterWindows1251LacksIsRefusedWhereTyped)

@@ -379,3 +379,31 @@ TEST(DataTableEditing, AnEditedRowThatLeftTheShownRowsIsNotWrittenElsewhere)
 }
 
 } // namespace
+
+// Unique fields: rows kept without a code (a list of names taken in before codes were given) are
+// edited freely, and are no repeat of one another; a name that is no integer field is refused.
+TEST(DataTableEditing, RowsWithoutACodeAreNoRepeatAndOnlyIntegerFieldsAreUnique)
+{
+    DataTable table(Fields());
+    EXPECT_THROW(table.SetUniqueFields(u"Name"_s), Error);
+    EXPECT_THROW(table.SetUniqueFields(u"Нет такого"_s), Error);
+    table.SetUniqueFields(u"ID"_s);
+    Add(table, 1, u"Бук"_s);
+    table.Insert();
+    table.SetEditValue(Name, u"Дуб"_s);
+    table.Post();
+    table.Insert();
+    table.SetEditValue(Name, u"Ель"_s);
+    table.Post();
+    table.Cursor().Last();
+    table.Edit();
+    table.SetEditValue(Name, u"Ель е"_s);
+    EXPECT_NO_THROW(table.Post());
+    table.Edit();
+    table.SetEditValue(Id, std::int32_t{1});
+    EXPECT_THROW(table.Post(), Error);
+    EXPECT_EQ(table.State(), TableState::Edit);
+    table.SetEditValue(Id, std::int32_t{2});
+    EXPECT_NO_THROW(table.Post());
+    EXPECT_EQ(StoredNames(table), QStringList({u"Бук"_s, u"Дуб"_s, u"Ель е"_s}));
+}
