@@ -253,8 +253,9 @@ void DataGrid::EditAgain(int row, int sourceColumn, const QString& text)
             return;
         FView->setCurrentIndex(shown);
         FView->edit(shown);
-        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            editor && FView->viewport()->isAncestorOf(editor))
+        // The cell's own editor, whether or not the window has the keyboard back yet: a window
+        // manager hands it back only after the message box has gone.
+        if (auto* editor = qobject_cast<QLineEdit*>(FView->indexWidget(shown)))
             editor->setText(text);
         return;
     }
