@@ -44,6 +44,8 @@ TFormSpicesProperty::TFormSpicesProperty(QWidget* parent) : QDialog(parent)
     SpicesBox = new LookupList(this);
     SpicesBox->setObjectName(QStringLiteral("SpicesBox"));
     SpicesBox->setMaxVisibleItems(28);
+    // As wide as the longest name the species catalog keeps (20 letters), so none is cut.
+    SpicesBox->setMinimumContentsLength(20);
     if (DMForestry)
         SpicesBox->SetSource(&DMForestry->DSSpices(), QStringLiteral("ID"), QStringLiteral("Name"));
     VolumeAllowedEdit = MakeNumericEdit(this, "VolumeAllowedEdit", VolumeFormat);

@@ -6,6 +6,10 @@
 #include "ui/SpicesCostProperty.h"
 #include "ui/SpicesProperty.h"
 
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+
 using namespace stumpex;
 using namespace stumpex::test;
 using namespace Qt::StringLiterals;
@@ -346,4 +350,26 @@ TEST_F(SpeciesLineDialogTest, CancellingTheTimberCostDialogKeepsTheLinesCalculat
     EXPECT_TRUE(result.Cost().HasValue());
     EXPECT_EQ(result.Cost().Volume().Big(), 3.0);
     EXPECT_EQ(result.Cost().Taxes().Big().Units(), 50 * 10000);
+}
+
+// Every species of the shipped catalog shows whole in the box, at the size the dialog opens with:
+// "Ива кустарниковая" lost its last letter under the arrow.
+TEST_F(SpeciesLineDialogTest, EveryShippedSpeciesNameShowsWholeInTheBox)
+{
+    TFormSpicesProperty dialog;
+    TSpicesItem line;
+    dialog.SetValue(line, FInfo);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QStyleOptionComboBox option;
+    option.initFrom(dialog.SpicesBox);
+    option.editable = dialog.SpicesBox->isEditable();
+    const QRect field = dialog.SpicesBox->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                  QStyle::SC_ComboBoxEditField, dialog.SpicesBox);
+    const QFontMetrics metrics = dialog.SpicesBox->fontMetrics();
+    ASSERT_GT(dialog.SpicesBox->count(), 10);
+    for (int i = 0; i < dialog.SpicesBox->count(); ++i) {
+        const QString name = dialog.SpicesBox->itemText(i);
+        EXPECT_LE(metrics.horizontalAdvance(name), field.width()) << name.toStdString();
+    }
 }
