@@ -201,6 +201,17 @@ QString TFormSpicesCostProperty::TaxesFileName()
     return PathFinder ? PathFinder->TaxesDir() : QString();
 }
 
+QString TFormSpicesCostProperty::MissingTaxesMessage()
+{
+    // Said by the table's name and every place it is looked for: the path of the program folder
+    // alone sent an administrator where an office table never was.
+    if (!StxOptions || StxOptions->TaxesSelected().isEmpty())
+        return QStringLiteral("Таблица такс не выбрана: выберите ее в окне «Параметры».");
+    return QStringLiteral("Файл такс не найден: выбранной таблицы такс «%1» (файл %2) нет ни в папке пользователя, ни "
+                          "в папке организации, ни в папке программы.")
+        .arg(StxOptions->TaxesSelected(), StxOptions->TaxesFileName());
+}
+
 void TFormSpicesCostProperty::accept()
 {
     if (auto* box = qobject_cast<NumericEdit*>(focusWidget()))
@@ -257,7 +268,7 @@ void TFormSpicesCostProperty::LoadTaxes()
     try {
         if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
             LoadTaxesStatusL->setText(QStringLiteral("Таксы: %1").arg(QStringLiteral("НЕ НАЙДЕНЫ")));
-            ShowError(QStringLiteral("Файл такс не найден: %1").arg(fileName));
+            ShowError(MissingTaxesMessage());
             return;
         }
         TTaxes found;

@@ -36,6 +36,8 @@ public:
     // The rate table the rates are fetched from: the rate table folder and the file chosen in
     // the options.
     static QString TaxesFileName();
+    // What the user is told when the chosen rate table is in none of the folders.
+    static QString MissingTaxesMessage();
 
     NumericEdit* VolumeBigEdit;
     NumericEdit* VolumeMedEdit;

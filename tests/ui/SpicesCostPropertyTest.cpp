@@ -194,7 +194,13 @@ TEST_F(TimberCostDialogTest, AMissingRateTableSaysNotFoundAndNamesTheFile)
     FDialog.GetTaxesBtn->click();
     EXPECT_EQ(Status(), u"Таксы: НЕ НАЙДЕНЫ"_s);
     ASSERT_EQ(messages.Asked().size(), 1u);
-    EXPECT_TRUE(messages.Asked()[0].text.contains(u"Missing.txt"_s));
+    // The table by its name and file, and the three places it was looked for; no single folder
+    // where it never was.
+    const QString told = messages.Asked()[0].text;
+    EXPECT_TRUE(told.contains(u"«Проба» (файл Missing.txt)"_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"ни в папке пользователя, ни в папке организации, ни в папке программы"_s))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(ProgramFile(u"Taxes"_s))) << told.toStdString();
 }
 
 TEST_F(TimberCostDialogTest, TheShippedTableGivesTheRatesOfPine)
