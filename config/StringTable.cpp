@@ -44,6 +44,34 @@ void TStringTable::SaveToFile(const QString& AFileName, const QString& ATable)
     FChanged = false;
 }
 
+namespace {
+
+// The entries of `from` beyond those of `less`, counted one for one.
+QStringList Beyond(const QStringList& from, QStringList less)
+{
+    QStringList result;
+    for (const QString& text : from) {
+        const qsizetype at = less.indexOf(text);
+        if (at >= 0)
+            less.removeAt(at);
+        else
+            result.append(text);
+    }
+    return result;
+}
+
+} // namespace
+
+QStringList TStringTable::Added() const
+{
+    return Beyond(FTable, FLoaded);
+}
+
+QStringList TStringTable::Removed() const
+{
+    return Beyond(FLoaded, FTable);
+}
+
 QStringList TStringTable::Merge(const QStringList& base, const QStringList& ours, const QStringList& theirs)
 {
     // Nobody else wrote the section: ours stands as it is, order and all.

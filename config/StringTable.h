@@ -40,6 +40,10 @@ public:
 
     const QStringList& Values() const { return FTable; }
     bool Changed() const { return FChanged; }
+    // What this list added and what it removed since it was loaded or last saved, each in list
+    // order: what a save that fails leaves unkept.
+    QStringList Added() const;
+    QStringList Removed() const;
 
     // The three-way merge of Save: the section as it was loaded (base), as this list holds it now
     // (ours) and as the file holds it now (theirs). Entries compare exactly, letter case included,

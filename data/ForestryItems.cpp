@@ -38,6 +38,25 @@ QString DecodeUtf8File(const QByteArray& bytes)
     return DecodeText(bytes).text;
 }
 
+// "«Исполнители»: добавлены «Сидоров», «Петров»; удалены «Иванов»".
+QString UnkeptChanges(const QString& title, const TStringTable& list)
+{
+    const auto quoted = [](const QStringList& texts) {
+        QStringList result;
+        for (const QString& text : texts)
+            result.append(u'«' + text + u'»');
+        return result.join(u", "_s);
+    };
+    QStringList parts;
+    if (const QStringList added = list.Added(); !added.isEmpty())
+        parts.append(u"добавлены "_s + quoted(added));
+    if (const QStringList removed = list.Removed(); !removed.isEmpty())
+        parts.append(u"удалены "_s + quoted(removed));
+    if (parts.isEmpty())
+        parts.append(u"изменен порядок"_s);
+    return u"«"_s + title + u"»: "_s + parts.join(u"; "_s);
+}
+
 } // namespace
 
 TDMForestry::TDMForestry()
@@ -64,14 +83,22 @@ TDMForestry::TDMForestry(const QString& programDir, const QString& iniFile)
 TDMForestry::~TDMForestry()
 {
     // A settings file that can't be written must not take the other lists, or the shut-down,
-    // with it: each failure is told and the next list is still saved.
-    for (TStringTable* list : {&FPersons, &FPositions, &FCustomers}) {
+    // with it: every list is tried, and one message says why and what each list did not keep.
+    QString reason;
+    QStringList unkept;
+    const std::pair<TStringTable*, QString> lists[] = {
+        {&FPersons, u"Исполнители"_s}, {&FPositions, u"Должности"_s}, {&FCustomers, u"Лесопользователи"_s}};
+    for (const auto& [list, title] : lists) {
         try {
             list->Save();
         } catch (const Error& error) {
-            ShowError(error.Message());
+            if (reason.isEmpty())
+                reason = error.Message();
+            unkept.append(UnkeptChanges(title, *list));
         }
     }
+    if (!unkept.isEmpty())
+        ShowError(reason + u"\nНе сохранены изменения списков:\n"_s + unkept.join(u'\n'));
 }
 
 void TDMForestry::Create(const std::array<QString, 7>& files, const QString& iniFile)

@@ -260,18 +260,25 @@ TEST_F(ForestryItemsTest, NameListsAreLoadedAndOnlyChangedOnesAreSavedAtTheEnd)
     EXPECT_TRUE(FBoxes.Requests().empty());
 }
 
-TEST_F(ForestryItemsTest, SettingsFileThatCannotBeWrittenAtTheEndIsToldForEachList)
+// At the end, a settings file that can't be written costs the names typed into the lists: one
+// message says why, and what each list did not keep, so they can be typed again.
+TEST_F(ForestryItemsTest, SettingsFileThatCannotBeWrittenAtTheEndSaysWhatEachListDidNotKeep)
 {
     FTemp.Write(QStringLiteral("blocker"), "not a folder");
     FIni = FTemp.Path(QStringLiteral("blocker/Stumpex.ini"));
     {
         const auto module = Make();
-        module->Customers().AddValue(QStringLiteral("А"));
-        module->Persons().AddValue(QStringLiteral("Б"));
+        module->Customers().AddValue(QStringLiteral("ООО Лесторг"));
+        module->Persons().AddValue(QStringLiteral("Сидоров"));
+        module->Persons().AddValue(QStringLiteral("Петров"));
     }
-    ASSERT_EQ(FBoxes.Requests().size(), 2u);
-    EXPECT_EQ(FBoxes.Requests()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(FBoxes.Requests()[1].icon, MessageIcon::Error);
+    ASSERT_EQ(FBoxes.Requests().size(), 1u);
+    const MessageRequest& told = FBoxes.Requests()[0];
+    EXPECT_EQ(told.icon, MessageIcon::Error);
+    EXPECT_TRUE(told.text.contains(FIni)) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("«Исполнители»: добавлены «Сидоров», «Петров»"))) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("«Лесопользователи»: добавлены «ООО Лесторг»"))) << told.text.toStdString();
+    EXPECT_FALSE(told.text.contains(QStringLiteral("Должности"))) << "an unchanged list is not written";
 }
 
 TEST_F(ForestryItemsTest, SaveTableWritesEveryRowToACopyInTheCurrentFolder)
