@@ -113,13 +113,31 @@ void TDMForestry::Create(const std::array<QString, 7>& files, const QString& ini
 void TDMForestry::LoadTables(const std::array<QString, 7>& files)
 {
     // A catalog that fails to load is told, and the others are still loaded: one damaged file
-    // should not leave every lookup list of the program empty.
+    // should not leave every lookup list of the program empty. A damaged copy of the user's or the
+    // office's gives way to the program's own catalog, rather than to the rows read before the
+    // damage, which would leave entries missing from every lookup without a word.
     QStringList errors;
     for (const CatalogSchema& schema : CatalogSchemas()) {
+        const QString& file = files[Index(schema.Id)];
+        DataTable& table = Table(schema.Id);
         try {
-            TableFile::Load(Table(schema.Id), files[Index(schema.Id)]);
+            TableFile::Load(table, file);
         } catch (const Error& error) {
-            errors.append(error.Message());
+            const QString shipped = PathFinder ? PathFinder->ProgramDir() + schema.FileName : QString();
+            if (shipped.isEmpty() || QFileInfo(shipped) == QFileInfo(file) || !QFileInfo(shipped).isFile()) {
+                errors.append(error.Message());
+                continue;
+            }
+            try {
+                table.RemoveAll();
+                TableFile::Load(table, shipped);
+                errors.append(u"%1\nВместо него прочитан справочник программы «%2»; файл «%3» оставлен как есть: "
+                              u"удалите или замените его."_s
+                                  .arg(error.Message(), QDir::toNativeSeparators(shipped), QDir::toNativeSeparators(file)));
+            } catch (const Error& shippedError) {
+                errors.append(error.Message());
+                errors.append(shippedError.Message());
+            }
         }
     }
     if (!errors.isEmpty())

@@ -389,6 +389,29 @@ TEST_F(ForestryItemsTest, EachCatalogIsReadFromTheUsersCopyWhenThereIsOneAndASav
     EXPECT_TRUE(FBoxes.Requests().empty());
 }
 
+// A damaged copy in the user's folder (cut short by a full disk, say) gives way to the program's
+// own catalog, said with both files; the damaged file is left for the user to look at.
+TEST_F(ForestryItemsTest, ADamagedUsersCopyGivesWayToTheProgramsCatalogAndIsSaid)
+{
+    const GlobalFinder finder(FTemp.Path(QStringLiteral("config")), ProgramDir(), FTemp.Path(QStringLiteral("data")));
+    const QString data = FTemp.Path(QStringLiteral("data"));
+    test::WriteCatalog(data, Catalog::Spices, u"100100;Копия;\n100200;Ель;\n100300;Береза;\n100400;Дуб;\n");
+    const QString copy = FTemp.Path(QStringLiteral("data/SpicesTable.cds"));
+    const QByteArray whole = FTemp.Read(QStringLiteral("data/SpicesTable.cds"));
+    const QByteArray cut = whole.left(whole.size() - 10);
+    FTemp.Write(QStringLiteral("data/SpicesTable.cds"), cut);
+
+    TDMForestry module;
+    EXPECT_EQ(ShownLines(module.SpicesTable()).size(), 3) << "the program's three species";
+    EXPECT_FALSE(ShownLines(module.SpicesTable()).join(u' ').contains(QStringLiteral("Копия")));
+    ASSERT_EQ(FBoxes.Requests().size(), 1u);
+    const QString told = FBoxes.Requests()[0].text;
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(copy))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Вместо него прочитан справочник программы"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(CatalogFile(Catalog::Spices)))) << told.toStdString();
+    EXPECT_EQ(FTemp.Read(QStringLiteral("data/SpicesTable.cds")), cut);
+}
+
 TEST_F(ForestryItemsTest, TextExportWritesTheRowsShown)
 {
     TempFolder out;
