@@ -9,6 +9,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DialogFrame.h"
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/NavigatorBar.h"
 #include "ui/ScreenFit.h"
@@ -85,6 +86,7 @@ TFormSpicesTable::TFormSpicesTable(QWidget* parent) : QDialog(parent)
     Q_ASSERT(DMForestry);
     setObjectName(QStringLiteral("FormSpicesTable"));
     setWindowTitle(QStringLiteral("Справочник"));
+    SetDialogFrame(this);
 
     Label1 = new QLabel(QStringLiteral("&Справочник:"), this);
     TablesListBox = new QComboBox(this);
