@@ -4,6 +4,8 @@
 #include "config/TaxesTables.h"
 #include "ui/TaxesNameDialog.h"
 #include "model/TaxesFileCheck.h"
+#include "platform/text/FileBytes.h"
+#include "platform/text/FileWrite.h"
 #include "platform/text/MessageBoxes.h"
 #include "platform/values/Error.h"
 #include "platform/widgets/DialogFrame.h"
@@ -13,6 +15,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -175,6 +179,19 @@ void TFormOptions::AddTaxesTable()
             if (name.isEmpty())
                 return;
         }
+        if (plan.ReplacesUserCopy || plan.HidesOfficeTable || plan.HidesProgramTable) {
+            std::optional<QByteArray> before;
+            if (plan.ReplacesUserCopy) {
+                // Kept to be put back on "Отмена"; a copy that can't be read is not replaced.
+                FileContent held = ReadRegularFile(plan.Target, TTaxesFileCheck::MaxFileSize);
+                if (held.Problem != FileReadProblem::None)
+                    throw Error(QStringLiteral("Таблица такс «%1» в папке пользователя не читается (%2): она не заменена.")
+                                    .arg(QDir::toNativeSeparators(plan.Target),
+                                         FileReadProblemText(held.Problem, TTaxesFileCheck::MaxFileSize)));
+                before = std::move(held.Bytes);
+            }
+            FReplaced.emplace_back(plan.Target, std::move(before));
+        }
         WriteTaxesAddition(plan, bytes, *PathFinder);
         if (!named)
             FOptions.NameTaxesTable(FIniFile.isEmpty() ? PathFinder->IniFile() : FIniFile, name, plan.FileName);
@@ -191,12 +208,30 @@ void TFormOptions::AddTaxesTable()
     }
 }
 
+void TFormOptions::TakeBackReplacements()
+{
+    // The last write of a file first, so that a file written twice gets back what it first held.
+    for (auto it = FReplaced.rbegin(); it != FReplaced.rend(); ++it) {
+        const auto& [path, before] = *it;
+        try {
+            if (before)
+                WriteFileChecked(path, *before);
+            else if (QFileInfo::exists(path) && !QFile::remove(path))
+                throw Error(QStringLiteral("Не удается удалить файл «%1».").arg(QDir::toNativeSeparators(path)));
+        } catch (const Error& error) {
+            ShowError(QStringLiteral("%1\nДобавленная таблица такс осталась на месте прежней.").arg(error.Message()));
+        }
+    }
+    FReplaced.clear();
+}
+
 bool ShowOptions(TStxOptions& AOptions, const QString& AIniFile)
 {
     TFormOptions dialog;
     dialog.SetIniFile(AIniFile);
     dialog.SetValue(AOptions);
     if (dialog.exec() != QDialog::Accepted) {
+        dialog.TakeBackReplacements();
         // A table added and named before "Отмена" is in the settings file already, and is listed.
         AOptions.SetTaxesList(dialog.TaxesList());
         return false;

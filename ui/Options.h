@@ -2,7 +2,13 @@
 
 #include "config/StxOptions.h"
 
+#include <QByteArray>
 #include <QDialog>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -34,6 +40,11 @@ public:
     // user's rate table folder, writes its name into the settings file and selects it. Needs the
     // global path finder.
     void AddTaxesTable();
+    // What "Отмена" takes back: a table added over another of the same file name (the user's copy,
+    // or one it is read instead of) would change the rates of a table already chosen. The file
+    // goes back to what it was; a table added under a new name stays listed, as it is named in
+    // the settings file already.
+    void TakeBackReplacements();
 
     // The settings file an added table's name is written into (by default the path finder's).
     void SetIniFile(const QString& AIniFile) { FIniFile = AIniFile; }
@@ -50,6 +61,9 @@ private:
     // The settings' list the dialog was loaded with; added tables are listed beside it.
     TStxOptions FOptions;
     QString FIniFile;
+    // Files an addition replaced or put in front of another, with what they held before (none:
+    // there was no such file), in the order they were written.
+    std::vector<std::pair<QString, std::optional<QByteArray>>> FReplaced;
 };
 
 // The command "Параметры ...": shows the dialog on the options and, when it is confirmed, takes the

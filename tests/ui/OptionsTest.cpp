@@ -472,3 +472,47 @@ TEST_F(OptionsTablesTest, ReplacingAUsersTableOrHidingAShippedOneIsAskedFirst)
         }
     }
 }
+
+// "Отмена" takes back a table added over another of the same file name: the user's copy gets back
+// what it held, and the shipped table is read again, so a table already chosen keeps its rates.
+// "ОК" keeps the addition.
+TEST_F(OptionsTablesTest, CancelTakesBackATableAddedOverAnotherAndOkKeepsIt)
+{
+    const QByteArray newer = "[100100]\r\n1=50;40;30;20\r\n";
+    FTemp.Write(u"data/Taxes/Taxes2026.txt"_s, Table);
+    const struct
+    {
+        QString file;
+        bool confirmed;
+        QByteArray stored; // in the user's folder afterwards; null: no such file
+    } cases[] = {
+        {u"Taxes2026.txt"_s, false, Table},
+        {u"Taxes2025.txt"_s, false, QByteArray()},
+        {u"Taxes2025.txt"_s, true, newer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + (c.confirmed ? " OK" : " Отмена"));
+        TStxOptions options = LoadedOptions(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\nТаксы 2026=Taxes2026.txt\r\n"
+                                            u"[Options]\r\nTaxes=Таксы 2025\r\n"_s);
+        const QString mail = FTemp.Write(u"mail/"_s + c.file, newer);
+        MessageScript answers({MessageButton::Yes, MessageButton::Ok});
+        AnswerNextDialog([&](QDialog* shown) {
+            auto* dialog = qobject_cast<TFormOptions*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            Add(*dialog, mail);
+            if (c.confirmed)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        EXPECT_EQ(ShowOptions(options, IniPath()), c.confirmed);
+        EXPECT_TRUE(answers.AllAnswered());
+        const QString stored = FTemp.Path(u"data/Taxes/"_s + c.file);
+        EXPECT_EQ(QFileInfo::exists(stored), !c.stored.isNull());
+        if (!c.stored.isNull()) {
+            EXPECT_EQ(FTemp.Read(u"data/Taxes/"_s + c.file), c.stored);
+        }
+        EXPECT_EQ(FTemp.Read(u"program/Taxes/Taxes2025.txt"_s), Table);
+        QFile::remove(FTemp.Path(u"data/Taxes/Taxes2025.txt"_s));
+    }
+}
