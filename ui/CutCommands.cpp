@@ -125,6 +125,8 @@ bool KeepOpenCutOnEnd()
 void TellIfFilterHidesTheCut(TFormMain& AForm)
 {
     AForm.TellIfFilterHidesCurrentCut();
+    // A cut stored where the order of the list puts it is brought into view.
+    AForm.MasterGrid->ScrollToCurrent();
 }
 
 } // namespace stumpex

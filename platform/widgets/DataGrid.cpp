@@ -510,6 +510,12 @@ void DataGrid::SetCurrentRow(int row)
         FView->selectionModel()->clear();
 }
 
+void DataGrid::ScrollToCurrent()
+{
+    if (FView->currentIndex().isValid())
+        FView->scrollTo(FView->currentIndex());
+}
+
 void DataGrid::SetMultiSelection(bool on)
 {
     FView->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);

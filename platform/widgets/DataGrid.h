@@ -88,6 +88,8 @@ public:
     int CurrentRow() const;
     // Makes a model row current; a row the view does not show (filtered out) leaves no current row.
     void SetCurrentRow(int row);
+    // Scrolls the current row into view (after a change has moved it in the order of the list).
+    void ScrollToCurrent();
     // Several rows can be selected at once (a click with Ctrl or Shift, Shift with the arrows);
     // the current row stays one of them. Off at first.
     void SetMultiSelection(bool on);

@@ -296,6 +296,37 @@ TEST_F(UndoTest, ACutTheFilterHidesOnceStoredIsUndoneAndRedoneWithoutTouchingAno
     FWindow->MasterGrid->SetFilterText(0, QString());
 }
 
+// A cut changed so that the sorted list puts it elsewhere stays in view, highlighted.
+TEST_F(UndoTest, ACutAnEditMovesInTheSortedListIsBroughtIntoView)
+{
+    FWindow->resize(900, 500);
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    FWindow->FileCreate->trigger();
+    for (int i = 0; i < 80; ++i)
+        DMCuts->AddCut(*MakeCut(QString::number(100 + i), u"Бор %1"_s.arg(i, 2, 10, QChar(u'0')), {{u"Сосна", 1, 2, 3}}));
+    FWindow->UpdateView();
+    FWindow->MasterGrid->SetSortKeys({GridSortKey{0, Qt::AscendingOrder}});
+    Pick({0});
+    QTableView* view = FWindow->MasterGrid->View();
+    view->scrollToTop();
+    AnswerNextDialog([](QDialog* dialog) {
+        auto* form = qobject_cast<TFormItemProperty*>(dialog);
+        ASSERT_NE(form, nullptr);
+        PickLocation(*form);
+        form->CustomerEditBox->setEditText(u"Ясень"_s);
+        form->OkBtn->click();
+    });
+    FWindow->EditCut->trigger();
+    const QModelIndex current = view->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.row(), 79) << "last in the order of the customers";
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(current)));
+    FWindow->MasterGrid->SetSortKeys({});
+    MessageScript dropChanges({MessageButton::No});
+    FWindow->FileClose->trigger();
+}
+
 TEST_F(UndoTest, OnlyTheSavedStateIsCleanAndTheCloseQuestionFollowsIt)
 {
     SavedDocument(u"Акт.stx"_s);
