@@ -15,7 +15,15 @@ const QString Section = QStringLiteral("Folders");
 
 QString KeyOf(FileFolders::Kind kind)
 {
-    return kind == FileFolders::Documents ? QStringLiteral("Documents") : QStringLiteral("Exports");
+    switch (kind) {
+    case FileFolders::Documents:
+        return QStringLiteral("Documents");
+    case FileFolders::Exports:
+        return QStringLiteral("Exports");
+    case FileFolders::RateTables:
+        break;
+    }
+    return QStringLiteral("RateTables");
 }
 
 } // namespace

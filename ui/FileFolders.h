@@ -5,12 +5,13 @@
 namespace stumpex {
 
 // The folders the file dialogs of the main window start in, remembered between runs in a section
-// of their own in the settings file ("Folders"): one for documents, one for exports. A folder
+// of their own in the settings file ("Folders"): one for documents, one for exports, one for the
+// rate tables a user adds (a new year's table comes to the same mail folder each year). A folder
 // never chosen, or one that is gone, gives the user's documents folder as the desktop names it.
 class FileFolders
 {
 public:
-    enum Kind { Documents, Exports };
+    enum Kind { Documents, Exports, RateTables };
 
     explicit FileFolders(QString iniFile) : FIniFile(std::move(iniFile)) {}
 

@@ -2,6 +2,7 @@
 
 #include "config/PathFinder.h"
 #include "config/TaxesTables.h"
+#include "ui/FileFolders.h"
 #include "ui/TaxesNameDialog.h"
 #include "model/TaxesFileCheck.h"
 #include "platform/text/FileBytes.h"
@@ -149,6 +150,8 @@ void TFormOptions::AddTaxesTable()
     request.filter = QStringLiteral("Таблицы такс (*.txt)|*.txt|Все файлы (*)|*");
     request.pathMustExist = true;
     request.fileMustExist = true;
+    const FileFolders folders(FIniFile.isEmpty() ? PathFinder->IniFile() : FIniFile);
+    request.initialFolder = folders.Folder(FileFolders::RateTables);
     const std::optional<FileDialogResult> chosen = ShowFileDialog(request);
     if (!chosen)
         return;
@@ -197,6 +200,7 @@ void TFormOptions::AddTaxesTable()
             FOptions.NameTaxesTable(FIniFile.isEmpty() ? PathFinder->IniFile() : FIniFile, name, plan.FileName);
 
         FillTaxes(name);
+        folders.Remember(FileFolders::RateTables, chosen->path);
         MessageRequest done;
         done.icon = MessageIcon::Information;
         done.caption = QStringLiteral("Параметры");

@@ -1,3 +1,4 @@
+#include "ui/FileFolders.h"
 #include "ui/Options.h"
 #include "config/PathFinder.h"
 #include "config/StxOptions.h"
@@ -515,4 +516,29 @@ TEST_F(OptionsTablesTest, CancelTakesBackATableAddedOverAnotherAndOkKeepsIt)
         EXPECT_EQ(FTemp.Read(u"program/Taxes/Taxes2025.txt"_s), Table);
         QFile::remove(FTemp.Path(u"data/Taxes/Taxes2025.txt"_s));
     }
+}
+
+// The file dialog of "Добавить таблицу такс ..." starts where the last table was taken from: a new
+// year's table comes to the same folder each year.
+TEST_F(OptionsTablesTest, TheTableDialogStartsInTheFolderTheLastTableCameFrom)
+{
+    TFormOptions dialog;
+    dialog.SetIniFile(WriteIni(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\n"_s));
+    dialog.SetValue(LoadedOptions(u"[Taxes]\r\nТаксы 2025=Taxes2025.txt\r\n"_s));
+    {
+        FileDialogRecorder none;
+        dialog.AddTaxesTable();
+        ASSERT_EQ(none.Requests().size(), 1u);
+        EXPECT_EQ(none.Requests()[0].initialFolder, FileFolders::DesktopDocumentsFolder());
+    }
+    const QString mail = FTemp.Write(u"mail/Taxes2026.txt"_s, Table);
+    {
+        MessageScript answers({MessageButton::Ok});
+        AnswerNextDialog([](QDialog* named) { QTest::keyClick(named, Qt::Key_Return); });
+        Add(dialog, mail);
+    }
+    FileDialogRecorder again;
+    dialog.AddTaxesTable();
+    ASSERT_EQ(again.Requests().size(), 1u);
+    EXPECT_EQ(again.Requests()[0].initialFolder, FTemp.Path(u"mail"_s));
 }
