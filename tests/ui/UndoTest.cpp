@@ -164,6 +164,20 @@ protected:
         FWindow->EditCut->trigger();
     }
 
+    // The customer of the cut of that row renamed in the cut dialog.
+    void Rename(int row, const QString& customer)
+    {
+        Pick({row});
+        AnswerNextDialog([customer](QDialog* dialog) {
+            auto* form = qobject_cast<TFormItemProperty*>(dialog);
+            ASSERT_NE(form, nullptr);
+            PickLocation(*form);
+            form->CustomerEditBox->setEditText(customer);
+            form->OkBtn->click();
+        });
+        FWindow->EditCut->trigger();
+    }
+
     std::int32_t CurrentID() const
     {
         const TableCursor& cursor = DMCuts->CutsTable().Cursor();
@@ -259,16 +273,8 @@ TEST_F(UndoTest, ACutTheFilterHidesOnceStoredIsUndoneAndRedoneWithoutTouchingAno
     // "р" shows Бор, Дубрава and Кедр; the cut of Кедр, renamed, leaves the list.
     FWindow->MasterGrid->SetFilterText(0, u"р"_s);
     ASSERT_EQ(FWindow->MasterGrid->ShownRowCount(), 3);
-    Pick({3});
-    AnswerNextDialog([](QDialog* dialog) {
-        auto* form = qobject_cast<TFormItemProperty*>(dialog);
-        ASSERT_NE(form, nullptr);
-        PickLocation(*form);
-        form->CustomerEditBox->setEditText(u"Сосняк"_s);
-        form->OkBtn->click();
-    });
     const int lines = DMCuts->DMCutsSpices().Spices().TotalCount();
-    FWindow->EditCut->trigger();
+    Rename(3, u"Сосняк"_s);
     const QByteArray edited = Bytes();
     ASSERT_NE(edited, before);
     EXPECT_EQ(DMCuts->DMCutsSpices().Spices().TotalCount(), lines) << "the lines of the cut are replaced, not added";
@@ -307,17 +313,9 @@ TEST_F(UndoTest, ACutAnEditMovesInTheSortedListIsBroughtIntoView)
         DMCuts->AddCut(*MakeCut(QString::number(100 + i), u"Бор %1"_s.arg(i, 2, 10, QChar(u'0')), {{u"Сосна", 1, 2, 3}}));
     FWindow->UpdateView();
     FWindow->MasterGrid->SetSortKeys({GridSortKey{0, Qt::AscendingOrder}});
-    Pick({0});
     QTableView* view = FWindow->MasterGrid->View();
     view->scrollToTop();
-    AnswerNextDialog([](QDialog* dialog) {
-        auto* form = qobject_cast<TFormItemProperty*>(dialog);
-        ASSERT_NE(form, nullptr);
-        PickLocation(*form);
-        form->CustomerEditBox->setEditText(u"Ясень"_s);
-        form->OkBtn->click();
-    });
-    FWindow->EditCut->trigger();
+    Rename(0, u"Ясень"_s);
     const QModelIndex current = view->currentIndex();
     ASSERT_TRUE(current.isValid());
     EXPECT_EQ(current.row(), 79) << "last in the order of the customers";
