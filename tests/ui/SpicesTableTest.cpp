@@ -535,7 +535,7 @@ TEST_F(CatalogViewerTest, ACatalogAnotherProgramSavedIsReplacedOnlyWhenTheUserSa
             DMForestry = Own;
         }
     } scope{FForestry.get()};
-    const auto addSpecies = [this](const QString& code, const QString& name, std::deque<MessageButton> answers) {
+    const auto addSpecies = [](const QString& code, const QString& name, std::deque<MessageButton> answers) {
         TFormSpicesTable viewer;
         viewer.TablesListBox->setCurrentIndex(3);
         viewer.DBNavigator1->Click(Button::Insert);
