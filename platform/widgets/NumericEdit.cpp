@@ -174,7 +174,13 @@ void NumericEdit::SetValue(double value)
 
 void NumericEdit::SetMoney(Money value)
 {
-    SetValue(static_cast<double>(value.ToReal()));
+    // Rounded by the money's own decimal digits, as the report prints it: 30.1450 shows 30,15, not
+    // what the nearest binary fraction (30.14499...) would round to. A half goes away from zero
+    // whatever the digits before it.
+    const QString digits = FormatFixed(value, std::clamp(FDecimals, 0, 4), QLocale::c());
+    bool ok = false;
+    const double rounded = digits.toDouble(&ok);
+    SetValue(ok ? rounded : static_cast<double>(value.ToReal()));
 }
 
 double NumericEdit::Value() const

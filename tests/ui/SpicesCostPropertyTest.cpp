@@ -156,6 +156,22 @@ TEST_F(TimberCostDialogTest, ARateWithMoreDecimalsIsShownRoundedAndNeverConfirme
     EXPECT_EQ(Status(), u"Таксы: исправлено"_s);
 }
 
+// Rates of the table that end in half a kopeck are shown rounded away from zero, every one, as the
+// report prints them; the cost is worked out from the rates shown.
+TEST_F(TimberCostDialogTest, RatesEndingInHalfAKopeckAreShownRoundedUpEveryOne)
+{
+    UseRateTable(u"Test.txt"_s, "[100100]\r\n1=10.125;20.135;30.145;0.005\r\n");
+    MessageScript noMessages;
+    TCostItem cost;
+    FDialog.SetValues(cost, {}, 100100, 1);
+    for (NumericEdit* volume : {FDialog.VolumeBigEdit, FDialog.VolumeMedEdit, FDialog.VolumeSmlEdit,
+                                FDialog.VolumeFireWoodEdit})
+        TypeInto(volume, u"1"_s);
+    FDialog.GetTaxesBtn->click();
+    EXPECT_EQ(RateValues(), (std::vector<double>{10.13, 20.14, 30.15, 0.01, 0.01}));
+    EXPECT_EQ(FDialog.CostEdit->MoneyValue(), Money::FromUnits(604300)) << "10,13 + 20,14 + 30,15 + 0,01, no crown wood";
+}
+
 TEST_F(TimberCostDialogTest, RatesNotInTheTableLeaveTheBoxesAsTheyWere)
 {
     UseRateTable(u"Test.txt"_s, TestTable);

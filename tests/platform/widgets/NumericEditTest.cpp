@@ -111,6 +111,28 @@ TEST(NumericEdit, ValuePutInIsHeldAsTheFormatShowsItAndReadsBackAsExactMoney)
     EXPECT_EQ(box.MoneyValue()->Units(), 2900);
 }
 
+// Money put into a box of two decimals is rounded by its own digits, as the report prints it: a
+// half kopeck goes away from zero, whatever binary fraction the amount would be as a double.
+TEST(NumericEdit, MoneyEndingInHalfAKopeckRoundsAwayFromZeroWhateverItsBinaryFraction)
+{
+    NumericEdit box;
+    box.SetDisplayFormat(u",0.00;(,0)"_s);
+    const struct
+    {
+        std::int64_t units;
+        std::int64_t shown; // units after rounding to kopecks
+    } cases[] = {
+        {101250, 101300}, {915750, 915800}, {4550, 4600}, {1450, 1500},
+        {301450, 301500}, {10050, 10100},   {-1450, -1500}, {301449, 301400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        box.SetMoney(Money::FromUnits(c.units));
+        ASSERT_TRUE(box.MoneyValue().has_value());
+        EXPECT_EQ(box.MoneyValue()->Units(), c.shown);
+    }
+}
+
 TEST(NumericEdit, MoneyBeyondItsRangeIsReportedNotCapped)
 {
     NumericEdit box;
