@@ -411,10 +411,11 @@ bool TFormMain::SaveAs()
     if (!chosen)
         return false;
     // Not over a document another program holds open; over the document's own file only when
-    // nobody else wrote it since (the answer "Сохранить как ..." asks for a name again).
+    // nobody else wrote it since (the answer "Сохранить как ..." asks for a name again), read-only
+    // or not: a desk that only read it would write over what the holder saved before closing.
     if (!FGuard->MayWriteAs(chosen->path))
         return false;
-    if (!DMCuts->NoName() && !FGuard->ReadOnly() && QFileInfo(chosen->path) == QFileInfo(DMCuts->FileName())) {
+    if (!DMCuts->NoName() && QFileInfo(chosen->path) == QFileInfo(DMCuts->FileName())) {
         switch (FGuard->AskBeforeSave(chosen->path)) {
         case DocumentGuard::SaveChoice::Write:
             break;

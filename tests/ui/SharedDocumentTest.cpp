@@ -242,6 +242,51 @@ TEST_F(SharedDocumentTest, ASecondProgramIsAskedAndOpensTheDocumentReadOnly)
     EXPECT_FALSE(QFileInfo::exists(Lock(u"Акт.stx"_s)));
 }
 
+// A desk that opened the document read-only saves it under its own name after the holder saved
+// and closed it: the save is asked before it writes over what the holder saved, as any other
+// save of a file another program wrote since it was opened.
+TEST_F(SharedDocumentTest, AReadOnlyDeskIsAskedBeforeItWritesOverWhatTheHolderSaved)
+{
+    const QString path = SavedDocument(u"Акт.stx"_s, 3);
+    Open(*FWindow, path);
+    Program& second = Start(200, u"Петров"_s);
+    Use(second);
+    {
+        Answers readOnly({MessageButton::Yes});
+        Open(*second.Window, path);
+    }
+    ASSERT_TRUE(second.Window->Guard().ReadOnly());
+
+    // The holder adds a cut, saves and closes.
+    UseFirst();
+    FNow = FNow.addSecs(60);
+    DMCuts->AddCut(Cut(u"Первой программы"_s));
+    FWindow->FileSave->trigger();
+    FWindow->FileClose->trigger();
+    ASSERT_EQ(Customers(path).size(), 4);
+
+    // The read-only desk adds its own and saves under the document's name.
+    Use(second);
+    DMCuts->AddCut(Cut(u"Второй программы"_s));
+    {
+        Answers cancel({MessageButton::Cancel});
+        FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+        second.Window->FileSave->trigger();
+        ASSERT_EQ(cancel.Asked().size(), 1u);
+        EXPECT_TRUE(cancel.Asked()[0].text.contains(u"изменён другой программой"_s)) << cancel.Asked()[0].text.toStdString();
+    }
+    EXPECT_TRUE(Customers(path).contains(u"Первой программы"_s)) << "the holder's save stays";
+    EXPECT_TRUE(second.Window->Guard().ReadOnly());
+    {
+        Answers overwrite({MessageButton::Yes});
+        FileDialogRecorder dialogs({FileDialogResult{path, 0}});
+        second.Window->FileSave->trigger();
+        EXPECT_EQ(overwrite.Asked().size(), 1u);
+    }
+    EXPECT_TRUE(Customers(path).contains(u"Второй программы"_s)) << "written when the user says so";
+    EXPECT_FALSE(second.Window->Guard().ReadOnly());
+}
+
 TEST_F(SharedDocumentTest, CancelKeepsWhatWasOpenAndOpenAnywayTakesTheLockOver)
 {
     const QString path = SavedDocument(u"Акт.stx"_s, 3);
