@@ -128,6 +128,7 @@ void DocumentRecovery::Tick()
         return;
     if (!HasUnwrittenChanges()) {
         FWaitingSince = QDateTime();
+        FCommandWaiting = false;
         PrepareRoom();
         return;
     }
@@ -135,7 +136,8 @@ void DocumentRecovery::Tick()
     if (!FWaitingSince.isValid())
         FWaitingSince = now;
     const bool quiet = !FLastInput.isValid() || FLastInput.msecsTo(now) >= QuietMs;
-    if (FWaitingSince.secsTo(now) >= IntervalSeconds && quiet)
+    const bool commandDue = FCommandWaiting && (!FLastCopy.isValid() || FLastCopy.secsTo(now) >= AfterCommandSeconds);
+    if ((FWaitingSince.secsTo(now) >= IntervalSeconds || commandDue) && quiet)
         Write();
 }
 
@@ -148,10 +150,13 @@ void DocumentRecovery::AfterCommand()
         return;
     }
     const QDateTime now = FClock();
-    if (!FLastCopy.isValid() || FLastCopy.secsTo(now) >= AfterCommandSeconds)
+    if (!FLastCopy.isValid() || FLastCopy.secsTo(now) >= AfterCommandSeconds) {
         Write();
-    else if (!FWaitingSince.isValid())
+        return;
+    }
+    if (!FWaitingSince.isValid())
         FWaitingSince = now;
+    FCommandWaiting = true;
 }
 
 void DocumentRecovery::PrepareRoom()
@@ -255,6 +260,7 @@ void DocumentRecovery::Write()
     // A failed copy is tried again at the next turn, not at every look at the clock.
     FLastCopy = FClock();
     FWaitingSince = QDateTime();
+    FCommandWaiting = false;
 }
 
 void DocumentRecovery::Discard()
@@ -268,6 +274,7 @@ void DocumentRecovery::Discard()
     FWrittenChange = 0;
     FWaitingSince = QDateTime();
     FLastCopy = QDateTime();
+    FCommandWaiting = false;
 }
 
 } // namespace stumpex

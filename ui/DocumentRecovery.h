@@ -13,9 +13,9 @@ class QTimer;
 namespace stumpex {
 
 // Recovery copies of the open document while it has changes not saved: every two minutes, and
-// after each command the user confirmed (a dialog, a question) at most every fifteen seconds, the
-// document is written into the user's data folder, so that a crash or a power cut loses at most
-// that much typing. The copy goes when the document is saved or closed without saving by choice.
+// after each command the user confirmed (a dialog, a question) at most every fifteen seconds - a
+// command that comes sooner is copied once the fifteen seconds are up - the document is written
+// into the user's data folder, so that a crash or a power cut loses at most that much typing. The copy goes when the document is saved or closed without saving by choice.
 //
 // The timer is the window's: it only looks at the clock every few seconds, and Tick is what it
 // runs, so tests drive the clock (the lock environment's Now) and call Tick themselves.
@@ -45,9 +45,11 @@ public:
     void Start();
     // A key or a button was pressed now.
     void UserInput();
-    // The timer's look at the clock: writes a copy when changes have waited two minutes.
+    // The timer's look at the clock: writes a copy when changes have waited two minutes, or when a
+    // command's changes have waited for the last copy to be fifteen seconds old.
     void Tick();
-    // After a command: writes a copy of new changes when the last one is fifteen seconds old.
+    // After a command: writes a copy of new changes when the last one is fifteen seconds old, else
+    // once it is.
     void AfterCommand();
     // Writes a copy now and waits until it is on the disk (a restored copy is taken over at once).
     void WriteNow();
@@ -100,6 +102,7 @@ private:
     // When the changes not yet in a copy began waiting; when the last copy was written.
     QDateTime FWaitingSince;
     QDateTime FLastCopy;
+    bool FCommandWaiting = false; // a command's changes wait for the fifteen seconds
     QDateTime FLastInput;
     QString FLastFailure;
     bool FFailureSaid = false;

@@ -510,6 +510,18 @@ TEST_F(SharedDocumentTest, RecoveryCopiesAreWrittenWhileChangesWaitAndGoOnSaveOr
     FNow = FNow.addSecs(1);
     recovery.AfterCommand();
     EXPECT_EQ(copiedCuts(), 4);
+    // A command that came sooner is copied once the 15 s are up, not two minutes later: a crash
+    // right after it loses no more than that.
+    DMCuts->AddCut(Cut(u"Пятый"_s));
+    FNow = FNow.addSecs(5);
+    recovery.AfterCommand();
+    EXPECT_EQ(copiedCuts(), 4);
+    FNow = FNow.addSecs(5);
+    recovery.Tick();
+    EXPECT_EQ(copiedCuts(), 4);
+    FNow = FNow.addSecs(5);
+    recovery.Tick();
+    EXPECT_EQ(copiedCuts(), 5);
 
     FWindow->FileSave->trigger();
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << "saved: the copy goes";
