@@ -40,13 +40,18 @@ namespace {
 
 // A file the user may not write, or one marked so (no write permission for anyone, which even
 // the administrator is shown): opened to be read, not to be edited and then refused at the save.
+// A file that can't be written, or whose folder can't take the new file a save writes beside it
+// before it takes the document's name (a folder of an archive, shared for reading): it is opened
+// to be read, rather than edited and then refused at the save.
 bool MarkedReadOnly(const QString& AFileName)
 {
     const QFileInfo info(AFileName);
     if (!info.isFile())
         return false;
     const QFile::Permissions writers = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return !info.isWritable() || (info.permissions() & writers) == 0;
+    const QFileInfo folder(info.absolutePath());
+    return !info.isWritable() || (info.permissions() & writers) == 0 || !folder.isWritable() ||
+           (folder.permissions() & writers) == 0;
 }
 
 } // namespace

@@ -470,6 +470,26 @@ TEST_F(SharedDocumentTest, AFileMarkedReadOnlyOpensReadOnlyAndIsSavedUnderAnothe
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// The same for a document in a folder that can't be written (an archive shared for reading): a save
+// writes its new file beside the document, so it could only fail.
+TEST_F(SharedDocumentTest, ADocumentInAFolderMarkedReadOnlyOpensReadOnly)
+{
+    ASSERT_TRUE(QDir().mkpath(FTemp.Path(u"Архив"_s)));
+    const QString path = SavedDocument(u"Архив/Акт.stx"_s, 2);
+    const QString folder = FTemp.Path(u"Архив"_s);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    {
+        Answers nothingAsked;
+        Open(*FWindow, path);
+    }
+    ASSERT_TRUE(DMCuts->Opened());
+    EXPECT_TRUE(FWindow->Guard().ReadOnly());
+    EXPECT_TRUE(FWindow->ReadOnlyLabel->isVisibleTo(FWindow.get()));
+    FWindow->FileClose->trigger();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 TEST_F(SharedDocumentTest, RecoveryCopiesAreWrittenWhileChangesWaitAndGoOnSaveOrClose)
 {
     const QString path = SavedDocument(u"Акт.stx"_s, 2);
