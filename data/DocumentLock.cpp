@@ -130,8 +130,15 @@ bool Fresh(const QDateTime& opened, const QDateTime& now)
 // from here, while its lock is fresh.
 bool StillHolds(const LockOwner& owner, const LockEnvironment& environment)
 {
-    if (SameHost(owner, environment.Self))
-        return environment.ProcessAlive(owner.ProcessId);
+    if (SameHost(owner, environment.Self)) {
+        if (!environment.ProcessAlive(owner.ProcessId))
+            return false;
+        // The lock's time is to the minute: a process that started more than a minute after it
+        // is another program under a number used again.
+        const std::optional<QDateTime> started =
+            environment.ProcessStarted ? environment.ProcessStarted(owner.ProcessId) : std::nullopt;
+        return !started || !owner.Opened.isValid() || started->secsTo(owner.Opened) > -120;
+    }
     return Fresh(owner.Opened, environment.Now());
 }
 
@@ -174,6 +181,34 @@ LockEnvironment LockEnvironment::System()
                 return false;
         }
         return true;
+    };
+    environment.ProcessStarted = [](qint64 processId) -> std::optional<QDateTime> {
+        // Field 22 of /proc/PID/stat, in clock ticks after the computer started ("btime" of
+        // /proc/stat, seconds since the epoch).
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+        QFile system(QStringLiteral("/proc/stat"));
+        if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray line = stat.read(4096);
+        const qsizetype end = line.lastIndexOf(')');
+        if (end < 0)
+            return std::nullopt;
+        const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+        if (fields.size() < 20)
+            return std::nullopt;
+        bool ok = false;
+        const qulonglong ticks = fields.at(19).toULongLong(&ok);
+        const long perSecond = ::sysconf(_SC_CLK_TCK);
+        if (!ok || perSecond <= 0)
+            return std::nullopt;
+        qint64 boot = -1;
+        for (const QByteArray& entry : system.read(65536).split('\n')) {
+            if (entry.startsWith("btime "))
+                boot = entry.mid(6).trimmed().toLongLong(&ok);
+        }
+        if (boot < 0 || !ok)
+            return std::nullopt;
+        return QDateTime::fromSecsSinceEpoch(boot + static_cast<qint64>(ticks / static_cast<qulonglong>(perSecond)));
     };
     environment.Now = [] { return QDateTime::currentDateTime(); };
     return environment;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <optional>
 
 namespace stumpex {
 
@@ -26,6 +27,10 @@ struct LockEnvironment
 {
     LockOwner Self; // Opened is set when a lock is taken
     std::function<bool(qint64 processId)> ProcessAlive;
+    // When a process of this computer started, where that can be known (empty otherwise, or
+    // without the function): a process that started after a lock was taken has only been given
+    // the number of the program that took it, as after a restart of the computer.
+    std::function<std::optional<QDateTime>(qint64 processId)> ProcessStarted;
     std::function<QDateTime()> Now;
 
     static LockEnvironment System();

@@ -245,10 +245,16 @@ void RecoveryStore::Scan(const QString& AFolder, const QString& APrefix, const Q
         copy.CopyFile = path + base + ASuffix;
         copy.InfoFile = path + base + QStringLiteral(".ini");
         copy.Size = file.size();
-        // A copy of no known program is nobody's to wait for.
+        // A copy of no known program is nobody's to wait for; nor is one whose process number a
+        // process started after the copy was written has now (the computer was restarted).
+        const auto startedAfter = [&] {
+            const std::optional<QDateTime> started =
+                FEnvironment.ProcessStarted ? FEnvironment.ProcessStarted(copy.ProcessId) : std::nullopt;
+            return started && copy.Written.isValid() && copy.Written.secsTo(*started) > 60;
+        };
         const bool gone = !known ||
                           (thisHost ? copy.ProcessId != FEnvironment.Self.ProcessId &&
-                                          !FEnvironment.ProcessAlive(copy.ProcessId)
+                                          (!FEnvironment.ProcessAlive(copy.ProcessId) || startedAfter())
                                     : copy.Written.secsTo(now) > StaleAfterSeconds);
         if (gone)
             ACopies.push_back(copy);

@@ -13,6 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+#include <utility>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,6 +160,22 @@ TEST_F(DocumentLockTest, InspectTellsFreeOursHeldAndStale)
         const DocumentLock::Found found = DocumentLock::Inspect(document, environment);
         EXPECT_EQ(found.Kind, test.expected) << test.what;
     }
+    // A running process of this computer that started after the lock was taken only has its number
+    // (the computer was restarted since): the lock is stale. One that started before holds it.
+    for (const auto& [started, expected] : {std::pair{Now.addSecs(-3600), DocumentLock::State::Held},
+                                            std::pair{Now.addSecs(60), DocumentLock::State::Held},
+                                            std::pair{Now.addSecs(600), DocumentLock::State::Stale}}) {
+        FTemp.Write(u".~lock.Акт 1.stx#"_s, LockLine(u"lesnik-pc"_s, 200, Now));
+        LockEnvironment environment = Program(100, {200});
+        environment.ProcessStarted = [started](qint64) { return std::optional<QDateTime>(started); };
+        EXPECT_EQ(DocumentLock::Inspect(document, environment).Kind, expected) << started.toString().toStdString();
+    }
+    // The system's own answer for this very process: it started before now.
+    const std::optional<QDateTime> self = LockEnvironment::System().ProcessStarted(::getpid());
+    ASSERT_TRUE(self.has_value());
+    EXPECT_LE(*self, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_GT(*self, QDateTime::currentDateTime().addDays(-1));
+
     // What the question names comes from the lock.
     FTemp.Write(u".~lock.Акт 1.stx#"_s, LockLine(u"buh-pc"_s, 5, Now.addSecs(-60)));
     const DocumentLock::Found found = DocumentLock::Inspect(document, Program(100));
@@ -490,6 +511,14 @@ TEST_F(DocumentLockTest, RecoveryCopiesAreLeftBehindOnlyByProgramsThatAreGone)
     EXPECT_EQ(restored.FileName(), u"/srv/лес/Акт 1.stx"_s);
     EXPECT_TRUE(restored.Changed());
     EXPECT_FALSE(restored.NoName());
+
+    // After a restart of the computer, 400 is the number of a process that started after its copy
+    // was written: the copy is offered, not waited for.
+    LockEnvironment restarted = Program(600, {400});
+    restarted.ProcessStarted = [](qint64) { return std::optional<QDateTime>(Now.addSecs(600)); };
+    RecoveryStore afterRestart(folder, restarted);
+    afterRestart.SetTempFolder(FTemp.Path(u"tmp"_s));
+    ASSERT_EQ(afterRestart.LeftBehind().size(), 2u);
 
     RecoveryStore::Discard(left[0]);
     EXPECT_TRUE(next.LeftBehind().empty());
