@@ -243,7 +243,9 @@ int main(int argc, char* argv[])
     QObject::connect(&ending, &EndSignals::EndRequested, [](int signal) {
         // A cut being typed is kept as its OK would keep it; the copy for recovery then holds it.
         if (KeepOpenCutOnEnd())
-            PrintText(stderr, QStringLiteral("Лесосека, которая вводилась в окне «Доначисление», внесена в документ.\n"));
+            PrintText(stderr, QStringLiteral("Лесосека, которая вводилась в окне «Доначисление», внесена в "
+                                             "несохраненные изменения документа: они попадут в копию для "
+                                             "восстановления.\n"));
         QApplication::exit(EndSignals::ExitStatus(signal));
     });
 
