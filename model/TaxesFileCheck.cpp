@@ -18,6 +18,15 @@ namespace stumpex {
 namespace {
 
 constexpr qsizetype RateFieldCount = 4;
+
+// Whether the fields beyond the fourth stand after a fourth ";", the four before it being one field
+// each: a column of its own, which the lookup skips, not a number cut in two by a blank.
+bool ExtraColumn(const QString& value)
+{
+    const QStringList parts = value.split(u';');
+    return parts.size() > RateFieldCount &&
+           TTaxesStore::SplitFields(parts.mid(0, RateFieldCount).join(u';')).size() == RateFieldCount;
+}
 constexpr int LowestSpecies = 100100;
 constexpr int HighestSpecies = 999999;
 constexpr int LowestRank = 1;
@@ -136,8 +145,9 @@ void TTaxesFileCheck::Check(QByteArrayView bytes)
         if (value.isEmpty())
             return;
 
-        // Split whole: a fifth field is what a blank inside a number ("1 000.50") or a crown-wood
-        // rate of its own leaves behind, and the lookup would read the first four without a word.
+        // Split whole: a fifth field that a blank inside a number ("1 000.50") leaves behind would
+        // make the lookup read the wrong four without a word. A column after the fourth ";" (a note,
+        // a crown-wood rate of its own) is the table's to keep: the lookup reads the four before it.
         const QStringList fields = TTaxesStore::SplitFields(value);
         bool good = true;
         if (fields.size() < RateFieldCount) {
@@ -145,7 +155,7 @@ void TTaxesFileCheck::Check(QByteArrayView bytes)
                                             "деловой и дровяной древесины через «;»)")
                                  .arg(Quoted(line.Text)));
             good = false;
-        } else if (fields.size() > RateFieldCount) {
+        } else if (fields.size() > RateFieldCount && !ExtraColumn(value)) {
             Add(line.Number, QStringLiteral("в записи «%1» больше четырех такс: пятая и следующие не читаются "
                                             "(ликвид из кроны оценивается по дровяной таксе; пробел внутри числа "
                                             "тоже делит его на две таксы)")

@@ -65,7 +65,7 @@ TEST(TaxesFileCheckTest, EachFaultIsReportedWithItsLine)
         {u"2=1000000000000000;25.50;10.00;2.35"_s, u"поле 1 («1000000000000000») — такса больше 100 000"_s},
         // The lookup would take the first four of five without a word: 1, 0.50, 2 and 3.
         {u"2=1 000.50;2;3;4"_s, u"больше четырех такс"_s},
-        {u"2=38.00;24.10;9.45;2.20;99"_s, u"больше четырех такс"_s},
+        {u"2=38.00;24 .10;9.45;2.20;99"_s, u"больше четырех такс"_s},
         {u"6=1;2;3;4"_s, u"разряд такс «6»"_s},
         {u"02=1;2;3;4"_s, u"разряд такс «02»"_s},
         {u"=1;2;3;4"_s, u"разряд такс «»"_s},
@@ -100,6 +100,19 @@ TEST(TaxesFileCheckTest, EachFaultIsReportedWithItsLine)
             EXPECT_THROW(store.GetTaxes(100100, 2, taxes), Error);
         }
     }
+}
+
+// A column after the fourth rate, set off by its own ";", is the table's: the lookup reads the four
+// rates before it, and the check takes the line.
+TEST(TaxesFileCheckTest, AColumnAfterTheFourthRateIsTaken)
+{
+    const QByteArray bytes = "[100100]\r\n1 = 40.12 ; 25.50;10.00 ;2.35;99\r\n2=38.00;24.10;9.45;2.20; крона 1.10\r\n";
+    const TTaxesFileCheck check(bytes);
+    EXPECT_TRUE(check.Ok()) << check.ProblemLines().join(u'\n').toStdString();
+    TTaxes taxes;
+    TTaxesStore(bytes, u"проба.txt"_s).GetTaxes(100100, 1, taxes);
+    EXPECT_EQ(taxes.Big().Units(), 401200);
+    EXPECT_EQ(taxes.FireWood().Units(), 23500);
 }
 
 TEST(TaxesFileCheckTest, LinesBeforeTheFirstSectionAndTablesWithoutRatesAreProblems)
