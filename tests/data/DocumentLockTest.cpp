@@ -162,11 +162,12 @@ TEST_F(DocumentLockTest, InspectTellsFreeOursHeldAndStale)
     }
     // A running process of this computer that started after the lock was taken only has its number
     // (the computer was restarted since): the lock is stale. One that started before holds it.
-    for (const auto& [started, expected] : {std::pair{Now.addSecs(-3600), DocumentLock::State::Held},
-                                            std::pair{Now.addSecs(60), DocumentLock::State::Held},
-                                            std::pair{Now.addSecs(600), DocumentLock::State::Stale}}) {
+    for (const auto& [startedAt, expected] : {std::pair{Now.addSecs(-3600), DocumentLock::State::Held},
+                                              std::pair{Now.addSecs(60), DocumentLock::State::Held},
+                                              std::pair{Now.addSecs(600), DocumentLock::State::Stale}}) {
         FTemp.Write(u".~lock.Акт 1.stx#"_s, LockLine(u"lesnik-pc"_s, 200, Now));
         LockEnvironment environment = Program(100, {200});
+        const QDateTime started = startedAt;
         environment.ProcessStarted = [started](qint64) { return std::optional<QDateTime>(started); };
         EXPECT_EQ(DocumentLock::Inspect(document, environment).Kind, expected) << started.toString().toStdString();
     }
