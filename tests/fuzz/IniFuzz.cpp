@@ -126,8 +126,15 @@ void CheckKeyFile(QByteArrayView bytes, const IniDocument& before)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const DecodedText decoded = DecodeText(bytes);
+    const DecodedText marked = DecodeText(bytes);
+    CheckBytesRoundTrip(bytes, marked);
+    // Settings files are read as a person may have written them: unmarked UTF-8 is UTF-8. It can
+    // only differ from reading by the mark there, and then it reads the text UTF-8 holds.
+    const DecodedText decoded = DecodeTextFile(bytes);
     CheckBytesRoundTrip(bytes, decoded);
+    Check(decoded.encoding == marked.encoding ||
+          (marked.encoding == TextEncoding::Windows1251 && decoded.encoding == TextEncoding::Utf8 &&
+           decoded.text == QString::fromUtf8(bytes)));
 
     IniDocument document;
     document.Parse(decoded.text);
