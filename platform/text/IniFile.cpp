@@ -254,7 +254,7 @@ void IniDocument::LoadFromFile(const QString& fileName)
 
 void IniDocument::SaveToFile(const QString& fileName) const
 {
-    WriteFileBytes(fileName, EncodeText(ToText(), FEncoding));
+    WriteFileBytes(fileName, EncodeTextFile(ToText(), FEncoding));
 }
 
 QString IniDocument::ToText() const
@@ -569,7 +569,7 @@ void IniKeyFile::WriteStrings(QStringView section, const std::vector<std::pair<Q
         text += line.content;
         text += line.end;
     }
-    WriteFileBytes(FFileName, EncodeText(text, encoding));
+    WriteFileBytes(FFileName, EncodeTextFile(text, encoding));
 }
 
 void IniKeyFile::WriteInteger(QStringView section, QStringView key, int value)

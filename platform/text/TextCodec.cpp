@@ -150,6 +150,14 @@ DecodedText DecodeTextFile(QByteArrayView bytes)
     return {std::move(text), TextEncoding::Utf8};
 }
 
+QByteArray EncodeTextFile(QStringView text, TextEncoding encoding)
+{
+    QByteArray bytes = EncodeText(text, encoding);
+    if (encoding == TextEncoding::Windows1251 && DecodeTextFile(bytes).encoding != TextEncoding::Windows1251)
+        return EncodeText(text, TextEncoding::Utf8);
+    return bytes;
+}
+
 QByteArray EncodeText(QStringView text, TextEncoding encoding)
 {
     switch (encoding) {

@@ -28,6 +28,10 @@ DecodedText DecodeTextFile(QByteArrayView bytes);
 
 // Encodes text in the given encoding; the Unicode encodings get their byte-order mark.
 QByteArray EncodeText(QStringView text, TextEncoding encoding);
+// The same for a file read with DecodeTextFile: Windows-1251 bytes that would read back as UTF-8
+// (all their letters being of a UTF-8 text once taken for Windows-1251) are written in UTF-8 with
+// its mark instead, so that the file reads back as the text written.
+QByteArray EncodeTextFile(QStringView text, TextEncoding encoding);
 
 // UTF-8 appended to bytes, the same bytes QString::toUtf8 gives (a surrogate without its pair
 // becomes "?"), without a string made for each text.

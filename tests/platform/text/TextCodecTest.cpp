@@ -199,6 +199,22 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"MarkedUtf8", "\xEF\xBB\xBF\xD0\xA1", u"С"_s, TextEncoding::Utf8}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A file written in Windows-1251 reads back as the text written: text whose Windows-1251 bytes
+// would be taken for UTF-8 (letters of a UTF-8 text once read as Windows-1251) goes out in UTF-8
+// with its mark; any other keeps its encoding, byte for byte.
+TEST(TextCodecHandWritten, AWrittenFileReadsBackAsTheTextWritten)
+{
+    for (const QString& text : {u"[Options]\r\nTaxes=Таксы 2026\r\n"_s, u"Taxes=РўР°РєСЃС‹ 2026"_s, u"ascii only"_s,
+                                u"Лё"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray bytes = stumpex::EncodeTextFile(text, TextEncoding::Windows1251);
+        EXPECT_EQ(DecodeTextFile(bytes).text, text);
+        if (DecodeTextFile(EncodeWindows1251(text)).encoding == TextEncoding::Windows1251) {
+            EXPECT_EQ(bytes, EncodeWindows1251(text));
+        }
+    }
+}
+
 // ---- Whole files, byte for byte ----
 
 struct FileCase
