@@ -373,8 +373,7 @@ void DataGrid::SetSortKeys(std::vector<GridSortKey> keys)
             FHeader->resizeSection(column, needed);
     }
     FHeader->SetSortMarkers(std::move(valid));
-    if (FView->currentIndex().isValid())
-        FView->scrollTo(FView->currentIndex());
+    ScrollToCurrent();
 }
 
 const std::vector<GridSortKey>& DataGrid::SortKeys() const
@@ -581,8 +580,7 @@ void DataGrid::SelectShownRow(int shownRow, int column)
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // Leaving a row that was being edited posts it, and the rows may have been replaced by now:
     // scroll to what is current, never to the index made before.
-    if (FView->currentIndex().isValid())
-        FView->scrollTo(FView->currentIndex());
+    ScrollToCurrent();
 }
 
 void DataGrid::OnViewCurrentChanged(const QModelIndex& current)
